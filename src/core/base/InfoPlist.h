@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tallyfox {
+
+// The application's information property list (resources/Info.plist, compiled in): read-only
+// configuration such as date patterns and the characters removed from amounts. Read once.
+const QVariantMap& infoPlist();
+
+// One entry of it; an invalid value when absent.
+QVariant infoValue(const QString& key);
+
+} // namespace tallyfox

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Developer entry point.
+#   tools/dev.sh run    install what is missing, build, start Tallyfox
+#   tools/dev.sh test   install what is missing, build, run the whole test suite headless
+# Works as root or as a user with sudo on Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libplist-dev libplist-utils
+          libgtest-dev libgmock-dev xvfb xauth)
+TEST_PACKAGES=(libofx-dev)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() { # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-}" in
+run)
+    install_missing "${PACKAGES[@]}"
+    build build -DCMAKE_BUILD_TYPE=Release -DTALLYFOX_TESTS=OFF
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+        echo "No display found: starting Tallyfox on a virtual X display (xvfb-run)."
+        exec xvfb-run -a build/src/gui/Tallyfox "${@:2}"
+    fi
+    exec build/src/gui/Tallyfox "${@:2}"
+    ;;
+test)
+    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    # The whole program with every test, widgets driven offscreen.
+    build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
+    # The core alone, without widgets, under the address and undefined-behaviour sanitizers:
+    # proves the split and catches memory faults in the scanners and readers.
+    build build-headless -DCMAKE_BUILD_TYPE=Debug -DTALLYFOX_GUI=OFF -DTALLYFOX_SANITIZE=ON
+    (cd build-headless && ctest --output-on-failure -j "$JOBS")
+    ;;
+*)
+    echo "usage: tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac
