@@ -2,6 +2,7 @@
 
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
+#include "core/app/FilePanels.h"
 #include "core/app/Prompts.h"
 #include "core/prefs/ZuPrefs.h"
 
@@ -15,6 +16,7 @@ void resetGlobals()
     clock::setNowForTesting(QDateTime());
     gPrefs = nullptr;
     setPrompts(nullptr);
+    setFilePanels(nullptr);
 }
 
 void IsolatedTest::SetUp()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tallyfox {
+
+// Extra content a panel shows below its file list; the view builds it, the session reads the
+// answers it holds through its own state.
+enum class PanelAccessory {
+    None,
+    AppendView,       // the append switch and pop-up of the main window
+    ContinuationView, // the explanation of continuation files
+};
+
+struct OpenPanelRequest {
+    QString prompt;                 // the confirm button's title; empty: the platform's own
+    QString directory;              // the folder the panel starts in
+    QStringList allowedExtensions;  // without dots; empty: any file
+    bool allowNoExtension = false;  // files without an extension may be chosen too
+    PanelAccessory accessory = PanelAccessory::None;
+};
+
+struct SavePanelRequest {
+    QString directory;
+    QString proposedName;
+    QStringList allowedExtensions;  // the chosen name gets the first one when it has none of them
+    PanelAccessory accessory = PanelAccessory::None;
+    bool asSheet = false;           // attached to the main window rather than free-standing
+};
+
+// The open and save panels. Each call is modal and answers the chosen absolute path, or
+// nothing when the user cancelled.
+class FilePanels {
+public:
+    virtual ~FilePanels() = default;
+    virtual std::optional<QString> openFile(const OpenPanelRequest& request) = 0;
+    virtual std::optional<QString> saveFile(const SavePanelRequest& request) = 0;
+};
+
+// The panels the program uses; set once at start-up (tests and the batch converter set their
+// own). Until one is set every panel answers as cancelled.
+FilePanels& filePanels();
+void setFilePanels(FilePanels* panels);
+
+} // namespace tallyfox
