@@ -2,7 +2,10 @@
 
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
+#include "core/app/ErrorWarning.h"
 #include "core/app/Prompts.h"
+#include "core/app/StatusAlert.h"
+#include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
 
 #include <QDir>
@@ -15,6 +18,9 @@ void resetGlobals()
     clock::setNowForTesting(QDateTime());
     gPrefs = nullptr;
     setPrompts(nullptr);
+    resetOutputDateFormatters();
+    statusAlert() = StatusAlert();
+    errorWarning() = ErrorWarning();
 }
 
 void IsolatedTest::SetUp()
