@@ -3,7 +3,10 @@
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
 #include "core/app/FilePanels.h"
+#include "core/app/ErrorWarning.h"
 #include "core/app/Prompts.h"
+#include "core/app/StatusAlert.h"
+#include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
 
 #include <QDir>
@@ -17,6 +20,9 @@ void resetGlobals()
     gPrefs = nullptr;
     setPrompts(nullptr);
     setFilePanels(nullptr);
+    resetOutputDateFormatters();
+    statusAlert() = StatusAlert();
+    errorWarning() = ErrorWarning();
 }
 
 void IsolatedTest::SetUp()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/base/AppIdentity.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tallyfox {
+
+class ZuPrefs;
+
+// The settings part of the application's launch. The full order, with the steps that the later
+// modules add in their place:
+//
+//   1. the date helper gZuDate (added with the date scanner);
+//   2. the session's own state (the session controller);
+//   3. when the store file is missing: the copy of the legacy store and the first-run notice;
+//   4. the store gPrefs; when its file could not be read and was kept aside, the user is told
+//      where the old file is;
+//   5. the option list upkeep with the primary-usage question; then, once per store, the
+//      category list takes in the account names (settings::accountsInCategoriesUpkeep with the
+//      category list's updateAccounts, added with the category list);
+//   6. the output date formatters, day first when "outputEuropeanDates" is on;
+//   7. the defaults and conversions of the single settings with the update question;
+//   8. every input format stored again (added with the input format store);
+//   9. the description list seeded from the instructions (added with the description list);
+//  10. the store written.
+//
+// startUp runs steps 3 to 7 and 10 through the installed prompts. It answers the store, which
+// is gPrefs for as long as the caller keeps it.
+std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
+                                 const QString& legacyApplicationID = legacyApplicationIdentifier());
+
+// The alert about a store file that could not be read ("%@" is where the old file was kept).
+inline const QString unreadableStoreMessage = QStringLiteral("Settings Could Not Be Read");
+inline const QString unreadableStoreText = QStringLiteral(
+    "Tallyfox could not read its settings file, so it starts with fresh settings.\r\rThe old file has been "
+    "kept as \"%@\".");
+
+} // namespace tallyfox

@@ -1,0 +1,161 @@
+#include "core/prefs/Settings.h"
+
+#include "core/app/Prompts.h"
+#include "core/app/StatusAlert.h"
+#include "core/base/Records.h"
+#include "core/prefs/OutputDates.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/ZuPrefs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QVariantList>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox::settings {
+
+namespace {
+
+bool contains(const QVariantList& list, const QString& name)
+{
+    for (const QVariant& item : list) {
+        if (item.toString() == name)
+            return true;
+    }
+    return false;
+}
+
+void addOnce(QVariantList& list, const QString& name)
+{
+    if (!contains(list, name))
+        list.append(name);
+}
+
+bool isList(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+}
+
+bool missing(const QString& key)
+{
+    return !gPrefs->objectForKey(key).isValid();
+}
+
+// Reads an old text date of the remembered run settings into its date entry; a text that is no
+// date is dropped all the same.
+void convertTextDate(QVariantMap& control, const QString& textKey, const QString& dateKey)
+{
+    if (!control.contains(textKey))
+        return;
+    const std::optional<QDate> date = gOutputDateLongFormat.parse(control.value(textKey).toString());
+    if (date)
+        control.insert(dateKey, QDateTime(*date, QTime(0, 0)));
+    control.remove(textKey);
+}
+
+} // namespace
+
+bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QString& legacyApplicationID)
+{
+    const QString storePath = ZuPrefs::pathForIdentifier(applicationID);
+    if (QFile::exists(storePath))
+        return false;
+    // The copy is read as the store's own when the store is created. A copy that fails leaves
+    // a plain first start, and the notice does not claim the old settings.
+    const QString legacyPath = ZuPrefs::pathForIdentifier(legacyApplicationID);
+    const bool copied = QFile::exists(legacyPath) && QFile::copy(legacyPath, storePath);
+    alert.title(firstRunTitle, copied ? firstRunText + firstRunLegacyText : firstRunText);
+    return true;
+}
+
+void optionListUpkeep()
+{
+    // Older versions kept the cancel answers under keys of their own.
+    gPrefs->removeObjectForKey(options::qifCancelDontAsk);
+    gPrefs->removeObjectForKey(options::invCancelDontAsk);
+
+    const QVariant stored = gPrefs->objectForKey(options::listKey);
+    QVariantList list;
+    if (isList(stored)) {
+        list = stored.toList();
+        if (!contains(list, options::converted22))
+            addOnce(list, options::quicken2003);
+    } else {
+        const int answer =
+            prompts().alert(primaryUsageMessage, primaryUsageText, {justConvertButton, addCategoriesButton});
+        if (answer == 0)
+            list.append(options::dontAddCategories);
+    }
+
+    if (!contains(list, options::converted22)) {
+        addOnce(list, options::textConfirmAllTransactions);
+        list.append(options::converted22);
+        gPrefs->setObject(list, options::listKey);
+    }
+
+    if (contains(list, options::dontConfirmCancel)) {
+        list.removeIf([](const QVariant& item) { return item.toString() == options::dontConfirmCancel; });
+        gPrefs->setObject(list, options::listKey);
+    }
+}
+
+void accountsInCategoriesUpkeep(const std::function<void()>& updateAccounts)
+{
+    QVariantList list = gPrefs->objectForKey(options::listKey).toList();
+    if (contains(list, options::accountsInCategories))
+        return;
+    if (updateAccounts)
+        updateAccounts();
+    list.append(options::accountsInCategories);
+    gPrefs->setObject(list, options::listKey);
+}
+
+void defaultsAndConversions()
+{
+    // The three investment precisions belong together: an existing one keeps the others as
+    // they are.
+    if (missing(amountsPrecision)) {
+        gPrefs->setInteger(defaultAmountsPrecision, amountsPrecision);
+        gPrefs->setInteger(defaultPricesPrecision, pricesPrecision);
+        gPrefs->setInteger(defaultSharesPrecision, sharesPrecision);
+    }
+
+    if (missing(outputDateFormat)) {
+        gPrefs->setObject(defaultOutputDateFormat, outputDateFormat);
+        gPrefs->setObject(defaultOutputDateFormatShortYear, outputDateFormatShortYear);
+    }
+
+    const QVariant storedControl = gPrefs->objectForKey(controlSettings);
+    if (storedControl.typeId() == QMetaType::QVariantMap) {
+        QVariantMap control = storedControl.toMap();
+        convertTextDate(control, control::dateFromString, control::dateFrom);
+        convertTextDate(control, control::dateToString, control::dateTo);
+        convertTextDate(control, control::outputDateString, control::outputDate);
+        if (!control.contains(control::inputQIFType))
+            control.insert(control::inputQIFType, qint64(0));
+        gPrefs->setObject(control, controlSettings);
+    }
+
+    if (missing(checkForUpdates)) {
+        const int answer = prompts().alert(updatesMessage, updatesText, {yesButton, noButton});
+        gPrefs->setBool(answer == 0, checkForUpdates);
+    }
+
+    if (missing(descriptionOutput))
+        gPrefs->setObject(defaultDescriptionOutput, descriptionOutput);
+    if (missing(memoOutput))
+        gPrefs->setObject(defaultMemoOutput, memoOutput);
+    if (missing(bccAmountsPrecision))
+        gPrefs->setInteger(defaultBccAmountsPrecision, bccAmountsPrecision);
+
+    if (missing(automaticUpdateChecks) && gPrefs->boolForKey(checkForUpdates))
+        gPrefs->setBool(true, automaticUpdateChecks);
+
+    if (gPrefs->objectForKey(lastRootDirectory).toString().isEmpty())
+        gPrefs->setObject(QString(QDir::homePath() + u"/Documents"_s), lastRootDirectory);
+}
+
+} // namespace tallyfox::settings

@@ -1,0 +1,231 @@
+#include "core/app/Startup.h"
+
+#include "core/base/AppIdentity.h"
+#include "core/base/PropertyList.h"
+#include "core/prefs/OutputDates.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tallyfox;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariantList names(std::initializer_list<QString> list)
+{
+    QVariantList out;
+    for (const QString& name : list)
+        out.append(name);
+    return out;
+}
+
+QStringList messages(const test::ScriptedPrompts& user)
+{
+    QStringList out;
+    for (const auto& alert : user.alerts)
+        out.append(alert.message);
+    return out;
+}
+
+} // namespace
+
+class StartupTest : public test::IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        test::IsolatedTest::SetUp();
+        m_user = std::make_unique<test::ScriptedPrompts>();
+    }
+    void TearDown() override
+    {
+        m_store.reset();
+        m_user.reset();
+        test::IsolatedTest::TearDown();
+    }
+
+    test::ScriptedPrompts& user() { return *m_user; }
+
+    // A new launch: a new user script, the globals as at launch, and start-up.
+    ZuPrefs& launch()
+    {
+        m_store.reset();
+        test::resetGlobals();
+        m_user = std::make_unique<test::ScriptedPrompts>();
+        for (const QString& answer : m_answers)
+            m_user->answerAlert(answer);
+        m_answers.clear();
+        m_store = startUp();
+        return *m_store;
+    }
+    void answer(const QString& button) { m_answers.append(button); }
+
+    QString storePath() const { return ZuPrefs::pathForIdentifier(applicationIdentifier()); }
+    QString legacyPath() const { return ZuPrefs::pathForIdentifier(legacyApplicationIdentifier()); }
+
+    void placeFile(const QString& fixture, const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::copy(test::dataPath(fixture), path));
+    }
+
+    // The store as the file on disk holds it.
+    QVariantMap storeFile() const
+    {
+        const std::optional<QVariant> root = plist::parse(test::readFile(storePath()));
+        return root ? root->toMap() : QVariantMap();
+    }
+
+private:
+    std::unique_ptr<test::ScriptedPrompts> m_user;
+    std::unique_ptr<ZuPrefs> m_store;
+    QStringList m_answers;
+};
+
+TEST_F(StartupTest, firstStartAsksTheThreeThingsInOrderAndWritesTheDefaults)
+{
+    answer(u"Just Convert"_s);
+    answer(u"NO"_s);
+    ZuPrefs& store = launch();
+
+    EXPECT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Tallyfox Primary Usage?"_s,
+                                             u"Checking For Updates"_s}));
+    EXPECT_EQ(gPrefs, &store);
+
+    // The category list's account update is not wired in yet, so its marker stays away too.
+    const QVariantMap file = storeFile();
+    EXPECT_EQ(file.value(options::listKey).toList(),
+              names({options::dontAddCategories, options::textConfirmAllTransactions, options::converted22}));
+    EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(false));
+    EXPECT_EQ(file.value(settings::checkForUpdates).typeId(), QMetaType::Bool);
+    EXPECT_FALSE(file.contains(settings::automaticUpdateChecks));
+    for (const auto& [key, value] : {std::pair{settings::amountsPrecision, 2},
+                                     {settings::pricesPrecision, 4},
+                                     {settings::sharesPrecision, 2},
+                                     {settings::bccAmountsPrecision, 2}}) {
+        EXPECT_EQ(file.value(key), QVariant(qint64(value))) << key.toStdString();
+        EXPECT_EQ(file.value(key).typeId(), QMetaType::LongLong) << key.toStdString();
+    }
+    EXPECT_EQ(file.value(settings::descriptionOutput), QVariant(u"%d"_s));
+    EXPECT_EQ(file.value(settings::memoOutput), QVariant(u"%m"_s));
+    EXPECT_EQ(file.value(settings::outputDateFormat), QVariant(u"M/d/yyyy"_s));
+    EXPECT_EQ(file.value(settings::outputDateFormatShortYear), QVariant(u"M/d/yy"_s));
+    EXPECT_EQ(file.value(settings::lastRootDirectory), QVariant(QString(homePath() + u"/Documents"_s)));
+    EXPECT_FALSE(file.contains(settings::controlSettings));
+}
+
+TEST_F(StartupTest, firstStartWithAddCategoriesAndYes)
+{
+    answer(u"Add Categories"_s);
+    answer(u"YES"_s);
+    launch();
+    const QVariantMap file = storeFile();
+    EXPECT_EQ(file.value(options::listKey).toList(),
+              names({options::textConfirmAllTransactions, options::converted22}));
+    EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(true));
+    EXPECT_EQ(file.value(settings::automaticUpdateChecks), QVariant(true));
+}
+
+TEST_F(StartupTest, laterStartsAskNothingAndChangeNothing)
+{
+    answer(u"Just Convert"_s);
+    answer(u"NO"_s);
+    launch();
+    const QVariantMap first = storeFile();
+
+    launch();
+    EXPECT_TRUE(user().alerts.isEmpty());
+    EXPECT_EQ(storeFile(), first);
+}
+
+TEST_F(StartupTest, aLegacyStoreIsCopiedReadAndConvertedLikeAnyOlderStore)
+{
+    placeFile(u"settings/penwick-legacy.prefs"_s, legacyPath());
+    answer(u"NO"_s);
+    launch();
+
+    ASSERT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Checking For Updates"_s}));
+    EXPECT_EQ(user().alerts[0].informativeText, settings::firstRunText + settings::firstRunLegacyText);
+    EXPECT_TRUE(QFile::exists(legacyPath()));
+
+    const QVariantMap file = storeFile();
+    EXPECT_EQ(file.value(options::listKey).toList(),
+              names({options::append, options::initialCaps, options::quicken2003,
+                     options::textConfirmAllTransactions, options::converted22}));
+    EXPECT_FALSE(file.contains(options::qifCancelDontAsk));
+    EXPECT_FALSE(file.contains(options::invCancelDontAsk));
+    // Its own precisions and template stay; what it lacks is filled in.
+    EXPECT_EQ(file.value(settings::amountsPrecision), QVariant(qint64(3)));
+    EXPECT_EQ(file.value(settings::sharesPrecision), QVariant(qint64(5)));
+    EXPECT_FALSE(file.contains(settings::pricesPrecision));
+    EXPECT_EQ(file.value(settings::descriptionOutput), QVariant(u"%d (%m)"_s));
+    EXPECT_EQ(file.value(settings::memoOutput), QVariant(u"%m"_s));
+    EXPECT_EQ(file.value(u"Accounts"_s).toList().size(), 1);
+
+    const QVariantMap control = file.value(settings::controlSettings).toMap();
+    EXPECT_EQ(control.value(settings::control::dateTo).toDateTime(),
+              QDateTime(QDate(2009, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(control.value(settings::control::outputDate).toDateTime().date(), QDate(2010, 1, 5));
+    EXPECT_FALSE(control.contains(settings::control::dateFrom));
+    EXPECT_FALSE(control.contains(settings::control::dateToString));
+    EXPECT_FALSE(control.contains(settings::control::dateFromString));
+    EXPECT_FALSE(control.contains(settings::control::outputDateString));
+    EXPECT_EQ(control.value(settings::control::inputQIFType), QVariant(qint64(0)));
+    EXPECT_EQ(control.value(u"whichTransactions"_s), QVariant(qint64(2)));
+}
+
+TEST_F(StartupTest, europeanOutputDatesStartDayFirstAndReadOldDatesThatWay)
+{
+    QVariantMap stored{
+        {options::listKey, names({options::converted22, options::outputEuropeanDates})},
+        {settings::checkForUpdates, false},
+        {settings::controlSettings, QVariantMap{{settings::control::dateToString, u"5/1/2024"_s}}},
+    };
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plist::toBinary(stored));
+    file.close();
+
+    launch();
+    EXPECT_TRUE(user().alerts.isEmpty());
+    EXPECT_EQ(gOutputDateLongFormat.pattern(), u"d/M/yyyy"_s);
+    EXPECT_EQ(gOutputDateShortFormat.pattern(), u"d/M/yy"_s);
+    const QVariantMap onDisk = storeFile();
+    EXPECT_EQ(onDisk.value(settings::outputDateFormat), QVariant(u"d/M/yyyy"_s));
+    EXPECT_EQ(
+        onDisk.value(settings::controlSettings).toMap().value(settings::control::dateTo).toDateTime().date(),
+        QDate(2024, 1, 5));
+}
+
+TEST_F(StartupTest, anUnreadableStoreAsksTheTwoQuestionsAgainAndTellsWhereTheOldFileIs)
+{
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x01\x02 these bytes are no store \xff");
+    file.close();
+
+    ZuPrefs& store = launch();
+    const QString keptAside = store.keptAsidePath();
+    QStringList expected;
+    if (!keptAside.isEmpty())
+        expected << unreadableStoreMessage;
+    expected << settings::primaryUsageMessage << settings::updatesMessage;
+    EXPECT_EQ(messages(user()), expected);
+    if (!keptAside.isEmpty()) {
+        EXPECT_TRUE(user().alerts[0].informativeText.contains(keptAside));
+        EXPECT_TRUE(QFile::exists(keptAside));
+    }
+    EXPECT_TRUE(store.boolForKey(u"reconstructedAfterCorruption"_s));
+    EXPECT_TRUE(storeFile().contains(options::listKey));
+
+    // Told once: the next start finds a readable store.
+    launch();
+    EXPECT_TRUE(user().alerts.isEmpty());
+}
