@@ -1,0 +1,242 @@
+#include "core/rules/Instructions.h"
+
+#include "core/prefs/Preferences.h"
+#include "core/rules/StoredList.h"
+
+#include <algorithm>
+
+namespace tallyfox {
+
+namespace {
+
+// The records are read in place: the list shares its elements with the store.
+const QVariantMap& recordAt(const QVariantList& list, qsizetype index)
+{
+    static const QVariantMap none;
+    const QVariant& value = list.at(index);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return none;
+    return *static_cast<const QVariantMap*>(value.constData());
+}
+
+// Matching without regard to case against a text folded once per match, instead of folding the
+// text again for every instruction as a comparison without regard to case would.
+class FoldedText {
+public:
+    explicit FoldedText(const QString& text) : m_text(text), m_folded(text.toCaseFolded()) {}
+
+    bool startsWith(const QString& needle) const
+    {
+        if (needle.size() > m_folded.size())
+            return false;
+        if (hasSurrogates(needle))
+            return m_text.startsWith(needle, Qt::CaseInsensitive);
+        // Most instructions differ in their first character: fold only as far as needed.
+        for (qsizetype j = 0; j < needle.size(); ++j) {
+            if (m_folded.at(j).unicode() != QChar::toCaseFolded(needle.at(j).unicode()))
+                return false;
+        }
+        return true;
+    }
+
+    bool contains(const QString& needle) const
+    {
+        if (hasSurrogates(needle))
+            return m_text.contains(needle, Qt::CaseInsensitive);
+        const qsizetype n = needle.size();
+        if (n == 0)
+            return true;
+        const char16_t first = QChar::toCaseFolded(needle.at(0).unicode());
+        for (qsizetype i = 0, last = m_folded.size() - n; i <= last; ++i) {
+            if (m_folded.at(i).unicode() != first)
+                continue;
+            qsizetype j = 1;
+            while (j < n && m_folded.at(i + j).unicode() == QChar::toCaseFolded(needle.at(j).unicode()))
+                ++j;
+            if (j == n)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // Cased letters beyond the basic plane fold as pairs: those are left to the library.
+    static bool hasSurrogates(const QString& s)
+    {
+        return std::any_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSurrogate(); });
+    }
+
+    const QString& m_text;
+    QString m_folded;
+};
+
+} // namespace
+
+QString Instructions::matchString(const InstructionRecord& record)
+{
+    const auto description = record.constFind(instr::descriptionMatch);
+    if (description != record.constEnd())
+        return description->toString();
+    return record.value(instr::categoryMatch).toString();
+}
+
+std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text,
+                                                                   const QString& with) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    if (list.isEmpty())
+        return std::nullopt;
+    const bool longest = Preferences::isOn(options::longestInstructionMatch);
+    const bool contains =
+        with == instr::descriptionMatch && Preferences::isOn(options::matchDescriptionWithContains);
+
+    const FoldedText folded(text);
+
+    qsizetype best = NotFound;
+    qsizetype bestLength = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QVariantMap& record = recordAt(list, i);
+        const auto found = record.constFind(with);
+        if (found == record.constEnd())
+            continue;
+        const QString match = found->toString();
+        if (text.isEmpty()) {
+            if (match.isEmpty())
+                return record;
+            continue;
+        }
+        const bool matches = contains ? !match.isEmpty() && folded.contains(match) : folded.startsWith(match);
+        if (!matches)
+            continue;
+        if (!longest)
+            return record;
+        if (match.size() > bestLength) {
+            best = i;
+            bestLength = match.size();
+        }
+    }
+    if (best == NotFound)
+        return std::nullopt;
+    return recordAt(list, best);
+}
+
+std::optional<InstructionRecord> Instructions::instructionFor(const QString& match) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QVariantMap& record = recordAt(list, i);
+        if (QString::compare(matchString(record), match, Qt::CaseInsensitive) == 0)
+            return record;
+    }
+    return std::nullopt;
+}
+
+qint64 Instructions::setInstruction(const InstructionRecord& record)
+{
+    QVariantList list = storedlist::read(listKey::instructions);
+    const QString match = matchString(record);
+    qsizetype at = list.size();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const int order = QString::compare(matchString(recordAt(list, i)), match, Qt::CaseInsensitive);
+        if (order == 0) {
+            list[i] = record;
+            storedlist::write(listKey::instructions, list);
+            return i;
+        }
+        if (order > 0) {
+            at = i;
+            break;
+        }
+    }
+    list.insert(at, record);
+    storedlist::write(listKey::instructions, list);
+    return at;
+}
+
+void Instructions::removeInstruction(const InstructionRecord& record)
+{
+    QVariantList list = storedlist::read(listKey::instructions);
+    const QString match = matchString(record);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (QString::compare(matchString(recordAt(list, i)), match, Qt::CaseInsensitive) == 0) {
+            list.removeAt(i);
+            storedlist::write(listKey::instructions, list);
+            return;
+        }
+    }
+}
+
+void Instructions::removeInstructionAtIndex(qsizetype index)
+{
+    QVariantList list = storedlist::read(listKey::instructions);
+    if (index < 0 || index >= list.size())
+        return;
+    list.removeAt(index);
+    storedlist::write(listKey::instructions, list);
+}
+
+InstructionRecord Instructions::instructionAtIndex(qsizetype index) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    if (index < 0 || index >= list.size())
+        return {};
+    return recordAt(list, index);
+}
+
+qsizetype Instructions::numberOfInstructions() const
+{
+    return storedlist::read(listKey::instructions).size();
+}
+
+QVariantList Instructions::getInstructionsArray() const
+{
+    return storedlist::read(listKey::instructions);
+}
+
+void Instructions::setInstructionsArray(const QVariantList& list)
+{
+    storedlist::write(listKey::instructions, list);
+}
+
+qsizetype Instructions::numberOfItems() const
+{
+    return numberOfInstructions();
+}
+
+QString Instructions::objectValueForItemAtIndex(qsizetype index) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    if (index < 0 || index >= list.size())
+        return QString();
+    return matchString(recordAt(list, index));
+}
+
+qsizetype Instructions::indexOfItemWithStringValue(const QString& value) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (matchString(recordAt(list, i)) == value)
+            return i;
+    }
+    return NotFound;
+}
+
+std::optional<QString> Instructions::completedString(const QString& typed) const
+{
+    const QVariantList list = storedlist::read(listKey::instructions);
+    const std::optional<qsizetype> found = shortestCompletion(
+        list.size(), [&list](qsizetype i) { return matchString(recordAt(list, i)); }, typed);
+    if (!found)
+        return std::nullopt;
+    return matchString(recordAt(list, *found));
+}
+
+PartialStringCheck Instructions::isPartialStringValid(const QString& proposed, TextRange proposedSelection,
+                                                      const QString& original,
+                                                      TextRange originalSelection) const
+{
+    return restrictiveCompletionFilter(completedString(proposed), proposed, proposedSelection, original,
+                                       originalSelection);
+}
+
+} // namespace tallyfox

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace tallyfox::storedlist {
+
+// The one way the rule and list stores keep their lists: read the list from the store at every
+// call, change a copy, put it back whole and save the store at once. Nothing is cached.
+
+// Whether the store holds a value under `key`.
+bool exists(const QString& key);
+
+// The list under `key`; empty when the store has none (or holds something else there).
+QVariantList read(const QString& key);
+
+// Puts `list` under `key` and saves the store.
+void write(const QString& key, const QVariantList& list);
+
+// Index of the first entry whose text is exactly `text`; -1 when none is.
+qsizetype indexOfString(const QVariantList& list, const QString& text);
+
+// Index before which `text` goes to keep `list[0, end)` sorted without regard to case: the first
+// entry there that sorts after it, or `end`.
+qsizetype sortedInsertionIndex(const QVariantList& list, const QString& text, qsizetype end);
+
+} // namespace tallyfox::storedlist
