@@ -72,6 +72,6 @@ TEST_F(FirstStartTest, theNoticeAndTheTwoQuestionsComeInRealWindowsAndTheStoreIs
     EXPECT_TRUE(QFile::exists(ZuPrefs::pathForIdentifier(applicationIdentifier())));
     EXPECT_EQ(store->objectForKey(options::listKey).toList(),
               (QVariantList{options::dontAddCategories, options::textConfirmAllTransactions,
-                            options::converted22}));
+                            options::converted22, options::accountsInCategories}));
     EXPECT_EQ(store->objectForKey(settings::checkForUpdates), QVariant(false));
 }

@@ -7,8 +7,34 @@
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/rules/Categories.h"
+#include "core/rules/Descriptions.h"
+#include "core/rules/Instructions.h"
+#include "core/rules/RuleKeys.h"
 
 namespace tallyfox {
+
+namespace {
+
+// A store without a description list gets one made of the texts its instructions match and
+// write, so the description fields complete them from the first run on.
+void seedDescriptions()
+{
+    Descriptions descriptions;
+    if (descriptions.exists())
+        return;
+    descriptions.createEmpty();
+    const QVariantList instructions = Instructions().getInstructionsArray();
+    for (const QVariant& item : instructions) {
+        const QVariantMap instruction = item.toMap();
+        descriptions.addDescription(text(instruction, instr::descriptionMatch));
+        descriptions.addDescription(text(instruction, instr::newDescription));
+        for (const QVariant& variant : array(instruction, instr::amounts))
+            descriptions.addDescription(text(variant.toMap(), amt::amountDescription));
+    }
+}
+
+} // namespace
 
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& legacyApplicationID)
 {
@@ -22,11 +48,14 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
     }
 
     settings::optionListUpkeep();
+    settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
 
     // The defaults below read old text dates with the long formatter: it has to exist first.
     setDateFormatters(Preferences::isOn(options::outputEuropeanDates) ? dayFirstOrder : monthFirstOrder);
 
     settings::defaultsAndConversions();
+
+    seedDescriptions();
 
     store->synchronize();
     return store;

@@ -20,14 +20,14 @@ class ZuPrefs;
 //      where the old file is;
 //   5. the option list upkeep with the primary-usage question; then, once per store, the
 //      category list takes in the account names (settings::accountsInCategoriesUpkeep with the
-//      category list's updateAccounts, added with the category list);
+//      category list's updateAccounts);
 //   6. the output date formatters, day first when "outputEuropeanDates" is on;
 //   7. the defaults and conversions of the single settings with the update question;
 //   8. every input format stored again (added with the input format store);
-//   9. the description list seeded from the instructions (added with the description list);
+//   9. when there is no description list, one seeded from the instructions' texts;
 //  10. the store written.
 //
-// startUp runs steps 3 to 7 and 10 through the installed prompts. It answers the store, which
+// startUp runs steps 3 to 7, 9 and 10 through the installed prompts. It answers the store, which
 // is gPrefs for as long as the caller keeps it.
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());

@@ -97,10 +97,10 @@ TEST_F(StartupTest, firstStartAsksTheThreeThingsInOrderAndWritesTheDefaults)
                                              u"Checking For Updates"_s}));
     EXPECT_EQ(gPrefs, &store);
 
-    // The category list's account update is not wired in yet, so its marker stays away too.
     const QVariantMap file = storeFile();
     EXPECT_EQ(file.value(options::listKey).toList(),
-              names({options::dontAddCategories, options::textConfirmAllTransactions, options::converted22}));
+              names({options::dontAddCategories, options::textConfirmAllTransactions, options::converted22,
+                     options::accountsInCategories}));
     EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(false));
     EXPECT_EQ(file.value(settings::checkForUpdates).typeId(), QMetaType::Bool);
     EXPECT_FALSE(file.contains(settings::automaticUpdateChecks));
@@ -126,7 +126,7 @@ TEST_F(StartupTest, firstStartWithAddCategoriesAndYes)
     launch();
     const QVariantMap file = storeFile();
     EXPECT_EQ(file.value(options::listKey).toList(),
-              names({options::textConfirmAllTransactions, options::converted22}));
+              names({options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
     EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(true));
     EXPECT_EQ(file.value(settings::automaticUpdateChecks), QVariant(true));
 }
@@ -156,7 +156,7 @@ TEST_F(StartupTest, aLegacyStoreIsCopiedReadAndConvertedLikeAnyOlderStore)
     const QVariantMap file = storeFile();
     EXPECT_EQ(file.value(options::listKey).toList(),
               names({options::append, options::initialCaps, options::quicken2003,
-                     options::textConfirmAllTransactions, options::converted22}));
+                     options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
     EXPECT_FALSE(file.contains(options::qifCancelDontAsk));
     EXPECT_FALSE(file.contains(options::invCancelDontAsk));
     // Its own precisions and template stay; what it lacks is filled in.
@@ -165,7 +165,10 @@ TEST_F(StartupTest, aLegacyStoreIsCopiedReadAndConvertedLikeAnyOlderStore)
     EXPECT_FALSE(file.contains(settings::pricesPrecision));
     EXPECT_EQ(file.value(settings::descriptionOutput), QVariant(u"%d (%m)"_s));
     EXPECT_EQ(file.value(settings::memoOutput), QVariant(u"%m"_s));
-    EXPECT_EQ(file.value(u"Accounts"_s).toList().size(), 1);
+    ASSERT_EQ(file.value(u"Accounts"_s).toList().size(), 1);
+    // The category list took in the account as a transfer category.
+    const QString account = file.value(u"Accounts"_s).toList().at(0).toMap().value(u"Name"_s).toString();
+    EXPECT_TRUE(file.value(u"Categories"_s).toList().contains(QVariant(QString(u'[' + account + u']'))));
 
     const QVariantMap control = file.value(settings::controlSettings).toMap();
     EXPECT_EQ(control.value(settings::control::dateTo).toDateTime(),
@@ -228,4 +231,33 @@ TEST_F(StartupTest, anUnreadableStoreAsksTheTwoQuestionsAgainAndTellsWhereTheOld
     // Told once: the next start finds a readable store.
     launch();
     EXPECT_TRUE(user().alerts.isEmpty());
+}
+
+TEST_F(StartupTest, aStoreWithoutDescriptionsGetsThemFromItsInstructions)
+{
+    QVariantMap stored{
+        {options::listKey, names({options::converted22, options::accountsInCategories})},
+        {settings::checkForUpdates, false},
+        {u"Instructions"_s,
+         QVariantList{QVariantMap{{u"descriptionMatch"_s, u"SAFEWAY"_s}, {u"newDescription"_s, u"Safeway"_s}},
+                      QVariantMap{{u"descriptionMatch"_s, u"PG&E"_s},
+                                  {u"amounts"_s, QVariantList{QVariantMap{{u"amount"_s, u"-50.00"_s},
+                                                                          {u"amountDescription"_s,
+                                                                           u"Budget plan"_s}}}}}}},
+    };
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plist::toBinary(stored));
+    file.close();
+
+    launch();
+    EXPECT_EQ(storeFile().value(u"Descriptions"_s).toList(),
+              names({u"Budget plan"_s, u"PG&E"_s, u"SAFEWAY"_s, u"Safeway"_s}));
+
+    // An existing list, even an empty one, is left as it is.
+    gPrefs->setObject(QVariantList{}, u"Descriptions"_s);
+    gPrefs->synchronize();
+    launch();
+    EXPECT_TRUE(storeFile().value(u"Descriptions"_s).toList().isEmpty());
 }
