@@ -33,83 +33,27 @@ std::optional<QDateTime> dateFromAppleSeconds(double seconds)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Binary property lists ("bplist00"): header, objects, offset table, 32-byte trailer.
+// Reading a binary list into values: every object once, shared by all who refer to it.
 
 class BinaryReader {
 public:
-    BinaryReader(const QByteArray& data, const Limits& limits)
-        : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(quint64(data.size())),
-          m_limits(limits)
-    {}
+    BinaryReader(const QByteArray& data, const Limits& limits) : m_list(data, limits), m_limits(limits) {}
 
     std::optional<QVariant> read()
     {
-        if (m_size < 8 + 1 + 32 || std::memcmp(m_data, "bplist00", 8) != 0)
+        if (!m_list.isValid())
             return std::nullopt;
-        const uchar* trailer = m_data + m_size - 32;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        m_count = qFromBigEndian<quint64>(trailer + 8);
-        const quint64 top = qFromBigEndian<quint64>(trailer + 16);
-        m_tableOffset = qFromBigEndian<quint64>(trailer + 24);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+        const quint64 count = m_list.count();
+        m_state.assign(count, Unvisited);
+        m_values.resize(count);
+        m_weights.assign(count, 0);
+        if (!readObject(m_list.top(), 0))
             return std::nullopt;
-        if (m_count < 1 || m_count > quint64(m_limits.maxObjects) || top >= m_count)
-            return std::nullopt;
-        const quint64 tableLimit = m_size - 32;
-        if (m_tableOffset < 9 || m_tableOffset > tableLimit ||
-            m_count > (tableLimit - m_tableOffset) / m_offsetSize)
-            return std::nullopt;
-        m_state.assign(m_count, Unvisited);
-        m_values.resize(m_count);
-        m_weights.assign(m_count, 0);
-        if (!readObject(top, 0))
-            return std::nullopt;
-        return m_values[top];
+        return m_values[m_list.top()];
     }
 
 private:
     enum State : quint8 { Unvisited, InProgress, Done };
-
-    quint64 uintAt(quint64 pos, int width) const
-    {
-        quint64 v = 0;
-        for (int i = 0; i < width; ++i)
-            v = (v << 8) | m_data[pos + quint64(i)];
-        return v;
-    }
-
-    // True when `length` bytes from `pos` lie inside the object area.
-    bool fits(quint64 pos, quint64 length) const
-    {
-        return pos <= m_tableOffset && length <= m_tableOffset - pos;
-    }
-
-    // The element or byte count after a marker: in its low nibble, or in an integer object
-    // that follows when the nibble is 0xF.
-    bool readCount(quint64 pos, quint64& count, quint64& start) const
-    {
-        const quint8 info = m_data[pos] & 0x0F;
-        if (info != 0x0F) {
-            count = info;
-            start = pos + 1;
-            return true;
-        }
-        if (!fits(pos + 1, 1) || (m_data[pos + 1] & 0xF0) != 0x10)
-            return false;
-        const int width = 1 << (m_data[pos + 1] & 0x0F);
-        if (width > 8 || !fits(pos + 2, quint64(width)))
-            return false;
-        count = uintAt(pos + 2, width);
-        start = pos + 2 + quint64(width);
-        return true;
-    }
-
-    bool refAt(quint64 pos, quint64& ref) const
-    {
-        ref = uintAt(pos, m_refSize);
-        return ref < m_count;
-    }
 
     // Adds a child's weight to a parent's, refusing once the total passes the limit.
     bool addWeight(quint64 index, quint64 child)
@@ -126,10 +70,16 @@ private:
             return false; // a reference cycle, or nesting too deep
         m_state[index] = InProgress;
         m_weights[index] = 1;
-        const quint64 offset = uintAt(m_tableOffset + index * m_offsetSize, m_offsetSize);
-        if (offset < 8 || offset >= m_tableOffset)
+        const auto object = m_list.object(index);
+        if (!object)
             return false;
-        std::optional<QVariant> value = readAt(index, offset, depth);
+        std::optional<QVariant> value;
+        if (object->kind == BinaryList::Kind::Array)
+            value = readArray(index, *object, depth);
+        else if (object->kind == BinaryList::Kind::Dictionary)
+            value = readDictionary(index, *object, depth);
+        else
+            value = m_list.scalar(*object);
         if (!value)
             return false;
         m_values[index] = std::move(*value);
@@ -137,139 +87,39 @@ private:
         return true;
     }
 
-    std::optional<QVariant> readAt(quint64 index, quint64 pos, int depth)
+    std::optional<QVariant> readArray(quint64 index, const BinaryList::Object& array, int depth)
     {
-        const quint8 marker = m_data[pos];
-        const quint8 info = marker & 0x0F;
-        switch (marker >> 4) {
-        case 0x0:
-            if (marker == 0x08 || marker == 0x09)
-                return QVariant(marker == 0x09);
-            return std::nullopt; // null and fill have no record kind
-        case 0x1: {
-            if (info > 4)
+        QVariantList list;
+        list.reserve(qsizetype(array.count));
+        for (quint64 i = 0; i < array.count; ++i) {
+            const auto ref = m_list.member(array, i);
+            if (!ref || !readObject(*ref, depth + 1) || !addWeight(index, *ref))
                 return std::nullopt;
-            const int width = 1 << info;
-            if (!fits(pos + 1, quint64(width)))
-                return std::nullopt;
-            if (width <= 4) // one, two and four bytes are unsigned
-                return QVariant(qint64(uintAt(pos + 1, width)));
-            if (width == 8)
-                return QVariant(qint64(uintAt(pos + 1, 8)));
-            // Sixteen bytes: accepted while the value fits in 64 signed bits.
-            const quint64 high = uintAt(pos + 1, 8);
-            const auto low = qint64(uintAt(pos + 9, 8));
-            if (high != (low < 0 ? ~quint64(0) : 0))
-                return std::nullopt;
-            return QVariant(low);
+            list.append(m_values[*ref]);
         }
-        case 0x2: {
-            if (info == 2 && fits(pos + 1, 4)) {
-                const quint32 bits = quint32(uintAt(pos + 1, 4));
-                float f = 0;
-                std::memcpy(&f, &bits, sizeof f);
-                return QVariant(double(f));
-            }
-            if (info == 3 && fits(pos + 1, 8)) {
-                const quint64 bits = uintAt(pos + 1, 8);
-                double d = 0;
-                std::memcpy(&d, &bits, sizeof d);
-                return QVariant(d);
-            }
-            return std::nullopt;
-        }
-        case 0x3: {
-            if (marker != 0x33 || !fits(pos + 1, 8))
-                return std::nullopt;
-            const quint64 bits = uintAt(pos + 1, 8);
-            double seconds = 0;
-            std::memcpy(&seconds, &bits, sizeof seconds);
-            const auto date = dateFromAppleSeconds(seconds);
-            return date ? std::optional<QVariant>(QVariant(*date)) : std::nullopt;
-        }
-        case 0x4: {
-            quint64 count = 0;
-            quint64 start = 0;
-            if (!readCount(pos, count, start) || !fits(start, count))
-                return std::nullopt;
-            return QVariant(QByteArray(reinterpret_cast<const char*>(m_data + start), qsizetype(count)));
-        }
-        case 0x5: {
-            quint64 count = 0;
-            quint64 start = 0;
-            if (!readCount(pos, count, start) || !fits(start, count))
-                return std::nullopt;
-            return QVariant(
-                QString::fromLatin1(reinterpret_cast<const char*>(m_data + start), qsizetype(count)));
-        }
-        case 0x6: {
-            quint64 count = 0;
-            quint64 start = 0;
-            if (!readCount(pos, count, start) || count > m_tableOffset / 2 || !fits(start, count * 2))
-                return std::nullopt;
-            QString text(qsizetype(count), Qt::Uninitialized);
-            QChar* out = text.data();
-            for (quint64 i = 0; i < count; ++i)
-                out[i] = QChar(char16_t(uintAt(start + 2 * i, 2)));
-            return QVariant(text);
-        }
-        case 0x8: {
-            const int width = info + 1;
-            if (width > 8 || !fits(pos + 1, quint64(width)))
-                return std::nullopt;
-            return QVariant::fromValue(Uid{uintAt(pos + 1, width)});
-        }
-        case 0xA: {
-            quint64 count = 0;
-            quint64 start = 0;
-            if (!readCount(pos, count, start) || count > m_tableOffset / m_refSize ||
-                !fits(start, count * m_refSize))
-                return std::nullopt;
-            QVariantList list;
-            list.reserve(qsizetype(count));
-            for (quint64 i = 0; i < count; ++i) {
-                quint64 ref = 0;
-                if (!refAt(start + i * m_refSize, ref) || !readObject(ref, depth + 1) ||
-                    !addWeight(index, ref))
-                    return std::nullopt;
-                list.append(m_values[ref]);
-            }
-            return QVariant(list);
-        }
-        case 0xD: {
-            quint64 count = 0;
-            quint64 start = 0;
-            if (!readCount(pos, count, start) || count > m_tableOffset / (2 * quint64(m_refSize)) ||
-                !fits(start, count * 2 * m_refSize))
-                return std::nullopt;
-            QVariantMap map;
-            const quint64 valuesStart = start + count * m_refSize;
-            for (quint64 i = 0; i < count; ++i) {
-                quint64 keyRef = 0;
-                quint64 valueRef = 0;
-                if (!refAt(start + i * m_refSize, keyRef) || !refAt(valuesStart + i * m_refSize, valueRef))
-                    return std::nullopt;
-                if (!readObject(keyRef, depth + 1) || m_values[keyRef].typeId() != QMetaType::QString)
-                    return std::nullopt;
-                if (!readObject(valueRef, depth + 1) || !addWeight(index, keyRef) ||
-                    !addWeight(index, valueRef))
-                    return std::nullopt;
-                map.insert(m_values[keyRef].toString(), m_values[valueRef]);
-            }
-            return QVariant(map);
-        }
-        default:
-            return std::nullopt; // sets and unknown markers
-        }
+        return QVariant(list);
     }
 
-    const uchar* m_data;
-    quint64 m_size;
+    std::optional<QVariant> readDictionary(quint64 index, const BinaryList::Object& dict, int depth)
+    {
+        QVariantMap map;
+        for (quint64 i = 0; i < dict.count; ++i) {
+            const auto keyRef = m_list.member(dict, i);
+            const auto valueRef = m_list.member(dict, dict.count + i);
+            if (!keyRef || !valueRef)
+                return std::nullopt;
+            if (!readObject(*keyRef, depth + 1) || m_values[*keyRef].typeId() != QMetaType::QString)
+                return std::nullopt;
+            if (!readObject(*valueRef, depth + 1) || !addWeight(index, *keyRef) ||
+                !addWeight(index, *valueRef))
+                return std::nullopt;
+            map.insert(m_values[*keyRef].toString(), m_values[*valueRef]);
+        }
+        return QVariant(map);
+    }
+
+    BinaryList m_list;
     const Limits& m_limits;
-    int m_offsetSize = 0;
-    int m_refSize = 0;
-    quint64 m_count = 0;
-    quint64 m_tableOffset = 0;
     std::vector<State> m_state;
     std::vector<QVariant> m_values;
     // How many values each object stands for once every reference is followed.
@@ -531,6 +381,45 @@ std::optional<QVariant> parse(const QByteArray& data, const Limits& limits)
     return XmlReader(data, limits).read();
 }
 
+bool identical(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case QMetaType::QVariantList: {
+        const auto& x = *static_cast<const QVariantList*>(a.constData());
+        const auto& y = *static_cast<const QVariantList*>(b.constData());
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (!identical(x.at(i), y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const auto& x = *static_cast<const QVariantMap*>(a.constData());
+        const auto& y = *static_cast<const QVariantMap*>(b.constData());
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+            if (i.key() != j.key() || !identical(i.value(), j.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        if (a.metaType() == QMetaType::fromType<Uid>())
+            return a.value<Uid>() == b.value<Uid>();
+        return a == b;
+    }
+}
+
 bool isRecordKind(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -671,6 +560,196 @@ std::optional<QVariant> normalized(const QVariant& value, int maxDepth)
     if (alreadyNormal(value, maxDepth))
         return value;
     return convert(value, maxDepth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binary property lists ("bplist00"): header, objects, offset table, 32-byte trailer.
+
+BinaryList::BinaryList(const QByteArray& data, const Limits& limits)
+    : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(quint64(data.size()))
+{
+    if (data.size() > limits.maxBytes || m_size < 8 + 1 + 32 || std::memcmp(m_data, "bplist00", 8) != 0)
+        return;
+    const uchar* trailer = m_data + m_size - 32;
+    m_offsetSize = trailer[6];
+    m_refSize = trailer[7];
+    m_count = qFromBigEndian<quint64>(trailer + 8);
+    m_top = qFromBigEndian<quint64>(trailer + 16);
+    m_tableOffset = qFromBigEndian<quint64>(trailer + 24);
+    if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+        return;
+    if (m_count < 1 || m_count > quint64(limits.maxObjects) || m_top >= m_count)
+        return;
+    const quint64 tableLimit = m_size - 32;
+    if (m_tableOffset < 9 || m_tableOffset > tableLimit ||
+        m_count > (tableLimit - m_tableOffset) / m_offsetSize)
+        return;
+    m_valid = true;
+}
+
+bool BinaryList::readCount(quint64 pos, quint64& count, quint64& start) const
+{
+    const quint8 info = m_data[pos] & 0x0F;
+    if (info != 0x0F) {
+        count = info;
+        start = pos + 1;
+        return true;
+    }
+    if (!fits(pos + 1, 1) || (m_data[pos + 1] & 0xF0) != 0x10)
+        return false;
+    const int width = 1 << (m_data[pos + 1] & 0x0F);
+    if (width > 8 || !fits(pos + 2, quint64(width)))
+        return false;
+    count = uintAt(pos + 2, width);
+    start = pos + 2 + quint64(width);
+    return true;
+}
+
+std::optional<BinaryList::Object> BinaryList::object(quint64 ref) const
+{
+    if (!m_valid || ref >= m_count)
+        return std::nullopt;
+    const quint64 pos = uintAt(m_tableOffset + ref * m_offsetSize, m_offsetSize);
+    if (pos < 8 || pos >= m_tableOffset)
+        return std::nullopt;
+    const quint8 marker = m_data[pos];
+    const quint8 info = marker & 0x0F;
+    Object object;
+    object.start = pos + 1;
+    switch (marker >> 4) {
+    case 0x0:
+        if (marker != 0x08 && marker != 0x09)
+            return std::nullopt; // null and fill have no record kind
+        object.kind = Kind::Boolean;
+        object.count = marker == 0x09 ? 1 : 0;
+        return object;
+    case 0x1:
+        if (info > 4 || !fits(pos + 1, quint64(1) << info))
+            return std::nullopt;
+        object.kind = Kind::Integer;
+        object.count = quint64(1) << info;
+        return object;
+    case 0x2:
+        if ((info != 2 && info != 3) || !fits(pos + 1, quint64(1) << info))
+            return std::nullopt;
+        object.kind = Kind::Real;
+        object.count = quint64(1) << info;
+        return object;
+    case 0x3:
+        if (marker != 0x33 || !fits(pos + 1, 8))
+            return std::nullopt;
+        object.kind = Kind::Date;
+        object.count = 8;
+        return object;
+    case 0x4:
+    case 0x5:
+        if (!readCount(pos, object.count, object.start) || !fits(object.start, object.count))
+            return std::nullopt;
+        object.kind = marker >> 4 == 0x4 ? Kind::Data : Kind::Ascii;
+        return object;
+    case 0x6:
+        if (!readCount(pos, object.count, object.start) || object.count > m_tableOffset / 2 ||
+            !fits(object.start, object.count * 2))
+            return std::nullopt;
+        object.kind = Kind::Utf16;
+        return object;
+    case 0x8:
+        if (info + 1 > 8 || !fits(pos + 1, quint64(info) + 1))
+            return std::nullopt;
+        object.kind = Kind::Uid;
+        object.count = quint64(info) + 1;
+        return object;
+    case 0xA:
+        if (!readCount(pos, object.count, object.start) || object.count > m_tableOffset / m_refSize ||
+            !fits(object.start, object.count * m_refSize))
+            return std::nullopt;
+        object.kind = Kind::Array;
+        return object;
+    case 0xD:
+        if (!readCount(pos, object.count, object.start) ||
+            object.count > m_tableOffset / (2 * quint64(m_refSize)) ||
+            !fits(object.start, object.count * 2 * m_refSize))
+            return std::nullopt;
+        object.kind = Kind::Dictionary;
+        return object;
+    default:
+        return std::nullopt; // sets and unknown markers
+    }
+}
+
+std::optional<QVariant> BinaryList::scalar(const Object& object) const
+{
+    switch (object.kind) {
+    case Kind::Boolean:
+        return QVariant(object.count != 0);
+    case Kind::Integer: {
+        const int width = int(object.count);
+        if (width <= 4) // one, two and four bytes are unsigned
+            return QVariant(qint64(uintAt(object.start, width)));
+        if (width == 8)
+            return QVariant(qint64(uintAt(object.start, 8)));
+        // Sixteen bytes: accepted while the value fits in 64 signed bits.
+        const quint64 high = uintAt(object.start, 8);
+        const auto low = qint64(uintAt(object.start + 8, 8));
+        if (high != (low < 0 ? ~quint64(0) : 0))
+            return std::nullopt;
+        return QVariant(low);
+    }
+    case Kind::Real: {
+        if (object.count == 4) {
+            const auto bits = quint32(uintAt(object.start, 4));
+            float f = 0;
+            std::memcpy(&f, &bits, sizeof f);
+            return QVariant(double(f));
+        }
+        const quint64 bits = uintAt(object.start, 8);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return QVariant(d);
+    }
+    case Kind::Date: {
+        const quint64 bits = uintAt(object.start, 8);
+        double seconds = 0;
+        std::memcpy(&seconds, &bits, sizeof seconds);
+        const auto date = dateFromAppleSeconds(seconds);
+        return date ? std::optional<QVariant>(QVariant(*date)) : std::nullopt;
+    }
+    case Kind::Data:
+        return QVariant(
+            QByteArray(reinterpret_cast<const char*>(m_data + object.start), qsizetype(object.count)));
+    case Kind::Ascii:
+        return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(m_data + object.start),
+                                            qsizetype(object.count)));
+    case Kind::Utf16: {
+        QString text(qsizetype(object.count), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (quint64 i = 0; i < object.count; ++i)
+            out[i] = QChar(char16_t(uintAt(object.start + 2 * i, 2)));
+        return QVariant(text);
+    }
+    case Kind::Uid:
+        return QVariant::fromValue(Uid{uintAt(object.start, int(object.count))});
+    case Kind::Array:
+    case Kind::Dictionary:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool BinaryList::textEquals(const Object& object, QLatin1StringView text) const
+{
+    if (quint64(text.size()) != object.count)
+        return false;
+    if (object.kind == Kind::Ascii)
+        return std::memcmp(m_data + object.start, text.data(), size_t(text.size())) == 0;
+    if (object.kind == Kind::Utf16) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (uintAt(object.start + 2 * quint64(i), 2) != quint8(text.at(i).toLatin1()))
+                return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

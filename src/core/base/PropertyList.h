@@ -48,6 +48,11 @@ std::optional<QVariant> parse(const QByteArray& data, const Limits& limits = {})
 // property list cannot hold, or nests deeper than `maxDepth`.
 std::optional<QVariant> normalized(const QVariant& value, int maxDepth = Limits{}.maxDepth);
 
+// True when both values are equal and of the same kind all the way down: a boolean is never
+// equal to an integer here (QVariant's own == says true == 1), reals compare by value with NaN
+// equal to NaN, dates by the moment they name.
+bool identical(const QVariant& a, const QVariant& b);
+
 // True for the record kinds themselves (what `normalized` answers), Uid excluded.
 bool isRecordKind(const QVariant& value);
 
@@ -57,6 +62,73 @@ bool isRecordKind(const QVariant& value);
 // XML a date outside the range of libplist's date node (1932 to 2069).
 QByteArray toBinary(const QVariant& value);
 QByteArray toXml(const QVariant& value);
+
+// Random access to the objects of a binary property list, every offset, count and reference
+// checked against the data; for readers that know what they look for (the keyed archive) and
+// so need no tree of the whole list. Keeps a pointer to the bytes, which must outlive it.
+class BinaryList {
+public:
+    enum class Kind { Boolean, Integer, Real, Date, Data, Ascii, Utf16, Uid, Array, Dictionary };
+    // A located object. `count`: a boolean's value, the bytes of a number, data or UID, the
+    // characters of a text, the members of an array or the keys of a dictionary; `start`: its
+    // first byte or reference.
+    struct Object {
+        Kind kind = Kind::Boolean;
+        quint64 count = 0;
+        quint64 start = 0;
+    };
+
+    BinaryList(const QByteArray& data, const Limits& limits);
+
+    // False when the header or trailer is broken or breaks the limits.
+    bool isValid() const { return m_valid; }
+    quint64 count() const { return m_count; }
+    quint64 top() const { return m_top; }
+
+    // Nothing for a reference outside the table, a broken object, or a kind outside the record
+    // kinds (null, fill, sets, unknown markers).
+    std::optional<Object> object(quint64 ref) const;
+    // The i-th reference of an array, or of a dictionary its keys then its values.
+    std::optional<quint64> member(const Object& container, quint64 i) const
+    {
+        const quint64 n = container.kind == Kind::Dictionary ? 2 * container.count : container.count;
+        if ((container.kind != Kind::Array && container.kind != Kind::Dictionary) || i >= n)
+            return std::nullopt;
+        const quint64 ref = uintAt(container.start + i * quint64(m_refSize), m_refSize);
+        if (ref >= m_count)
+            return std::nullopt;
+        return ref;
+    }
+    // The value of an object that is no container (a Uid for a UID); nothing for containers,
+    // integers beyond 64 bits and dates beyond any calendar.
+    std::optional<QVariant> scalar(const Object& object) const;
+    // True when the object is a text equal to `text`, compared without making a string.
+    bool textEquals(const Object& object, QLatin1StringView text) const;
+
+private:
+    quint64 uintAt(quint64 pos, int width) const
+    {
+        quint64 v = 0;
+        for (int i = 0; i < width; ++i)
+            v = (v << 8) | m_data[pos + quint64(i)];
+        return v;
+    }
+    // True when `length` bytes from `pos` lie inside the object area.
+    bool fits(quint64 pos, quint64 length) const
+    {
+        return pos <= m_tableOffset && length <= m_tableOffset - pos;
+    }
+    bool readCount(quint64 pos, quint64& count, quint64& start) const;
+
+    const uchar* m_data;
+    quint64 m_size;
+    bool m_valid = false;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+};
 
 // Builds a binary property list object by object, for writers that know their structure (the
 // keyed archive). Every call answers the new object's reference; equal strings, integers, reals,

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tallyfox {
@@ -40,7 +41,11 @@ constexpr double kMaxDateSeconds = 1e12;
 using plist::Uid;
 
 // ---------------------------------------------------------------------------------------------
-// Decoding
+// Decoding. One decoder over two sources: the objects of a binary archive read in place (the
+// usual file, read without building a tree of the whole list first), and a parsed object table
+// (the XML spelling).
+
+using plist::BinaryList;
 
 std::optional<quint64> uidOf(const QVariant& value)
 {
@@ -49,11 +54,235 @@ std::optional<quint64> uidOf(const QVariant& value)
     return value.value<Uid>().value;
 }
 
-class Decoder {
+// What one entry of "$objects" holds.
+template <class List> struct Entry {
+    enum What { Broken, Value, Instance } what = Broken;
+    QVariant value; // a value standing as itself: text, number, boolean, data
+    // An instance's fields; absent (or of the wrong kind) fields stay empty.
+    std::optional<quint64> classUid;
+    std::optional<List> keys;
+    std::optional<List> members;
+    QVariant string;
+    QVariant data; // inline data, or the Uid of a data object
+    QVariant time;
+};
+
+// A scalar that may stand in the table as itself.
+bool isBareValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QByteArray:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TreeSource {
 public:
-    Decoder(const QVariantList& objects, const KeyedArchive::Limits& limits)
-        : m_objects(objects), m_limits(limits), m_state(size_t(objects.size()), Unvisited),
-          m_values(size_t(objects.size())), m_weights(size_t(objects.size()), 0)
+    using List = const QVariantList*;
+
+    explicit TreeSource(const QVariantList& objects) : m_objects(objects) {}
+
+    quint64 size() const { return quint64(m_objects.size()); }
+
+    Entry<List> entry(quint64 uid) const
+    {
+        Entry<List> entry;
+        const QVariant& object = m_objects.at(qsizetype(uid));
+        if (isBareValue(object)) {
+            entry.what = Entry<List>::Value;
+            entry.value = object;
+            return entry;
+        }
+        if (object.typeId() != QMetaType::QVariantMap)
+            return entry; // a bare reference or list is no object
+        const QVariantMap& fields = *static_cast<const QVariantMap*>(object.constData());
+        entry.what = Entry<List>::Instance;
+        entry.classUid = uidOf(fields.value(kClass));
+        entry.keys = listField(fields, kKeys);
+        entry.members = listField(fields, kMembers);
+        entry.string = fields.value(kStringMember);
+        entry.data = fields.value(kDataMember);
+        entry.time = fields.value(kTime);
+        return entry;
+    }
+
+    std::optional<QString> className(quint64 uid) const
+    {
+        const QVariant& object = m_objects.at(qsizetype(uid));
+        if (object.typeId() != QMetaType::QVariantMap)
+            return std::nullopt;
+        const QVariant name = static_cast<const QVariantMap*>(object.constData())->value(kClassName);
+        if (name.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return name.toString();
+    }
+
+    static quint64 length(List list) { return quint64(list->size()); }
+    static std::optional<quint64> uidAt(List list, quint64 i) { return uidOf(list->at(qsizetype(i))); }
+
+private:
+    static std::optional<List> listField(const QVariantMap& fields, const QString& key)
+    {
+        const auto it = fields.constFind(key);
+        if (it == fields.cend() || it->typeId() != QMetaType::QVariantList)
+            return std::nullopt;
+        return static_cast<const QVariantList*>(it->constData());
+    }
+
+    const QVariantList& m_objects;
+};
+
+class BinarySource {
+public:
+    using List = BinaryList::Object;
+
+    BinarySource(const BinaryList& list, const BinaryList::Object& objects)
+        : m_list(list), m_objects(objects), m_keyFields(size_t(list.count()), Unclassified)
+    {}
+
+    quint64 size() const { return m_objects.count; }
+
+    Entry<List> entry(quint64 uid) const
+    {
+        Entry<List> entry;
+        const auto ref = m_list.member(m_objects, uid);
+        const auto object = ref ? m_list.object(*ref) : std::nullopt;
+        if (!object || object->kind == BinaryList::Kind::Array)
+            return entry;
+        if (object->kind != BinaryList::Kind::Dictionary) {
+            auto value = m_list.scalar(*object);
+            if (value && isBareValue(*value)) {
+                entry.what = Entry<List>::Value;
+                entry.value = std::move(*value);
+            }
+            return entry;
+        }
+        entry.what = Entry<List>::Instance;
+        for (quint64 i = 0; i < object->count; ++i) {
+            const auto keyRef = m_list.member(*object, i);
+            const auto valueRef = m_list.member(*object, object->count + i);
+            if (!keyRef || !valueRef)
+                return {};
+            const auto value = m_list.object(*valueRef);
+            if (!value)
+                continue;
+            switch (field(*keyRef)) {
+            case Class:
+                if (value->kind == BinaryList::Kind::Uid)
+                    entry.classUid = uidOf(*m_list.scalar(*value));
+                break;
+            case Keys:
+                if (value->kind == BinaryList::Kind::Array)
+                    entry.keys = *value;
+                break;
+            case Members:
+                if (value->kind == BinaryList::Kind::Array)
+                    entry.members = *value;
+                break;
+            case String:
+                entry.string = scalarOf(*value);
+                break;
+            case Data:
+                entry.data = scalarOf(*value);
+                break;
+            case Time:
+                entry.time = scalarOf(*value);
+                break;
+            default:
+                break;
+            }
+        }
+        return entry;
+    }
+
+    std::optional<QString> className(quint64 uid) const
+    {
+        const auto ref = m_list.member(m_objects, uid);
+        const auto object = ref ? m_list.object(*ref) : std::nullopt;
+        if (!object || object->kind != BinaryList::Kind::Dictionary)
+            return std::nullopt;
+        for (quint64 i = 0; i < object->count; ++i) {
+            const auto keyRef = m_list.member(*object, i);
+            const auto valueRef = m_list.member(*object, object->count + i);
+            if (!keyRef || !valueRef || field(*keyRef) != ClassName)
+                continue;
+            const QVariant name = valueRef ? scalarOfRef(*valueRef) : QVariant();
+            if (name.typeId() != QMetaType::QString)
+                return std::nullopt;
+            return name.toString();
+        }
+        return std::nullopt;
+    }
+
+    static quint64 length(const List& list) { return list.count; }
+
+    std::optional<quint64> uidAt(const List& list, quint64 i) const
+    {
+        const auto ref = m_list.member(list, i);
+        const auto object = ref ? m_list.object(*ref) : std::nullopt;
+        if (!object || object->kind != BinaryList::Kind::Uid)
+            return std::nullopt;
+        return uidOf(*m_list.scalar(*object));
+    }
+
+private:
+    enum Field : quint8 { Unclassified, None, Class, ClassName, Keys, Members, String, Data, Time };
+
+    // Which field a key object names; the keys are shared objects, so each is looked at once.
+    Field field(quint64 keyRef) const
+    {
+        quint8& known = m_keyFields[keyRef];
+        if (known != Unclassified)
+            return Field(known);
+        known = None;
+        const auto key = m_list.object(keyRef);
+        if (!key)
+            return None;
+        static const std::pair<QLatin1StringView, Field> names[] = {
+            {QLatin1StringView("$class"), Class},     {QLatin1StringView("$classname"), ClassName},
+            {QLatin1StringView("NS.keys"), Keys},     {QLatin1StringView("NS.objects"), Members},
+            {QLatin1StringView("NS.string"), String}, {QLatin1StringView("NS.data"), Data},
+            {QLatin1StringView("NS.time"), Time},
+        };
+        for (const auto& [name, which] : names) {
+            if (m_list.textEquals(*key, name)) {
+                known = which;
+                break;
+            }
+        }
+        return Field(known);
+    }
+
+    QVariant scalarOf(const BinaryList::Object& object) const
+    {
+        if (object.kind == BinaryList::Kind::Array || object.kind == BinaryList::Kind::Dictionary)
+            return {};
+        return m_list.scalar(object).value_or(QVariant());
+    }
+
+    QVariant scalarOfRef(quint64 ref) const
+    {
+        const auto object = m_list.object(ref);
+        return object ? scalarOf(*object) : QVariant();
+    }
+
+    const BinaryList& m_list;
+    BinaryList::Object m_objects;
+    mutable std::vector<quint8> m_keyFields;
+};
+
+template <class Source> class Decoder {
+public:
+    Decoder(const Source& source, const KeyedArchive::Limits& limits)
+        : m_source(source), m_limits(limits), m_state(size_t(source.size()), Unvisited),
+          m_values(size_t(source.size())), m_weights(size_t(source.size()), 0)
     {}
 
     std::optional<QVariant> root(quint64 uid)
@@ -65,8 +294,8 @@ public:
 
 private:
     enum State : quint8 { Unvisited, InProgress, Done };
-
     enum class Kind { Dictionary, Array, String, Data, Date, Unknown };
+    using List = typename Source::List;
 
     static Kind kindOf(const QString& className)
     {
@@ -83,43 +312,40 @@ private:
         return Kind::Unknown;
     }
 
-    Kind classOf(const QVariantMap& object) const
+    Kind classOf(const std::optional<quint64>& uid)
     {
-        const auto uid = uidOf(object.value(kClass));
-        if (!uid || *uid == 0 || *uid >= quint64(m_objects.size()))
+        if (!uid || *uid == 0 || *uid >= m_source.size())
             return Kind::Unknown;
-        const QVariant& description = m_objects.at(qsizetype(*uid));
-        if (description.typeId() != QMetaType::QVariantMap)
-            return Kind::Unknown;
-        const QVariant name = description.toMap().value(kClassName);
-        if (name.typeId() != QMetaType::QString)
-            return Kind::Unknown;
-        return kindOf(name.toString());
+        const auto known = m_classes.constFind(*uid);
+        if (known != m_classes.cend())
+            return *known;
+        const auto name = m_source.className(*uid);
+        const Kind kind = name ? kindOf(*name) : Kind::Unknown;
+        m_classes.insert(*uid, kind);
+        return kind;
     }
 
-    // Decodes the object `uid` refers to into `m_values`, once; a parent adds its weight.
-    bool child(quint64 parent, const QVariant& reference, int depth, quint64& uid)
+    // Decodes the object that `uid` names, once; the parent takes on its weight.
+    bool child(quint64 parent, std::optional<quint64> uid, int depth)
     {
-        const auto ref = uidOf(reference);
-        if (!ref || !decode(*ref, depth))
+        if (!uid || !decode(*uid, depth))
             return false;
-        uid = *ref;
-        m_weights[parent] += m_weights[uid];
+        m_weights[parent] += m_weights[*uid];
         return m_weights[parent] <= quint64(m_limits.maxObjects);
     }
 
     bool decode(quint64 uid, int depth)
     {
         // The null object (UID 0) stands for no value, which no record holds.
-        if (uid == 0 || uid >= quint64(m_objects.size()))
+        if (uid == 0 || uid >= m_source.size())
             return false;
         if (m_state[uid] == Done)
             return true;
         if (m_state[uid] == InProgress || depth > m_limits.maxDepth)
-            return false;
+            return false; // a reference cycle, or nesting too deep
         m_state[uid] = InProgress;
         m_weights[uid] = 1;
-        std::optional<QVariant> value = read(uid, m_objects.at(qsizetype(uid)), depth);
+        std::optional<QVariant> value = read(uid, depth);
         if (!value)
             return false;
         m_values[uid] = std::move(*value);
@@ -127,83 +353,64 @@ private:
         return true;
     }
 
-    std::optional<QVariant> read(quint64 uid, const QVariant& object, int depth)
+    std::optional<QVariant> read(quint64 uid, int depth)
     {
-        switch (object.typeId()) {
-        case QMetaType::QString:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-        case QMetaType::Bool:
-        case QMetaType::QByteArray:
-        case QMetaType::QDateTime:
-            return object;
-        case QMetaType::QVariantMap:
-            break;
-        default:
-            return std::nullopt; // a bare reference or a bare list is no object
-        }
-        const QVariantMap& fields = *static_cast<const QVariantMap*>(object.constData());
-        switch (classOf(fields)) {
+        Entry<List> entry = m_source.entry(uid);
+        if (entry.what == Entry<List>::Value)
+            return std::move(entry.value);
+        if (entry.what != Entry<List>::Instance)
+            return std::nullopt;
+        switch (classOf(entry.classUid)) {
         case Kind::Dictionary: {
-            const QVariant keys = fields.value(kKeys);
-            const QVariant members = fields.value(kMembers);
-            if (keys.typeId() != QMetaType::QVariantList || members.typeId() != QMetaType::QVariantList)
+            if (!entry.keys || !entry.members)
                 return std::nullopt;
-            const QVariantList& keyList = *static_cast<const QVariantList*>(keys.constData());
-            const QVariantList& memberList = *static_cast<const QVariantList*>(members.constData());
-            if (keyList.size() != memberList.size())
+            const quint64 n = m_source.length(*entry.keys);
+            if (n != m_source.length(*entry.members))
                 return std::nullopt;
             QVariantMap map;
-            for (qsizetype i = 0; i < keyList.size(); ++i) {
-                quint64 key = 0;
-                quint64 member = 0;
-                if (!child(uid, keyList.at(i), depth + 1, key) ||
-                    m_values[key].typeId() != QMetaType::QString)
+            for (quint64 i = 0; i < n; ++i) {
+                const auto key = m_source.uidAt(*entry.keys, i);
+                if (!child(uid, key, depth + 1) || m_values[*key].typeId() != QMetaType::QString)
                     return std::nullopt;
-                if (!child(uid, memberList.at(i), depth + 1, member))
+                const auto member = m_source.uidAt(*entry.members, i);
+                if (!child(uid, member, depth + 1))
                     return std::nullopt;
-                map.insert(m_values[key].toString(), m_values[member]);
+                map.insert(m_values[*key].toString(), m_values[*member]);
             }
             return QVariant(map);
         }
         case Kind::Array: {
-            const QVariant members = fields.value(kMembers);
-            if (members.typeId() != QMetaType::QVariantList)
+            if (!entry.members)
                 return std::nullopt;
-            const QVariantList& memberList = *static_cast<const QVariantList*>(members.constData());
+            const quint64 n = m_source.length(*entry.members);
             QVariantList list;
-            list.reserve(memberList.size());
-            for (const QVariant& reference : memberList) {
-                quint64 member = 0;
-                if (!child(uid, reference, depth + 1, member))
+            list.reserve(qsizetype(n));
+            for (quint64 i = 0; i < n; ++i) {
+                const auto member = m_source.uidAt(*entry.members, i);
+                if (!child(uid, member, depth + 1))
                     return std::nullopt;
-                list.append(m_values[member]);
+                list.append(m_values[*member]);
             }
             return QVariant(list);
         }
-        case Kind::String: {
-            const QVariant text = fields.value(kStringMember);
-            if (text.typeId() != QMetaType::QString)
+        case Kind::String:
+            if (entry.string.typeId() != QMetaType::QString)
                 return std::nullopt;
-            return text;
-        }
+            return std::move(entry.string);
         case Kind::Data: {
-            QVariant data = fields.value(kDataMember);
-            if (const auto ref = uidOf(data)) {
-                quint64 member = 0;
-                if (!child(uid, data, depth + 1, member))
+            if (const auto ref = uidOf(entry.data)) {
+                if (!child(uid, ref, depth + 1))
                     return std::nullopt;
-                data = m_values[member];
+                entry.data = m_values[*ref];
             }
-            if (data.typeId() != QMetaType::QByteArray)
+            if (entry.data.typeId() != QMetaType::QByteArray)
                 return std::nullopt;
-            return data;
+            return std::move(entry.data);
         }
         case Kind::Date: {
-            const QVariant time = fields.value(kTime);
-            if (time.typeId() != QMetaType::Double && time.typeId() != QMetaType::LongLong)
+            if (entry.time.typeId() != QMetaType::Double && entry.time.typeId() != QMetaType::LongLong)
                 return std::nullopt;
-            const double seconds = time.toDouble();
+            const double seconds = entry.time.toDouble();
             if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
                 return std::nullopt;
             const qint64 ms = qint64(std::llround(seconds * 1000.0)) + kAppleEpochOffset * 1000;
@@ -215,17 +422,24 @@ private:
         return std::nullopt;
     }
 
-    const QVariantList& m_objects;
+    const Source& m_source;
     const KeyedArchive::Limits& m_limits;
     std::vector<State> m_state;
     std::vector<QVariant> m_values;
+    // How many values each object stands for once every reference is followed.
     std::vector<quint64> m_weights;
+    QHash<quint64, Kind> m_classes;
 };
+
+// The archive fields of the top dictionary, checked.
+bool archiveHeaderFits(const QVariant& archiver, const QVariant& version)
+{
+    return archiver == QVariant(kKeyedArchiver) && version.typeId() == QMetaType::LongLong;
+}
 
 std::optional<QVariant> unarchive(const QVariantMap& archive, const KeyedArchive::Limits& limits)
 {
-    if (archive.value(kArchiver) != QVariant(kKeyedArchiver) ||
-        archive.value(kVersion).typeId() != QMetaType::LongLong)
+    if (!archiveHeaderFits(archive.value(kArchiver), archive.value(kVersion)))
         return std::nullopt;
     const QVariant objects = archive.value(kObjects);
     const QVariant top = archive.value(kTop);
@@ -234,7 +448,56 @@ std::optional<QVariant> unarchive(const QVariantMap& archive, const KeyedArchive
     const auto root = uidOf(top.toMap().value(kRoot));
     if (!root)
         return std::nullopt;
-    return Decoder(*static_cast<const QVariantList*>(objects.constData()), limits).root(*root);
+    const TreeSource source(*static_cast<const QVariantList*>(objects.constData()));
+    return Decoder<TreeSource>(source, limits).root(*root);
+}
+
+// The value stored under `key` in a dictionary object of a binary list.
+std::optional<BinaryList::Object> lookup(const BinaryList& list, const BinaryList::Object& dict,
+                                         QLatin1StringView key)
+{
+    for (quint64 i = 0; i < dict.count; ++i) {
+        const auto keyRef = list.member(dict, i);
+        const auto keyObject = keyRef ? list.object(*keyRef) : std::nullopt;
+        if (keyObject && list.textEquals(*keyObject, key)) {
+            const auto valueRef = list.member(dict, dict.count + i);
+            return valueRef ? list.object(*valueRef) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QVariant scalarAt(const BinaryList& list, const std::optional<BinaryList::Object>& object)
+{
+    if (!object || object->kind == BinaryList::Kind::Array || object->kind == BinaryList::Kind::Dictionary)
+        return {};
+    return list.scalar(*object).value_or(QVariant());
+}
+
+// Nothing when the list is no archive at all; a result holding nothing when it is a broken one.
+std::optional<std::optional<QVariant>> unarchiveBinary(const BinaryList& list,
+                                                       const KeyedArchive::Limits& limits)
+{
+    const auto top = list.object(list.top());
+    if (!top || top->kind != BinaryList::Kind::Dictionary)
+        return std::nullopt;
+    const auto archiver = lookup(list, *top, QLatin1StringView("$archiver"));
+    if (!archiver)
+        return std::nullopt;
+    const std::optional<QVariant> broken;
+    if (!archiveHeaderFits(scalarAt(list, archiver),
+                           scalarAt(list, lookup(list, *top, QLatin1StringView("$version")))))
+        return broken;
+    const auto objects = lookup(list, *top, QLatin1StringView("$objects"));
+    const auto topObject = lookup(list, *top, QLatin1StringView("$top"));
+    if (!objects || objects->kind != BinaryList::Kind::Array || !topObject ||
+        topObject->kind != BinaryList::Kind::Dictionary)
+        return broken;
+    const auto root = uidOf(scalarAt(list, lookup(list, *topObject, QLatin1StringView("root"))));
+    if (!root)
+        return broken;
+    const BinarySource source(list, *objects);
+    return Decoder<BinarySource>(source, limits).root(*root);
 }
 
 // A plain property list holds only the record kinds, with no references.
@@ -445,6 +708,17 @@ QByteArray KeyedArchive::encode(const QVariant& root)
 
 std::optional<QVariant> KeyedArchive::decode(const QByteArray& bytes, Form form, const Limits& limits)
 {
+    if (bytes.isEmpty() || bytes.size() > limits.maxBytes)
+        return std::nullopt;
+    if (bytes.startsWith("bplist")) {
+        const BinaryList list(bytes, limits);
+        if (!list.isValid())
+            return std::nullopt;
+        if (auto archived = unarchiveBinary(list, limits))
+            return *archived;
+    }
+    if (form == Form::ArchiveOnly && bytes.startsWith("bplist"))
+        return std::nullopt;
     const auto parsed = plist::parse(bytes, limits);
     if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
