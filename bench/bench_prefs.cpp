@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace tallyfox;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -22,25 +23,25 @@ namespace {
 // variants and a split over two categories.
 QVariantMap instruction(int n)
 {
-    const QString payee = u"PAYEE %1 STORE #%2"_qs.arg(n, 5, 10, QLatin1Char('0')).arg(n % 977);
-    QVariantMap split1{{u"category"_qs, u"Groceries:Food"_qs}, {u"memo"_qs, u""_qs}, {u"amount"_qs, u""_qs}};
-    QVariantMap split2{{u"category"_qs, u"Household:Supplies %1"_qs.arg(n % 40)},
-                       {u"memo"_qs, u"supplies"_qs},
-                       {u"amount"_qs, u"-12.50"_qs}};
-    QVariantMap amount1{{u"amount"_qs, u"-%1.00"_qs.arg(10 + n % 90)},
-                        {u"amountDescription"_qs, u"Payee %1 monthly"_qs.arg(n)},
-                        {u"amountCategory"_qs, u"Bills:Subscription"_qs},
-                        {u"amountConfirm"_qs, u"Y"_qs}};
-    QVariantMap amount2{{u"amount"_qs, u"-%1.99"_qs.arg(n % 300)},
-                        {u"amountDescription"_qs, u"Payee %1"_qs.arg(n)},
-                        {u"amountCategory"_qs, u"Shopping"_qs},
-                        {u"amountMemo"_qs, u"online order"_qs}};
+    const QString payee = u"PAYEE %1 STORE #%2"_s.arg(n, 5, 10, QLatin1Char('0')).arg(n % 977);
+    QVariantMap split1{{u"category"_s, u"Groceries:Food"_s}, {u"memo"_s, u""_s}, {u"amount"_s, u""_s}};
+    QVariantMap split2{{u"category"_s, u"Household:Supplies %1"_s.arg(n % 40)},
+                       {u"memo"_s, u"supplies"_s},
+                       {u"amount"_s, u"-12.50"_s}};
+    QVariantMap amount1{{u"amount"_s, u"-%1.00"_s.arg(10 + n % 90)},
+                        {u"amountDescription"_s, u"Payee %1 monthly"_s.arg(n)},
+                        {u"amountCategory"_s, u"Bills:Subscription"_s},
+                        {u"amountConfirm"_s, u"Y"_s}};
+    QVariantMap amount2{{u"amount"_s, u"-%1.99"_s.arg(n % 300)},
+                        {u"amountDescription"_s, u"Payee %1"_s.arg(n)},
+                        {u"amountCategory"_s, u"Shopping"_s},
+                        {u"amountMemo"_s, u"online order"_s}};
     return {
-        {u"descriptionMatch"_qs, payee},
-        {u"newDescription"_qs, u"Payee %1"_qs.arg(n)},
-        {u"category"_qs, u"Category %1:Sub %2"_qs.arg(n % 60).arg(n % 7)},
-        {u"amounts"_qs, QVariantList{amount1, amount2}},
-        {u"splits"_qs, QVariantList{split1, split2}},
+        {u"descriptionMatch"_s, payee},
+        {u"newDescription"_s, u"Payee %1"_s.arg(n)},
+        {u"category"_s, u"Category %1:Sub %2"_s.arg(n % 60).arg(n % 7)},
+        {u"amounts"_s, QVariantList{amount1, amount2}},
+        {u"splits"_s, QVariantList{split1, split2}},
     };
 }
 
@@ -66,9 +67,9 @@ private:
 
 void fill(ZuPrefs& prefs, int count)
 {
-    prefs.setObject(instructions(count), u"Instructions"_qs);
-    prefs.setObject(QVariantList{u"confirmAllTransactions"_qs, u"append"_qs}, u"Preferences"_qs);
-    prefs.setObject(QVariantMap{{u"fromDate"_qs, QDateTime::currentDateTime()}}, u"ControlSettings"_qs);
+    prefs.setObject(instructions(count), u"Instructions"_s);
+    prefs.setObject(QVariantList{u"confirmAllTransactions"_s, u"append"_s}, u"Preferences"_s);
+    prefs.setObject(QVariantMap{{u"fromDate"_s, QDateTime::currentDateTime()}}, u"ControlSettings"_s);
 }
 
 void BM_synchronize(benchmark::State& state)
@@ -97,10 +98,10 @@ void BM_synchronizeAfterLoad(benchmark::State& state)
     ZuPrefs prefs(applicationIdentifier());
     int round = 0;
     for (auto _ : state) {
-        QVariantList list = prefs.objectForKey(u"Instructions"_qs).toList();
+        QVariantList list = prefs.objectForKey(u"Instructions"_s).toList();
         ++round;
         list[round % list.size()] = instruction(round);
-        prefs.setObject(list, u"Instructions"_qs);
+        prefs.setObject(list, u"Instructions"_s);
         if (!prefs.synchronize())
             state.SkipWithError("synchronize failed");
     }
@@ -118,7 +119,7 @@ void BM_load(benchmark::State& state)
     for (auto _ : state) {
         auto prefs = std::make_unique<ZuPrefs>(applicationIdentifier());
         state.PauseTiming(); // the program keeps its store; freeing it is no part of loading
-        if (prefs->objectForKey(u"Instructions"_qs).toList().size() != state.range(0))
+        if (prefs->objectForKey(u"Instructions"_s).toList().size() != state.range(0))
             state.SkipWithError("load lost instructions");
         prefs.reset();
         state.ResumeTiming();
@@ -129,7 +130,7 @@ BENCHMARK(BM_load)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The two halves of a save, without the disk.
 void BM_encode(benchmark::State& state)
 {
-    const QVariant root = QVariantMap{{u"Instructions"_qs, instructions(int(state.range(0)))}};
+    const QVariant root = QVariantMap{{u"Instructions"_s, instructions(int(state.range(0)))}};
     for (auto _ : state)
         benchmark::DoNotOptimize(KeyedArchive::encode(root));
 }
@@ -138,7 +139,7 @@ BENCHMARK(BM_encode)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_decode(benchmark::State& state)
 {
     const QByteArray bytes =
-        KeyedArchive::encode(QVariantMap{{u"Instructions"_qs, instructions(int(state.range(0)))}});
+        KeyedArchive::encode(QVariantMap{{u"Instructions"_s, instructions(int(state.range(0)))}});
     for (auto _ : state) {
         auto root = KeyedArchive::decode(bytes);
         state.PauseTiming();

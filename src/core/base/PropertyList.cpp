@@ -854,10 +854,6 @@ std::optional<BinaryWriter::Ref> writeValue(BinaryWriter& writer, const QVariant
     }
 }
 
-} // namespace
-
-namespace {
-
 // A seeded multiply-and-mix hash over the UTF-16 units, four at a time.
 quint64 textHash(const QString& text, quint64 seed)
 {
@@ -878,10 +874,6 @@ quint64 textHash(const QString& text, quint64 seed)
     h ^= h >> 32;
     return h;
 }
-
-} // namespace
-
-namespace {
 
 // The sizes of the last list this thread finished. A store is written again and again at much
 // the same size; starting with room for it spares the tables their regrowth (copies, freed

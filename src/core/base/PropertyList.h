@@ -59,7 +59,7 @@ bool isRecordKind(const QVariant& value);
 // Writes a value (of the record kinds, or one that `normalized` turns into them; `Uid` values
 // are written as references) as a binary property list with our own writer, or as an XML
 // property list through libplist. Empty on failure: a kind a property list cannot hold, and for
-// XML a date outside the range of libplist's date node (1932 to 2069).
+// XML a date outside the range of libplist's date node (1932 to 2069); XML keeps whole seconds.
 QByteArray toBinary(const QVariant& value);
 QByteArray toXml(const QVariant& value);
 

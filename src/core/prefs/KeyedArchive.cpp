@@ -213,7 +213,7 @@ public:
             const auto valueRef = m_list.member(*object, object->count + i);
             if (!keyRef || !valueRef || field(*keyRef) != ClassName)
                 continue;
-            const QVariant name = valueRef ? scalarOfRef(*valueRef) : QVariant();
+            const QVariant name = scalarOfRef(*valueRef);
             if (name.typeId() != QMetaType::QString)
                 return std::nullopt;
             return name.toString();
@@ -738,9 +738,19 @@ std::optional<QVariant> KeyedArchive::readFile(const QString& path, Form form, c
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // The size can change between the look and the read: read no more than the limit allows.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
-    if (bytes.size() > limits.maxBytes || file.error() != QFileDevice::NoError)
+    // The size can change between the look and the read: read to the end, but never past the
+    // limit.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.size()));
+    for (;;) {
+        const QByteArray chunk = file.read(qMin<qint64>(qint64(1) << 20, limits.maxBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > limits.maxBytes)
+            return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return decode(bytes, form, limits);
 }

@@ -13,6 +13,7 @@
 #include <limits>
 
 using namespace tallyfox;
+using namespace Qt::StringLiterals;
 using plist::Uid;
 
 namespace {
@@ -32,10 +33,10 @@ QString describe(const QVariant& value)
 const QVariantList& everyKind()
 {
     static const QVariantList values = {
-        QVariant(u""_qs),
-        QVariant(u"plain ascii"_qs),
-        QVariant(u"caf\u00e9 \u20ac \U0001F600"_qs),
-        QVariant(u"fifteen chars!!"_qs), // the first length written with a separate count
+        QVariant(u""_s),
+        QVariant(u"plain ascii"_s),
+        QVariant(u"caf\u00e9 \u20ac \U0001F600"_s),
+        QVariant(u"fifteen chars!!"_s), // the first length written with a separate count
         QVariant(qint64(0)),
         QVariant(qint64(255)),
         QVariant(qint64(256)),
@@ -58,8 +59,8 @@ const QVariantList& everyKind()
         QVariant(utc(1969, 12, 31, 23, 59, 59, 999)),
         QVariant(QVariantList{}),
         QVariant(QVariantMap{}),
-        QVariant(QVariantList{qint64(1), u"1"_qs, true, 1.0}),
-        QVariant(QVariantMap{{u"nested"_qs, QVariantMap{{u"deeper"_qs, QVariantList{QVariantMap{}}}}}}),
+        QVariant(QVariantList{qint64(1), u"1"_s, true, 1.0}),
+        QVariant(QVariantMap{{u"nested"_s, QVariantMap{{u"deeper"_s, QVariantList{QVariantMap{}}}}}}),
     };
     return values;
 }
@@ -80,13 +81,13 @@ TEST(PropertyList, everyKindComesBackIdenticalFromTheBinaryForm)
 
 TEST(PropertyList, ourBinaryFormIsReadByLibplistToo)
 {
-    const QVariantMap value{{u"n"_qs, qint64(-5)},
-                            {u"s"_qs, u"caf\u00e9"_qs},
-                            {u"b"_qs, true},
-                            {u"r"_qs, 2.5},
-                            {u"d"_qs, QByteArray("xy")},
-                            {u"u"_qs, QVariant::fromValue(Uid{300})},
-                            {u"l"_qs, QVariantList{u"a"_qs, u"a"_qs}}};
+    const QVariantMap value{{u"n"_s, qint64(-5)},
+                            {u"s"_s, u"caf\u00e9"_s},
+                            {u"b"_s, true},
+                            {u"r"_s, 2.5},
+                            {u"d"_s, QByteArray("xy")},
+                            {u"u"_s, QVariant::fromValue(Uid{300})},
+                            {u"l"_s, QVariantList{u"a"_s, u"a"_s}}};
     const QByteArray bytes = plist::toBinary(value);
     plist_t root = nullptr;
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
@@ -96,7 +97,7 @@ TEST(PropertyList, ourBinaryFormIsReadByLibplistToo)
     EXPECT_EQ(qint64(n), -5);
     char* s = nullptr;
     plist_get_string_val(plist_dict_get_item(root, "s"), &s);
-    EXPECT_EQ(QString::fromUtf8(s), u"caf\u00e9"_qs);
+    EXPECT_EQ(QString::fromUtf8(s), u"caf\u00e9"_s);
     free(s);
     uint64_t uid = 0;
     plist_get_uid_val(plist_dict_get_item(root, "u"), &uid);
@@ -129,27 +130,27 @@ TEST(PropertyList, xmlListsAreReadWithTheirKinds)
     const auto value = plist::parse(xml);
     ASSERT_TRUE(value.has_value());
     const QVariantMap expected{
-        {u"text"_qs, u"a & b"_qs},
-        {u"count"_qs, qint64(-12)},
-        {u"hex"_qs, qint64(31)},
-        {u"big"_qs, qint64(-1)}, // libplist writes negative integers unsigned
-        {u"ratio"_qs, 0.5},
-        {u"yes"_qs, true},
-        {u"no"_qs, false},
-        {u"when"_qs, utc(2024, 2, 29, 12, 30).toLocalTime()},
-        {u"bytes"_qs, QByteArray("\x00\x01\xff", 3)},
-        {u"ref"_qs, QVariant::fromValue(Uid{7})},
-        {u"list"_qs, QVariantList{u"x"_qs, QVariantList{}}},
+        {u"text"_s, u"a & b"_s},
+        {u"count"_s, qint64(-12)},
+        {u"hex"_s, qint64(31)},
+        {u"big"_s, qint64(-1)}, // libplist writes negative integers unsigned
+        {u"ratio"_s, 0.5},
+        {u"yes"_s, true},
+        {u"no"_s, false},
+        {u"when"_s, utc(2024, 2, 29, 12, 30).toLocalTime()},
+        {u"bytes"_s, QByteArray("\x00\x01\xff", 3)},
+        {u"ref"_s, QVariant::fromValue(Uid{7})},
+        {u"list"_s, QVariantList{u"x"_s, QVariantList{}}},
     };
     EXPECT_TRUE(plist::identical(*value, expected)) << plist::toXml(*value).toStdString();
 }
 
 TEST(PropertyList, xmlWrittenThroughLibplistReadsBack)
 {
-    const QVariantMap value{{u"negative"_qs, qint64(-3)},
-                            {u"date"_qs, utc(2020, 5, 17, 8, 0).toLocalTime()},
-                            {u"flag"_qs, false},
-                            {u"list"_qs, QVariantList{u"<&>"_qs}}};
+    const QVariantMap value{{u"negative"_s, qint64(-3)},
+                            {u"date"_s, utc(2020, 5, 17, 8, 0).toLocalTime()},
+                            {u"flag"_s, false},
+                            {u"list"_s, QVariantList{u"<&>"_s}}};
     const auto back = plist::parse(plist::toXml(value));
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(plist::identical(*back, value));
@@ -179,7 +180,7 @@ TEST(PropertyList, brokenListsAreRefused)
     };
     for (const char* file : files) {
         const QByteArray bytes =
-            test::readFile(test::dataPath(u"prefs/refused/"_qs + QString::fromLatin1(file)));
+            test::readFile(test::dataPath(u"prefs/refused/"_s + QString::fromLatin1(file)));
         ASSERT_FALSE(bytes.isEmpty()) << file;
         EXPECT_FALSE(plist::parse(bytes).has_value()) << file;
     }
@@ -187,7 +188,7 @@ TEST(PropertyList, brokenListsAreRefused)
 
 TEST(PropertyList, limitsBoundDepthObjectsAndSize)
 {
-    QVariant nested = u"bottom"_qs;
+    QVariant nested = u"bottom"_s;
     for (int i = 0; i < 10; ++i)
         nested = QVariantList{nested};
     const QByteArray deep = plist::toBinary(nested);
@@ -199,7 +200,7 @@ TEST(PropertyList, limitsBoundDepthObjectsAndSize)
     EXPECT_FALSE(plist::parse(deep, limits).has_value());
 
     // One string shared by a hundred places counts a hundred times.
-    const QByteArray shared = plist::toBinary(QVariantList(100, u"same"_qs));
+    const QByteArray shared = plist::toBinary(QVariantList(100, u"same"_s));
     limits = {};
     limits.maxObjects = 101;
     EXPECT_TRUE(plist::parse(shared, limits).has_value());
@@ -214,7 +215,7 @@ TEST(PropertyList, limitsBoundDepthObjectsAndSize)
 TEST(PropertyList, sharedObjectsAreReadOnceNotCopied)
 {
     // Forty levels of an array holding the next one twice: 2^40 values if expanded.
-    const QByteArray bomb = test::readFile(test::dataPath(u"prefs/refused/list-shared-blowup.bplist"_qs));
+    const QByteArray bomb = test::readFile(test::dataPath(u"prefs/refused/list-shared-blowup.bplist"_s));
     ASSERT_FALSE(bomb.isEmpty());
     plist::Limits limits;
     limits.maxObjects = std::numeric_limits<qsizetype>::max();
@@ -235,20 +236,20 @@ TEST(PropertyList, normalizedTurnsQtKindsIntoRecordKinds)
         {QVariant(int(-7)), QVariant(qint64(-7))},
         {QVariant(uint(7)), QVariant(qint64(7))},
         {QVariant(float(0.5f)), QVariant(0.5)},
-        {QVariant(QStringList{u"a"_qs, u"b"_qs}), QVariant(QVariantList{u"a"_qs, u"b"_qs})},
+        {QVariant(QStringList{u"a"_s, u"b"_s}), QVariant(QVariantList{u"a"_s, u"b"_s})},
         {QVariant(QDate(2024, 1, 31)), QVariant(QDate(2024, 1, 31).startOfDay())},
-        {QVariant(QVariantHash{{u"k"_qs, int(1)}}), QVariant(QVariantMap{{u"k"_qs, qint64(1)}})},
-        {QVariant(QVariantList{QVariantMap{{u"n"_qs, short(3)}}}),
-         QVariant(QVariantList{QVariantMap{{u"n"_qs, qint64(3)}}})},
+        {QVariant(QVariantHash{{u"k"_s, int(1)}}), QVariant(QVariantMap{{u"k"_s, qint64(1)}})},
+        {QVariant(QVariantList{QVariantMap{{u"n"_s, short(3)}}}),
+         QVariant(QVariantList{QVariantMap{{u"n"_s, qint64(3)}}})},
     };
     for (const Case& c : cases) {
         const auto out = plist::normalized(c.in);
         ASSERT_TRUE(out.has_value()) << describe(c.in).toStdString();
         EXPECT_TRUE(plist::identical(*out, c.out)) << describe(c.in).toStdString();
     }
-    const QVariant unstorable[] = {QVariant(QUrl(u"https://example.org"_qs)), QVariant(),
+    const QVariant unstorable[] = {QVariant(QUrl(u"https://example.org"_s)), QVariant(),
                                    QVariant(QDateTime()), QVariant(QVariantList{QVariant()}),
-                                   QVariant(QVariantMap{{u"k"_qs, QVariant(QUrl())}})};
+                                   QVariant(QVariantMap{{u"k"_s, QVariant(QUrl())}})};
     for (const QVariant& value : unstorable)
         EXPECT_FALSE(plist::normalized(value).has_value()) << describe(value).toStdString();
 }
@@ -265,7 +266,7 @@ TEST(PropertyList, identicalTellsKindsApart)
 
 TEST(PropertyList, theApplicationInfoListStillReads)
 {
-    QFile file(u":/Info.plist"_qs);
+    QFile file(u":/Info.plist"_s);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto info = plist::parse(file.readAll());
     ASSERT_TRUE(info.has_value());

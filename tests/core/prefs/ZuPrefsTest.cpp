@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace tallyfox;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -73,29 +74,29 @@ TEST_F(ZuPrefsTest, startingWithoutAFileHoldsOnlyTheImportMarkerAndWritesNothing
 TEST_F(ZuPrefsTest, everyKindReadsBackAsItselfAfterAWriteAndAReload)
 {
     const QVariantMap values{
-        {u"text"_qs, u"Caf\u00e9 \u00ab\u20ac\u00bb"_qs},
-        {u"emptyText"_qs, u""_qs},
-        {u"integer"_qs, qint64(-42)},
-        {u"largeInteger"_qs, std::numeric_limits<qint64>::max()},
-        {u"real"_qs, 0.1},
-        {u"wholeReal"_qs, 2.0},
-        {u"yes"_qs, true},
-        {u"no"_qs, false},
-        {u"date"_qs, QDate(2024, 2, 29).startOfDay()},
-        {u"moment"_qs, QDateTime(QDate(2031, 7, 4), QTime(9, 30, 15, 120), QTimeZone::utc())},
-        {u"oldDate"_qs, QDate(1901, 1, 1).startOfDay()},
-        {u"data"_qs, QByteArray("\0\r\n\xff", 4)},
-        {u"emptyList"_qs, QVariantList{}},
-        {u"ControlSettings"_qs,
-         QVariantMap{{u"fromDate"_qs, QDate(2023, 12, 1).startOfDay()}, {u"useNumbers"_qs, true}}},
-        {u"Instructions"_qs,
+        {u"text"_s, u"Caf\u00e9 \u00ab\u20ac\u00bb"_s},
+        {u"emptyText"_s, u""_s},
+        {u"integer"_s, qint64(-42)},
+        {u"largeInteger"_s, std::numeric_limits<qint64>::max()},
+        {u"real"_s, 0.1},
+        {u"wholeReal"_s, 2.0},
+        {u"yes"_s, true},
+        {u"no"_s, false},
+        {u"date"_s, QDate(2024, 2, 29).startOfDay()},
+        {u"moment"_s, QDateTime(QDate(2031, 7, 4), QTime(9, 30, 15, 120), QTimeZone::utc())},
+        {u"oldDate"_s, QDate(1901, 1, 1).startOfDay()},
+        {u"data"_s, QByteArray("\0\r\n\xff", 4)},
+        {u"emptyList"_s, QVariantList{}},
+        {u"ControlSettings"_s,
+         QVariantMap{{u"fromDate"_s, QDate(2023, 12, 1).startOfDay()}, {u"useNumbers"_s, true}}},
+        {u"Instructions"_s,
          QVariantList{QVariantMap{
-             {u"descriptionMatch"_qs, u"SAFEWAY"_qs},
-             {u"category"_qs, u""_qs},
-             {u"amounts"_qs,
-              QVariantList{QVariantMap{{u"amount"_qs, u"-25.00"_qs}, {u"amountConfirm"_qs, u"Y"_qs}}}},
-             {u"splits"_qs,
-              QVariantList{QVariantMap{{u"amount"_qs, u""_qs}, {u"amountAlreadyConverted"_qs, true}}}},
+             {u"descriptionMatch"_s, u"SAFEWAY"_s},
+             {u"category"_s, u""_s},
+             {u"amounts"_s,
+              QVariantList{QVariantMap{{u"amount"_s, u"-25.00"_s}, {u"amountConfirm"_s, u"Y"_s}}}},
+             {u"splits"_s,
+              QVariantList{QVariantMap{{u"amount"_s, u""_s}, {u"amountAlreadyConverted"_s, true}}}},
          }}},
     };
     {
@@ -115,20 +116,20 @@ TEST_F(ZuPrefsTest, everyKindReadsBackAsItselfAfterAWriteAndAReload)
 TEST_F(ZuPrefsTest, typedSettersStoreNumbersOfTheirKind)
 {
     ZuPrefs& prefs = freshPrefs();
-    prefs.setBool(true, u"bool"_qs);
-    prefs.setInteger(-7, u"integer"_qs);
-    prefs.setUInt32(4000000000u, u"uint32"_qs);
-    prefs.setFloat(0.1f, u"float"_qs);
-    prefs.setDouble(0.1, u"double"_qs);
+    prefs.setBool(true, u"bool"_s);
+    prefs.setInteger(-7, u"integer"_s);
+    prefs.setUInt32(4000000000u, u"uint32"_s);
+    prefs.setFloat(0.1f, u"float"_s);
+    prefs.setDouble(0.1, u"double"_s);
     ASSERT_TRUE(prefs.synchronize());
     ZuPrefs again(applicationIdentifier());
-    EXPECT_TRUE(plist::identical(again.objectForKey(u"bool"_qs), QVariant(true)));
-    EXPECT_TRUE(plist::identical(again.objectForKey(u"integer"_qs), QVariant(qint64(-7))));
-    EXPECT_TRUE(plist::identical(again.objectForKey(u"uint32"_qs), QVariant(qint64(4000000000))));
-    EXPECT_EQ(again.uInt32ForKey(u"uint32"_qs), 4000000000u);
-    EXPECT_EQ(again.floatForKey(u"float"_qs), 0.1f);
-    EXPECT_EQ(again.doubleForKey(u"double"_qs), 0.1);
-    EXPECT_TRUE(again.boolForKey(u"bool"_qs));
+    EXPECT_TRUE(plist::identical(again.objectForKey(u"bool"_s), QVariant(true)));
+    EXPECT_TRUE(plist::identical(again.objectForKey(u"integer"_s), QVariant(qint64(-7))));
+    EXPECT_TRUE(plist::identical(again.objectForKey(u"uint32"_s), QVariant(qint64(4000000000))));
+    EXPECT_EQ(again.uInt32ForKey(u"uint32"_s), 4000000000u);
+    EXPECT_EQ(again.floatForKey(u"float"_s), 0.1f);
+    EXPECT_EQ(again.doubleForKey(u"double"_s), 0.1);
+    EXPECT_TRUE(again.boolForKey(u"bool"_s));
 }
 
 TEST_F(ZuPrefsTest, typedGettersConvertTheStoredNumber)
@@ -152,42 +153,42 @@ TEST_F(ZuPrefsTest, typedGettersConvertTheStoredNumber)
         {QVariant(-2.9), true, -2, 4294967294u, -2.9},
         {QVariant(0.0), false, 0, 0, 0.0},
         {QVariant(1e30), true, std::numeric_limits<qint64>::max(), 4294967295u, 1e30},
-        {QVariant(u"12.5 apples"_qs), true, 12, 12, 12.5},
-        {QVariant(u"  -3"_qs), true, -3, 4294967293u, -3.0},
-        {QVariant(u"YES"_qs), true, 0, 0, 0.0},
-        {QVariant(u"NO"_qs), false, 0, 0, 0.0},
-        {QVariant(u"Y"_qs), true, 0, 0, 0.0},
-        {QVariant(u"007"_qs), true, 7, 7, 7.0},
-        {QVariant(u"text"_qs), true, 0, 0, 0.0},
+        {QVariant(u"12.5 apples"_s), true, 12, 12, 12.5},
+        {QVariant(u"  -3"_s), true, -3, 4294967293u, -3.0},
+        {QVariant(u"YES"_s), true, 0, 0, 0.0},
+        {QVariant(u"NO"_s), false, 0, 0, 0.0},
+        {QVariant(u"Y"_s), true, 0, 0, 0.0},
+        {QVariant(u"007"_s), true, 7, 7, 7.0},
+        {QVariant(u"text"_s), true, 0, 0, 0.0},
         {QVariant(QDate(2024, 1, 1).startOfDay()), false, 0, 0, 0.0},
         {QVariant(QVariantList{qint64(5)}), false, 0, 0, 0.0},
     };
     for (const Case& c : cases) {
-        prefs.setObject(c.stored, u"key"_qs);
+        prefs.setObject(c.stored, u"key"_s);
         const std::string what = describe(c.stored).toStdString();
-        EXPECT_EQ(prefs.boolForKey(u"key"_qs), c.asBool) << what;
-        EXPECT_EQ(prefs.integerForKey(u"key"_qs), c.asInteger) << what;
-        EXPECT_EQ(prefs.uInt32ForKey(u"key"_qs), c.asUInt32) << what;
-        EXPECT_DOUBLE_EQ(prefs.doubleForKey(u"key"_qs), c.asDouble) << what;
-        EXPECT_FLOAT_EQ(prefs.floatForKey(u"key"_qs), float(c.asDouble)) << what;
+        EXPECT_EQ(prefs.boolForKey(u"key"_s), c.asBool) << what;
+        EXPECT_EQ(prefs.integerForKey(u"key"_s), c.asInteger) << what;
+        EXPECT_EQ(prefs.uInt32ForKey(u"key"_s), c.asUInt32) << what;
+        EXPECT_DOUBLE_EQ(prefs.doubleForKey(u"key"_s), c.asDouble) << what;
+        EXPECT_FLOAT_EQ(prefs.floatForKey(u"key"_s), float(c.asDouble)) << what;
     }
 }
 
 TEST_F(ZuPrefsTest, settingNothingRemovesTheKeyAndStoredValuesAreCopies)
 {
     ZuPrefs& prefs = freshPrefs();
-    QVariantList list{u"Coffee"_qs};
-    prefs.setObject(list, u"Descriptions"_qs);
-    list.append(u"Rent"_qs);
-    EXPECT_EQ(prefs.objectForKey(u"Descriptions"_qs).toList(), QVariantList{u"Coffee"_qs});
+    QVariantList list{u"Coffee"_s};
+    prefs.setObject(list, u"Descriptions"_s);
+    list.append(u"Rent"_s);
+    EXPECT_EQ(prefs.objectForKey(u"Descriptions"_s).toList(), QVariantList{u"Coffee"_s});
 
     QVariantMap copy = prefs.prefsMutableDictionary();
-    copy.insert(u"other"_qs, true);
-    EXPECT_FALSE(prefs.objectForKey(u"other"_qs).isValid());
+    copy.insert(u"other"_s, true);
+    EXPECT_FALSE(prefs.objectForKey(u"other"_s).isValid());
 
-    prefs.setObject(QVariant(), u"Descriptions"_qs);
-    EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_qs).isValid());
-    prefs.removeObjectForKey(u"never there"_qs);
+    prefs.setObject(QVariant(), u"Descriptions"_s);
+    EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_s).isValid());
+    prefs.removeObjectForKey(u"never there"_s);
 
     // The markers count: the store is empty only when nothing at all is left.
     EXPECT_FALSE(prefs.empty());
@@ -198,13 +199,13 @@ TEST_F(ZuPrefsTest, settingNothingRemovesTheKeyAndStoredValuesAreCopies)
 TEST_F(ZuPrefsTest, qtKindsAreStoredAsTheRecordKindsTheyReloadAs)
 {
     ZuPrefs& prefs = freshPrefs();
-    prefs.setObject(int(5), u"int"_qs);
-    prefs.setObject(QStringList{u"append"_qs}, u"Preferences"_qs);
-    prefs.setObject(QDate(2024, 3, 1), u"day"_qs);
+    prefs.setObject(int(5), u"int"_s);
+    prefs.setObject(QStringList{u"append"_s}, u"Preferences"_s);
+    prefs.setObject(QDate(2024, 3, 1), u"day"_s);
     const QVariantMap before = prefs.prefs();
-    EXPECT_EQ(before.value(u"int"_qs).typeId(), QMetaType::LongLong);
-    EXPECT_EQ(before.value(u"Preferences"_qs).typeId(), QMetaType::QVariantList);
-    EXPECT_EQ(before.value(u"day"_qs).typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(before.value(u"int"_s).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(before.value(u"Preferences"_s).typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(before.value(u"day"_s).typeId(), QMetaType::QDateTime);
     ASSERT_TRUE(prefs.synchronize());
     EXPECT_TRUE(plist::identical(reloaded(), before));
 }
@@ -212,23 +213,23 @@ TEST_F(ZuPrefsTest, qtKindsAreStoredAsTheRecordKindsTheyReloadAs)
 TEST_F(ZuPrefsTest, aValueTheFileCannotHoldIsNotStoredAndSavingGoesOn)
 {
     ZuPrefs& prefs = freshPrefs();
-    prefs.setObject(u"kept"_qs, u"LastRootDirectory"_qs);
-    prefs.setObject(QUrl(u"file:///tmp"_qs), u"LastRootDirectory"_qs);
-    prefs.setObject(QVariantList{u"a"_qs, QVariant(QUrl())}, u"Descriptions"_qs);
-    EXPECT_EQ(prefs.objectForKey(u"LastRootDirectory"_qs), QVariant(u"kept"_qs));
-    EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_qs).isValid());
+    prefs.setObject(u"kept"_s, u"LastRootDirectory"_s);
+    prefs.setObject(QUrl(u"file:///tmp"_s), u"LastRootDirectory"_s);
+    prefs.setObject(QVariantList{u"a"_s, QVariant(QUrl())}, u"Descriptions"_s);
+    EXPECT_EQ(prefs.objectForKey(u"LastRootDirectory"_s), QVariant(u"kept"_s));
+    EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_s).isValid());
     EXPECT_TRUE(prefs.synchronize());
 }
 
 TEST_F(ZuPrefsTest, descriptionShowsTheWholeDictionaryReadably)
 {
     ZuPrefs& prefs = freshPrefs();
-    prefs.setObject(QVariantList{u"confirmAllTransactions"_qs, u"say \"hi\""_qs}, u"Preferences"_qs);
-    prefs.setInteger(2, u"amountsPrecision"_qs);
-    prefs.setDouble(1.0, u"scale"_qs);
-    prefs.setObject(QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()), u"when"_qs);
-    prefs.setObject(QByteArray("\x01\x02\x03\x04\x05", 5), u"blob"_qs);
-    prefs.setObject(QVariantMap{}, u"ControlSettings"_qs);
+    prefs.setObject(QVariantList{u"confirmAllTransactions"_s, u"say \"hi\""_s}, u"Preferences"_s);
+    prefs.setInteger(2, u"amountsPrecision"_s);
+    prefs.setDouble(1.0, u"scale"_s);
+    prefs.setObject(QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()), u"when"_s);
+    prefs.setObject(QByteArray("\x01\x02\x03\x04\x05", 5), u"blob"_s);
+    prefs.setObject(QVariantMap{}, u"ControlSettings"_s);
     const QString expected = uR"({
     "ControlSettings" = {};
     "Preferences" = (
@@ -240,7 +241,7 @@ TEST_F(ZuPrefsTest, descriptionShowsTheWholeDictionaryReadably)
     "convertedFromPlist" = YES;
     "scale" = 1.0;
     "when" = 2024-05-01 08:00:00 +0000;
-})"_qs;
+})"_s;
     EXPECT_EQ(prefs.description(), expected);
 }
 
@@ -262,18 +263,18 @@ TEST_F(ZuPrefsTest, aFileOfRandomBytesIsKeptAsideAndTheStoreRestartsMarked)
     EXPECT_FALSE(QFileInfo::exists(storePath())); // moved, before anything could overwrite it
 
     // The next write makes a good store and leaves the copy alone.
-    prefs.setObject(QVariantList{u"Rent"_qs}, u"Descriptions"_qs);
+    prefs.setObject(QVariantList{u"Rent"_s}, u"Descriptions"_s);
     ASSERT_TRUE(prefs.synchronize());
     EXPECT_EQ(test::readFile(aside), noise);
     ZuPrefs again(applicationIdentifier());
     EXPECT_TRUE(again.keptAsidePath().isEmpty());
     EXPECT_TRUE(again.boolForKey(storekey::reconstructedAfterCorruption));
-    EXPECT_EQ(again.objectForKey(u"Descriptions"_qs).toList(), QVariantList{u"Rent"_qs});
+    EXPECT_EQ(again.objectForKey(u"Descriptions"_s).toList(), QVariantList{u"Rent"_s});
 }
 
 TEST_F(ZuPrefsTest, unreadableStoresOfEveryKindAreKeptAside)
 {
-    const QByteArray good = KeyedArchive::encode(QVariantMap{{u"Descriptions"_qs, QVariantList{u"Rent"_qs}}});
+    const QByteArray good = KeyedArchive::encode(QVariantMap{{u"Descriptions"_s, QVariantList{u"Rent"_s}}});
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -281,11 +282,11 @@ TEST_F(ZuPrefsTest, unreadableStoresOfEveryKindAreKeptAside)
     const Case cases[] = {
         {"an empty file", QByteArray()},
         {"a truncated archive", good.left(good.size() - 10)},
-        {"an archive whose root is a list", KeyedArchive::encode(QVariantList{u"Rent"_qs})},
+        {"an archive whose root is a list", KeyedArchive::encode(QVariantList{u"Rent"_s})},
         {"an archive with a reference cycle",
-         test::readFile(test::dataPath(u"prefs/refused/self-reference.archive"_qs))},
+         test::readFile(test::dataPath(u"prefs/refused/self-reference.archive"_s))},
         {"a plain list that is no dictionary",
-         test::readFile(test::dataPath(u"prefs/refused/plain-root-not-a-dictionary.plist"_qs))},
+         test::readFile(test::dataPath(u"prefs/refused/plain-root-not-a-dictionary.plist"_s))},
         {"text", QByteArray("Preferences = (append);")},
     };
     int second = 0;
@@ -294,7 +295,7 @@ TEST_F(ZuPrefsTest, unreadableStoresOfEveryKindAreKeptAside)
         clock::setNowForTesting(QDateTime(QDate(2025, 1, 1), QTime(0, 0, second++)));
         ZuPrefs prefs(applicationIdentifier());
         EXPECT_TRUE(prefs.boolForKey(storekey::reconstructedAfterCorruption)) << c.what;
-        EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_qs).isValid()) << c.what;
+        EXPECT_FALSE(prefs.objectForKey(u"Descriptions"_s).isValid()) << c.what;
         ASSERT_FALSE(prefs.keptAsidePath().isEmpty()) << c.what;
         EXPECT_EQ(test::readFile(prefs.keptAsidePath()), c.bytes) << c.what;
     }
@@ -333,9 +334,9 @@ TEST_F(ZuPrefsTest, storesWrittenAsPlainListsOrByApplesArchiverAreRead)
     };
     const Case cases[] = {
         {"prefs/plain-store.plist", "amountsPrecision", QVariant(qint64(2))},
-        {"prefs/plain-store.xml", "Descriptions", QVariant(QVariantList{u"Coffee"_qs, u"Rent"_qs})},
+        {"prefs/plain-store.xml", "Descriptions", QVariant(QVariantList{u"Coffee"_s, u"Rent"_s})},
         {"prefs/plain-store.xml", "blob", QVariant(QByteArray("\x10\x20"))},
-        {"prefs/apple-archive.prefs", "Name", QVariant(u"Checking \u00e9"_qs)},
+        {"prefs/apple-archive.prefs", "Name", QVariant(u"Checking \u00e9"_s)},
         {"prefs/apple-archive-xml.prefs", "On", QVariant(true)},
     };
     for (const Case& c : cases) {
@@ -353,22 +354,22 @@ TEST_F(ZuPrefsTest, storesWrittenAsPlainListsOrByApplesArchiverAreRead)
 
 TEST_F(ZuPrefsTest, aNewIdentifierReadsTheOldFileAndWritesUnderTheNewName)
 {
-    const QString oldPath = ZuPrefs::pathForIdentifier(u"org.example.Old"_qs);
+    const QString oldPath = ZuPrefs::pathForIdentifier(u"org.example.Old"_s);
     ASSERT_TRUE(
-        writeBytes(oldPath, KeyedArchive::encode(QVariantMap{{u"Descriptions"_qs, QVariantList{u"Rent"_qs}},
+        writeBytes(oldPath, KeyedArchive::encode(QVariantMap{{u"Descriptions"_s, QVariantList{u"Rent"_s}},
                                                              {storekey::convertedFromPlist, true}})));
     const QByteArray oldBytes = test::readFile(oldPath);
 
-    ZuPrefs prefs(u"org.example.Old"_qs, u"org.example.New"_qs);
-    EXPECT_EQ(prefs.prefsPath(), ZuPrefs::pathForIdentifier(u"org.example.New"_qs));
-    EXPECT_EQ(prefs.objectForKey(u"Descriptions"_qs).toList(), QVariantList{u"Rent"_qs});
-    prefs.setBool(true, u"moved"_qs);
+    ZuPrefs prefs(u"org.example.Old"_s, u"org.example.New"_s);
+    EXPECT_EQ(prefs.prefsPath(), ZuPrefs::pathForIdentifier(u"org.example.New"_s));
+    EXPECT_EQ(prefs.objectForKey(u"Descriptions"_s).toList(), QVariantList{u"Rent"_s});
+    prefs.setBool(true, u"moved"_s);
     ASSERT_TRUE(prefs.synchronize());
 
     EXPECT_EQ(test::readFile(oldPath), oldBytes);
-    ZuPrefs renamed(u"org.example.New"_qs);
-    EXPECT_TRUE(renamed.boolForKey(u"moved"_qs));
-    EXPECT_EQ(renamed.objectForKey(u"Descriptions"_qs).toList(), QVariantList{u"Rent"_qs});
+    ZuPrefs renamed(u"org.example.New"_s);
+    EXPECT_TRUE(renamed.boolForKey(u"moved"_s));
+    EXPECT_EQ(renamed.objectForKey(u"Descriptions"_s).toList(), QVariantList{u"Rent"_s});
 }
 
 // A write that fails half-way (here the file size limit of the process stops it) leaves the
@@ -376,11 +377,11 @@ TEST_F(ZuPrefsTest, aNewIdentifierReadsTheOldFileAndWritesUnderTheNewName)
 TEST_F(ZuPrefsTest, aFailedWriteLeavesTheOldFileWhole)
 {
     ZuPrefs& prefs = freshPrefs();
-    prefs.setObject(QVariantList{u"Rent"_qs}, u"Descriptions"_qs);
+    prefs.setObject(QVariantList{u"Rent"_s}, u"Descriptions"_s);
     ASSERT_TRUE(prefs.synchronize());
     const QByteArray before = test::readFile(storePath());
 
-    prefs.setObject(QByteArray(256 * 1024, 'x'), u"blob"_qs);
+    prefs.setObject(QByteArray(256 * 1024, 'x'), u"blob"_s);
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -394,9 +395,9 @@ TEST_F(ZuPrefsTest, aFailedWriteLeavesTheOldFileWhole)
     EXPECT_FALSE(written);
     EXPECT_EQ(test::readFile(storePath()), before);
     EXPECT_EQ(QDir(QFileInfo(storePath()).absolutePath()).entryList(QDir::Files).size(), 1); // no leftovers
-    EXPECT_EQ(prefs.objectForKey(u"blob"_qs).toByteArray().size(), 256 * 1024);
+    EXPECT_EQ(prefs.objectForKey(u"blob"_s).toByteArray().size(), 256 * 1024);
     EXPECT_TRUE(prefs.synchronize());
-    EXPECT_EQ(reloaded().value(u"blob"_qs).toByteArray().size(), 256 * 1024);
+    EXPECT_EQ(reloaded().value(u"blob"_s).toByteArray().size(), 256 * 1024);
 }
 
 TEST_F(ZuPrefsTest, anUnwritableFolderLeavesTheOldFileWhole)
@@ -408,7 +409,7 @@ TEST_F(ZuPrefsTest, anUnwritableFolderLeavesTheOldFileWhole)
     const QByteArray before = test::readFile(storePath());
     const QString folder = QFileInfo(storePath()).absolutePath();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    prefs.setBool(true, u"changed"_qs);
+    prefs.setBool(true, u"changed"_s);
     EXPECT_FALSE(prefs.synchronize());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(test::readFile(storePath()), before);
