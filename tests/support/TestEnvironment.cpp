@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/app/Prompts.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@ void resetGlobals()
     clock::setNowForTesting(QDateTime());
     gPrefs = nullptr;
     setPrompts(nullptr);
+    resetScanCounters();
 }
 
 void IsolatedTest::SetUp()
