@@ -86,6 +86,7 @@ std::unique_ptr<DateLists> DateLists::fromInfo(const QVariantMap& info)
         lists->longDateSearch.add(entry.format, index++);
     for (const LongDateEntry& entry : lists->longDatesNoYear)
         lists->longDateSearch.add(entry.format, index++);
+    lists->longDateSearch.finish();
     lists->searchStart = lists->longDateSearch.startBytes();
     // The search passes over blanks, tabs and line ends without trying them.
     for (unsigned char c : {' ', '\t', '\n', '\r'})

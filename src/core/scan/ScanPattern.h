@@ -122,7 +122,8 @@ private:
 
 // A list of patterns merged into a prefix tree, so that one walk tries a position against all
 // of them: the patterns share their leading steps (a leading number is read once for all
-// day-first long dates). Answers the first pattern in list order that matches to its end.
+// day-first long dates), and each step finds the children that the next byte can continue
+// with in a table. Answers the first pattern in list order that matches to its end.
 class PatternTrie {
 public:
     struct Match {
@@ -132,10 +133,39 @@ public:
         long consumed = 0;
     };
 
+    // Add every pattern, then finish before the first search.
     void add(const ScanPattern& pattern, int index);
+    void finish();
+
     bool empty() const { return m_nodes.size() <= 1; }
-    bool mayStartAt(unsigned char c) const { return m_start[c]; }
     const std::array<bool, 256>& startBytes() const { return m_start; }
+
+    // Whether every pattern that can begin at a digit begins with a number of no width: then
+    // a search that failed at the first byte of a number fails at each of its later digits,
+    // which read on to the same end.
+    bool digitsStartOnlyNumbers() const { return m_digitsStartOnlyNumbers; }
+
+    // A quick look at the first step: false when no pattern can match at `s`.
+    bool mayMatchAt(const char* s) const
+    {
+        const RootEntry& entry = m_root[static_cast<unsigned char>(s[0])];
+        if (entry.literalAfter && (*entry.literalAfter)[static_cast<unsigned char>(s[1])])
+            return true;
+        if (entry.otherSteps)
+            return true;
+        if (!entry.numberAfter)
+            return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(s);
+        while (isSpace(*p))
+            ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+        return (*entry.numberAfter)[*p];
+    }
 
     // The first pattern in list order that matches completely at `s`.
     bool firstFullMatch(const char* s, Match* match) const;
@@ -146,6 +176,13 @@ private:
         int terminal = INT_MAX; // the lowest index of a pattern that ends here
         int minIndex = INT_MAX; // the lowest index of a pattern through this node
         std::vector<int> children;
+        // Filled by finish(): the children that are not literals, and the literal children by
+        // their byte (a table when there are many).
+        std::vector<int> steps;
+        std::vector<std::pair<unsigned char, int>> literals;
+        int literalTable = -1;
+        // For the children of the root: the bytes that may come right after its step.
+        int after = -1;
     };
     struct Walk {
         const char* start;
@@ -153,9 +190,36 @@ private:
         Match* best;
     };
     void walk(int node, const char* p, int count, long consumed, Walk& state) const;
+    void enter(int child, const char* p, int count, long consumed, Walk& state) const;
+    int literalChild(const Node& node, unsigned char c) const
+    {
+        if (node.literalTable >= 0)
+            return m_tables[node.literalTable][c];
+        for (const auto& [byte, child] : node.literals) {
+            if (byte == c)
+                return child;
+        }
+        return -1;
+    }
+    std::array<bool, 256> continuation(int node) const;
 
     std::vector<Node> m_nodes{Node{}};
+    std::vector<std::array<int, 256>> m_tables;
+    std::vector<std::array<bool, 256>> m_afterSets;
     std::array<bool, 256> m_start{};
+    // For each byte, the non-literal children of the root through which a pattern can begin
+    // with that byte.
+    std::array<std::vector<int>, 256> m_rootSteps;
+    std::vector<std::pair<int, std::array<bool, 256>>> m_rootStarts;
+    // By first byte: what may follow a literal first step, what may follow a number of no
+    // width, and whether another kind of first step can begin there.
+    struct RootEntry {
+        const std::array<bool, 256>* literalAfter = nullptr;
+        const std::array<bool, 256>* numberAfter = nullptr;
+        bool otherSteps = false;
+    };
+    std::array<RootEntry, 256> m_root{};
+    bool m_digitsStartOnlyNumbers = false;
 };
 
 } // namespace tallyfox::scan

@@ -35,15 +35,13 @@ ZuDate::ZuDate() : currentCalendar(QCalendar::System::Gregorian) {}
 QDate ZuDate::dateWithYear(qint64 year, qint64 month, qint64 day)
 {
     dateComponents = {year, month, day, 0, 0, 0};
-    const qint64 monthsFromJanuary = month - 1;
-    if (monthsFromJanuary < -12 * yearLimit || monthsFromJanuary > 12 * yearLimit)
+    if (year < -yearLimit || year > yearLimit || month < -12 * yearLimit || month > 12 * yearLimit ||
+        day < -dayLimit || day > dayLimit)
         return {};
+    const qint64 monthsFromJanuary = month - 1;
     const qint64 carry = floorDiv(monthsFromJanuary, 12);
     const qint64 normalYear = year + carry;
     const qint64 normalMonth = monthsFromJanuary - carry * 12 + 1;
-    if (year < -yearLimit || year > yearLimit || normalYear < -yearLimit || normalYear > yearLimit ||
-        day < -dayLimit || day > dayLimit)
-        return {};
     const qint64 jd = julianDay(normalYear, normalMonth, 1) + (day - 1);
     return QDate::fromJulianDay(jd);
 }

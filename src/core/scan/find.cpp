@@ -9,6 +9,7 @@
 #include "core/scan/ZuDate.h"
 
 #include <cstring>
+#include <optional>
 
 namespace tallyfox {
 
@@ -87,6 +88,42 @@ int firstByte(const QVariantMap& format, const QString& key)
     return unicodeToMacRoman(value.at(0).unicode());
 }
 
+// The date entries of an input format as the scanners use them.
+struct DateEntries {
+    bool ofx = false;
+    QByteArray dateAfter;
+    int delimiter = 0;
+    int start = 0;
+    int end = 0;
+    bool checkDistance = false;
+    qint64 distance = 0;
+    bool dayBeforeMonth = false;
+
+    explicit DateEntries(const QVariantMap& format)
+        : ofx(format.contains(informat::ofx)),
+          dateAfter(toMacRoman(format.value(informat::dateAfter).toString())),
+          delimiter(firstByte(format, informat::dateDelimiter)),
+          start(firstByte(format, informat::dateStart)), end(firstByte(format, informat::dateEnd)),
+          checkDistance(format.contains(informat::distanceFromNewline)),
+          distance(format.value(informat::distanceFromNewline).toLongLong()),
+          dayBeforeMonth(format.value(informat::dayBeforeMonth).toBool())
+    {}
+};
+
+// The entries of the format last asked about, read again only for another format. A format
+// that shares its data with the one kept here has the same entries: a change to either would
+// have made it a copy of its own.
+template <typename Entries> const Entries& entriesOf(const QVariantMap& format)
+{
+    static QVariantMap kept;
+    static std::optional<Entries> entries;
+    if (!entries || !format.isSharedWith(kept)) {
+        entries.emplace(format);
+        kept = format;
+    }
+    return *entries;
+}
+
 const char* findNumericDate(const char* text, long* length, char delimiter)
 {
     const ScanPattern& three = *numericShapes(delimiter)->three;
@@ -160,6 +197,7 @@ const char* findDateLong(const char* text, long* length)
     const scan::DateLists& lists = scan::dateLists();
     const bool undatedPatterns = !lists.longDatesNoYear.empty();
     bool tried = false;
+    scan::PatternTrie::Match match;
     for (const char* p = text; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (!lists.searchStart[c]) {
@@ -167,11 +205,17 @@ const char* findDateLong(const char* text, long* length)
             continue;
         }
         tried = true;
-        scan::PatternTrie::Match match;
-        if (lists.longDateSearch.firstFullMatch(p, &match)) {
+        if (lists.longDateSearch.mayMatchAt(p) && lists.longDateSearch.firstFullMatch(p, &match)) {
             if (length)
                 *length = match.consumed;
             return p;
+        }
+        if (lists.longDateSearch.digitsStartOnlyNumbers() && (isDigit(c) || c == '-' || c == '+')) {
+            // Each later digit of this number reads on to the same end and fails the same way.
+            const char* q = p + 1;
+            while (isDigit(static_cast<unsigned char>(*q)))
+                ++q;
+            p = q - 1;
         }
     }
     // Every undated attempt starts by clearing the length.
@@ -182,23 +226,26 @@ const char* findDateLong(const char* text, long* length)
 
 const char* findDate(const char* text, long* length, const QVariantMap& format)
 {
-    if (format.contains(informat::ofx)) {
-        const QByteArray after = toMacRoman(format.value(informat::dateAfter).toString());
-        const char* found = std::strstr(text, after.constData());
+    const DateEntries& entries = entriesOf<DateEntries>(format);
+    if (entries.ofx) {
+        const char* found = std::strstr(text, entries.dateAfter.constData());
         if (!found)
             return nullptr;
+        const char* date = found + entries.dateAfter.size();
+        // Eight digits follow the tag; fewer when the text ends sooner, so that the date never
+        // reaches past the string.
         if (length)
-            *length = 8;
-        return found + after.size();
+            *length = static_cast<long>(strnlen(date, 8));
+        return date;
     }
-    const int delimiter = firstByte(format, informat::dateDelimiter);
-    const int start = firstByte(format, informat::dateStart);
-    const int end = firstByte(format, informat::dateEnd);
+    const int delimiter = entries.delimiter;
+    const int start = entries.start;
+    const int end = entries.end;
     const NumericShapes* shapes = numericShapes(delimiter);
     if (delimiter != ',' && !shapes)
         return nullptr;
-    const bool checkDistance = format.contains(informat::distanceFromNewline);
-    const qint64 distance = format.value(informat::distanceFromNewline).toLongLong();
+    const bool checkDistance = entries.checkDistance;
+    const qint64 distance = entries.distance;
 
     const char* search = text;
     // The nearest start byte before the candidate: candidates only move forward, so each part
@@ -254,8 +301,9 @@ const char* findDate(const char* text, long* length, const QVariantMap& format)
 
 bool parseDate(const char* date, const QVariantMap& format, qint64* month, qint64* day, qint64* year)
 {
-    const int delimiter = firstByte(format, informat::dateDelimiter);
-    const int end = firstByte(format, informat::dateEnd);
+    const DateEntries& entries = entriesOf<DateEntries>(format);
+    const int delimiter = entries.delimiter;
+    const int end = entries.end;
     // After the date the string ends, or the format's end character follows.
     auto wholeDate = [date, end](long consumed) {
         const auto c = static_cast<unsigned char>(date[consumed]);
@@ -298,7 +346,7 @@ bool parseDate(const char* date, const QVariantMap& format, qint64* month, qint6
     const NumericShapes* shapes = numericShapes(delimiter);
     if (!shapes)
         return false;
-    const bool dayFirst = format.value(informat::dayBeforeMonth).toBool();
+    const bool dayFirst = entries.dayBeforeMonth;
     long n[3];
     long consumed = 0;
     int count = shapes->three->match(date, n, &consumed);
@@ -482,9 +530,16 @@ FieldSeparator FieldSeparator::of(const QVariantMap& format)
     return separator;
 }
 
+namespace {
+struct SeparatorEntries {
+    FieldSeparator separator;
+    explicit SeparatorEntries(const QVariantMap& format) : separator(FieldSeparator::of(format)) {}
+};
+} // namespace
+
 char* findField(char* p, const QVariantMap& format)
 {
-    return findField(p, FieldSeparator::of(format));
+    return findField(p, entriesOf<SeparatorEntries>(format).separator);
 }
 
 namespace {

@@ -54,8 +54,8 @@ const char* findDateLong(const char* text, long* length);
 // delimiter, the bytes just before and after the date, the optional distance from the line
 // end), or nullptr; `*length` receives the date's length. Never looks before `text`, so a
 // caller steps from one date to the next by searching again after the previous one. The OFX
-// format's date is the 8 bytes after its "DateAfter" text. May measure multipleBlankCount and
-// sets longDateLength for long dates.
+// format's date is the 8 bytes after its "DateAfter" text (fewer where the text ends sooner).
+// May measure multipleBlankCount and sets longDateLength for long dates.
 const char* findDate(const char* text, long* length, const QVariantMap& format);
 
 // Reads a date field of the format's kind; true when the string is a whole date (after the

@@ -266,6 +266,10 @@ TEST_F(DateSearch, ofxDatesFollowTheirTag)
     EXPECT_EQ(offsetIn(text, findDate(text, &length, format)), 19);
     EXPECT_EQ(length, 8);
     EXPECT_EQ(findDate("<STMTTRN><TRNAMT>-5", &length, format), nullptr);
+    // A text that ends within the eight digits: the date ends with it.
+    const char* cut = "<DTPOSTED>2024";
+    EXPECT_EQ(offsetIn(cut, findDate(cut, &length, format)), 10);
+    EXPECT_EQ(length, 4);
 }
 
 TEST_F(DateSearch, searchIsLinearOnATextWithoutTheStartCharacter)

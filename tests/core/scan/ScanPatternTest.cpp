@@ -261,6 +261,7 @@ TEST(ScanPattern, treeAnswersTheFirstPatternInListOrder)
             list.push_back(*ScanPattern::compile(QByteArrayView(shape.data(), qsizetype(shape.size()))));
             trie.add(list.back(), i);
         }
+        trie.finish();
         for (const std::string& text : texts) {
             int expected = -1;
             long expectedValues[ScanPattern::maxNumbers] = {};
