@@ -24,16 +24,16 @@ const char* const words[] = {"POS",      "PURCHASE", "GROCERY", "STORE", "#1234"
 const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-enum class Layout { numericDates, longDates, csv, ssv, tabs, blanks, columns, indented };
+enum class Layout { numericDates, longDates, bothDates, csv, ssv, tabs, blanks, columns, indented };
 
 // One statement line: date, description, amount, balance, in the given layout.
 std::string line(std::mt19937& random, Layout layout)
 {
     const int month = int(random() % 12) + 1;
     const int day = int(random() % 28) + 1;
-    std::string date = layout == Layout::longDates
-                           ? std::string(months[month - 1]) + ' ' + std::to_string(day) + ", 2024"
-                           : std::to_string(month) + '/' + std::to_string(day) + "/2024";
+    const std::string longDate = std::string(months[month - 1]) + ' ' + std::to_string(day) + ", 2024";
+    const std::string numericDate = std::to_string(month) + '/' + std::to_string(day) + "/2024";
+    std::string date = layout == Layout::longDates ? longDate : numericDate;
     std::string description;
     const int count = 2 + int(random() % 5);
     for (int i = 0; i < count; ++i) {
@@ -49,6 +49,8 @@ std::string line(std::mt19937& random, Layout layout)
     case Layout::numericDates:
     case Layout::longDates:
         return date + "  " + description + "  " + amount + "  " + balance + '\n';
+    case Layout::bothDates: // posted on one date, made on another
+        return numericDate + "  " + longDate + "  " + description + "  " + amount + "  " + balance + '\n';
     case Layout::csv:
         return date + ",\"" + description + "\"," + amount + ",\"" + balance + "\"\n";
     case Layout::ssv:
@@ -153,11 +155,11 @@ void amounts(benchmark::State& state)
 BENCHMARK(amounts)->Unit(benchmark::kMillisecond);
 
 // Every transaction date of the statement, as the extraction engine steps from one to the next.
-void datesOfFormat(benchmark::State& state, Layout layout, const char* delimiter)
+void datesOfFormat(benchmark::State& state, Layout layout, const char* delimiter, const char* start)
 {
     const std::string& text = statement(layout);
     const InputFormatRecord format{{informat::dateDelimiter, QString::fromLatin1(delimiter)},
-                                   {informat::dateStart, QStringLiteral("\n")},
+                                   {informat::dateStart, QString::fromLatin1(start)},
                                    {informat::dateEnd, QStringLiteral(" ")}};
     long dates = 0;
     for (auto _ : state) {
@@ -171,8 +173,14 @@ void datesOfFormat(benchmark::State& state, Layout layout, const char* delimiter
     benchmark::DoNotOptimize(dates);
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
 }
-BENCHMARK_CAPTURE(datesOfFormat, numeric, Layout::numericDates, "/")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(datesOfFormat, longDates, Layout::longDates, ",")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(datesOfFormat, numeric, Layout::numericDates, "/", "\n")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(datesOfFormat, longDates, Layout::longDates, ",", "\n")->Unit(benchmark::kMillisecond);
+// One text with a numeric posting date and a long transaction date on every line.
+BENCHMARK_CAPTURE(datesOfFormat, numericOnBoth, Layout::bothDates, "/", "\n")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(datesOfFormat, longOnBoth, Layout::bothDates, ",", " ")->Unit(benchmark::kMillisecond);
+// A start character that never occurs: every delimiter is a candidate that finds none.
+BENCHMARK_CAPTURE(datesOfFormat, numericNoStart, Layout::numericDates, "/", "\t")
+    ->Unit(benchmark::kMillisecond);
 
 // The bare searches over one text: every match in turn.
 void search(benchmark::State& state, Layout layout, bool longDates)
@@ -195,6 +203,8 @@ BENCHMARK_CAPTURE(search, slashOnNumericDates, Layout::numericDates, false)->Uni
 BENCHMARK_CAPTURE(search, longOnNumericDates, Layout::numericDates, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, slashOnLongDates, Layout::longDates, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, longOnLongDates, Layout::longDates, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, slashOnBoth, Layout::bothDates, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, longOnBoth, Layout::bothDates, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -92,6 +92,9 @@ std::unique_ptr<DateLists> DateLists::fromInfo(const QVariantMap& info)
     for (unsigned char c : {' ', '\t', '\n', '\r'})
         lists->searchStart[c] = false;
     lists->searchStart[0] = false;
+    lists->tried.fill(true);
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\0'})
+        lists->tried[c] = false;
     return lists;
 }
 

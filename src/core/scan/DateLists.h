@@ -48,6 +48,8 @@ struct DateLists {
     PatternTrie longDateSearch;
     // Bytes that no long-date search may start at or that no pattern can start with.
     std::array<bool, 256> searchStart{};
+    // Bytes that the search tries at all: all but blanks, tabs, line ends and the end.
+    std::array<bool, 256> tried{};
 
     // Entries of each list that were left out, for the resource check in the tests.
     int skippedEntries = 0;

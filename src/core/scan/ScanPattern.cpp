@@ -183,28 +183,39 @@ void PatternTrie::add(const ScanPattern& pattern, int index)
 void PatternTrie::finish()
 {
     constexpr std::size_t tableFrom = 4;
-    for (Node& node : m_nodes) {
-        node.steps.clear();
-        node.literals.clear();
+    m_steps.assign(m_nodes.size(), Step{});
+    m_stepEdges.clear();
+    m_literalEdges.clear();
+    m_tables.clear();
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const Node& node = m_nodes[i];
+        Step& step = m_steps[i];
+        step.directive = node.directive;
+        step.terminal = node.terminal;
+        step.minIndex = node.minIndex;
+        step.stepsBegin = static_cast<int>(m_stepEdges.size());
+        step.literalsBegin = static_cast<int>(m_literalEdges.size());
         for (int child : node.children) {
-            const Directive& step = m_nodes[child].directive;
-            if (step.op == Directive::literal)
-                node.literals.push_back({step.byte, child});
+            const Directive& directive = m_nodes[child].directive;
+            if (directive.op == Directive::literal)
+                m_literalEdges.push_back({directive.byte, child});
             else
-                node.steps.push_back(child);
+                m_stepEdges.push_back(child);
         }
-        if (node.literals.size() >= tableFrom) {
+        step.stepCount = static_cast<std::uint16_t>(m_stepEdges.size() - step.stepsBegin);
+        step.literalCount = static_cast<std::uint16_t>(m_literalEdges.size() - step.literalsBegin);
+        if (step.literalCount >= tableFrom) {
             std::array<int, 256> table;
             table.fill(-1);
-            for (const auto& [byte, child] : node.literals)
-                table[byte] = child;
-            node.literalTable = static_cast<int>(m_tables.size());
+            for (int e = step.literalsBegin; e < step.literalsBegin + step.literalCount; ++e)
+                table[m_literalEdges[e].first] = m_literalEdges[e].second;
+            step.literalTable = static_cast<int>(m_tables.size());
             m_tables.push_back(table);
         }
     }
     m_afterSets.clear();
     for (int child : m_nodes[0].children) {
-        m_nodes[child].after = static_cast<int>(m_afterSets.size());
+        m_steps[child].after = static_cast<int>(m_afterSets.size());
         m_afterSets.push_back(continuation(child));
     }
     for (int c = 0; c < 256; ++c) {
@@ -217,25 +228,42 @@ void PatternTrie::finish()
     for (int c = 0; c < 256; ++c) {
         RootEntry& entry = m_root[c];
         entry = RootEntry{};
-        const int literal = c ? literalChild(m_nodes[0], static_cast<unsigned char>(c)) : -1;
+        const int literal = c ? literalChild(m_steps[0], static_cast<unsigned char>(c)) : -1;
         if (literal >= 0)
-            entry.literalAfter = &m_afterSets[m_nodes[literal].after];
+            entry.literalAfter = &m_afterSets[m_steps[literal].after];
         for (int child : m_rootSteps[c]) {
-            const Node& node = m_nodes[child];
-            if (node.directive.op == Directive::number && node.directive.width < 0)
-                entry.numberAfter = &m_afterSets[node.after];
+            const Step& step = m_steps[child];
+            if (step.directive.op == Directive::number && step.directive.width < 0)
+                entry.numberAfter = &m_afterSets[step.after];
             else
                 entry.otherSteps = true;
         }
         if (m_nodes[0].terminal != INT_MAX)
             entry.otherSteps = true; // an empty pattern matches everywhere
     }
+    for (int first = 0; first < 256; ++first) {
+        const RootEntry& entry = m_root[first];
+        const auto c = static_cast<unsigned char>(first);
+        for (int second = 0; second < 256; ++second) {
+            std::uint8_t verdict = 0;
+            if (entry.otherSteps || (entry.literalAfter && (*entry.literalAfter)[second])) {
+                verdict = 1;
+            } else if (entry.numberAfter) {
+                const auto next = static_cast<unsigned char>(second);
+                if (isSpace(c) || isDigit(next))
+                    verdict = 2; // the number goes on: where it ends decides
+                else if (isDigit(c) && (*entry.numberAfter)[next])
+                    verdict = 1;
+            }
+            m_pairs[first << 8 | second] = first == 0 ? 0 : verdict;
+        }
+    }
     m_digitsStartOnlyNumbers = true;
     for (int c = '0'; c <= '9'; ++c) {
-        if (literalChild(m_nodes[0], static_cast<unsigned char>(c)) >= 0)
+        if (literalChild(m_steps[0], static_cast<unsigned char>(c)) >= 0)
             m_digitsStartOnlyNumbers = false;
         for (int child : m_rootSteps[c]) {
-            const Directive& step = m_nodes[child].directive;
+            const Directive& step = m_steps[child].directive;
             if (step.op != Directive::number || step.width >= 0)
                 m_digitsStartOnlyNumbers = false;
         }
@@ -283,7 +311,7 @@ bool PatternTrie::firstFullMatch(const char* s, Match* match) const
 {
     Match best;
     Walk state{s, {}, &best};
-    const Node& root = m_nodes[0];
+    const Step& root = m_steps[0];
     if (root.terminal != INT_MAX) {
         best.index = root.terminal;
         best.count = 0;
@@ -291,17 +319,17 @@ bool PatternTrie::firstFullMatch(const char* s, Match* match) const
     const auto c = static_cast<unsigned char>(*s);
     // The root's children, each tried only when the byte after its step can continue it.
     const int literal = c ? literalChild(root, c) : -1;
-    if (literal >= 0 && m_afterSets[m_nodes[literal].after][static_cast<unsigned char>(s[1])])
+    if (literal >= 0 && m_afterSets[m_steps[literal].after][static_cast<unsigned char>(s[1])])
         walk(literal, s + 1, 0, 0, state);
     for (int child : m_rootSteps[c]) {
-        const Node& node = m_nodes[child];
-        if (best.index >= 0 && node.minIndex >= best.index)
+        const Step& step = m_steps[child];
+        if (best.index >= 0 && step.minIndex >= best.index)
             continue;
-        if (node.directive.op == Directive::number) {
+        if (step.directive.op == Directive::number) {
             long value = 0;
             const char* end = nullptr;
-            if (readLong(s, node.directive.width, &value, &end) != NumberRead::number ||
-                !m_afterSets[node.after][static_cast<unsigned char>(*end)])
+            if (readLong(s, step.directive.width, &value, &end) != NumberRead::number ||
+                !m_afterSets[step.after][static_cast<unsigned char>(*end)])
                 continue;
             state.values[0] = value;
             walk(child, end, 1, 0, state);
@@ -315,57 +343,80 @@ bool PatternTrie::firstFullMatch(const char* s, Match* match) const
     return true;
 }
 
-void PatternTrie::walk(int nodeIndex, const char* p, int count, long consumed, Walk& state) const
+void PatternTrie::walk(int index, const char* p, int count, long consumed, Walk& state) const
 {
-    const Node& node = m_nodes[nodeIndex];
-    Match& best = *state.best;
-    if (node.terminal != INT_MAX && (best.index < 0 || node.terminal < best.index)) {
-        best.index = node.terminal;
-        best.count = count;
-        std::copy(state.values, state.values + count, best.values);
-        best.consumed = consumed;
-    }
-    const auto c = static_cast<unsigned char>(*p);
-    if (c != 0 && !node.literals.empty()) {
-        const int literal = literalChild(node, c);
+    // Along a chain with one way on, step by step; at a fork, each way in turn.
+    for (;;) {
+        const Step& node = m_steps[index];
+        Match& best = *state.best;
+        if (node.terminal != INT_MAX && (best.index < 0 || node.terminal < best.index)) {
+            best.index = node.terminal;
+            best.count = count;
+            std::copy(state.values, state.values + count, best.values);
+            best.consumed = consumed;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        const int literal = c != 0 && node.literalCount > 0 ? literalChild(node, c) : -1;
+        if (literal >= 0 && node.stepCount == 0) {
+            if (best.index >= 0 && m_steps[literal].minIndex >= best.index)
+                return;
+            index = literal;
+            ++p;
+            continue;
+        }
+        if (literal < 0 && node.stepCount == 1) {
+            const int child = m_stepEdges[node.stepsBegin];
+            if (!advance(child, p, count, consumed, state))
+                return;
+            index = child;
+            continue;
+        }
         if (literal >= 0)
             enter(literal, p, count, consumed, state);
+        for (int e = node.stepsBegin; e < node.stepsBegin + node.stepCount; ++e)
+            enter(m_stepEdges[e], p, count, consumed, state);
+        return;
     }
-    for (int child : node.steps)
-        enter(child, p, count, consumed, state);
 }
 
-// Applies the child's step at p and walks on from it when the step matches.
 void PatternTrie::enter(int childIndex, const char* p, int count, long consumed, Walk& state) const
 {
-    const Node& child = m_nodes[childIndex];
+    if (advance(childIndex, p, count, consumed, state))
+        walk(childIndex, p, count, consumed, state);
+}
+
+// Applies the child's step at p: false when it does not match there, or when no pattern
+// through it could come before the best match found so far.
+bool PatternTrie::advance(int childIndex, const char*& p, int& count, long& consumed, Walk& state) const
+{
+    const Step& child = m_steps[childIndex];
     const Match& best = *state.best;
     if (best.index >= 0 && child.minIndex >= best.index)
-        return;
+        return false;
     const Directive& step = child.directive;
     switch (step.op) {
     case Directive::space:
         while (isSpace(static_cast<unsigned char>(*p)))
             ++p;
-        walk(childIndex, p, count, consumed, state);
-        return;
+        return true;
     case Directive::literal:
         // Chosen by its byte.
-        walk(childIndex, p + 1, count, consumed, state);
-        return;
+        ++p;
+        return true;
     case Directive::number: {
         long value = 0;
         const char* end = nullptr;
-        if (readLong(p, step.width, &value, &end) == NumberRead::number) {
-            state.values[count] = value;
-            walk(childIndex, end, count + 1, consumed, state);
-        }
-        return;
+        if (readLong(p, step.width, &value, &end) != NumberRead::number)
+            return false;
+        state.values[count++] = value;
+        p = end;
+        return true;
     }
     case Directive::count:
-        walk(childIndex, p, count, static_cast<long>(p - state.start), state);
-        return;
+        consumed = static_cast<long>(p - state.start);
+        return true;
     }
+    return false;
 }
 
 } // namespace tallyfox::scan

@@ -145,6 +145,13 @@ public:
     // which read on to the same end.
     bool digitsStartOnlyNumbers() const { return m_digitsStartOnlyNumbers; }
 
+    // What the first two bytes at a position say: no pattern can match there (0), one may (1),
+    // or only a leading number may, to be judged by the byte after it (2, see mayMatchAt).
+    std::uint8_t pairAt(unsigned char first, unsigned char second) const
+    {
+        return m_pairs[first << 8 | second];
+    }
+
     // A quick look at the first step: false when no pattern can match at `s`.
     bool mayMatchAt(const char* s) const
     {
@@ -171,18 +178,25 @@ public:
     bool firstFullMatch(const char* s, Match* match) const;
 
 private:
+    // The tree as it is built.
     struct Node {
         Directive directive;
         int terminal = INT_MAX; // the lowest index of a pattern that ends here
         int minIndex = INT_MAX; // the lowest index of a pattern through this node
         std::vector<int> children;
-        // Filled by finish(): the children that are not literals, and the literal children by
-        // their byte (a table when there are many).
-        std::vector<int> steps;
-        std::vector<std::pair<unsigned char, int>> literals;
+    };
+    // The tree as it is searched, compact: the children that are not literals, and the
+    // literal children by their byte (a table when there are many).
+    struct Step {
+        Directive directive;
+        int terminal = INT_MAX;
+        int minIndex = INT_MAX;
         int literalTable = -1;
-        // For the children of the root: the bytes that may come right after its step.
-        int after = -1;
+        int literalsBegin = 0;
+        int stepsBegin = 0;
+        std::uint16_t literalCount = 0;
+        std::uint16_t stepCount = 0;
+        int after = -1; // children of the root: the bytes that may come right after the step
     };
     struct Walk {
         const char* start;
@@ -191,19 +205,23 @@ private:
     };
     void walk(int node, const char* p, int count, long consumed, Walk& state) const;
     void enter(int child, const char* p, int count, long consumed, Walk& state) const;
-    int literalChild(const Node& node, unsigned char c) const
+    bool advance(int child, const char*& p, int& count, long& consumed, Walk& state) const;
+    int literalChild(const Step& step, unsigned char c) const
     {
-        if (node.literalTable >= 0)
-            return m_tables[node.literalTable][c];
-        for (const auto& [byte, child] : node.literals) {
-            if (byte == c)
-                return child;
+        if (step.literalTable >= 0)
+            return m_tables[step.literalTable][c];
+        for (int i = step.literalsBegin, end = step.literalsBegin + step.literalCount; i < end; ++i) {
+            if (m_literalEdges[i].first == c)
+                return m_literalEdges[i].second;
         }
         return -1;
     }
     std::array<bool, 256> continuation(int node) const;
 
     std::vector<Node> m_nodes{Node{}};
+    std::vector<Step> m_steps;
+    std::vector<int> m_stepEdges;
+    std::vector<std::pair<unsigned char, int>> m_literalEdges;
     std::vector<std::array<int, 256>> m_tables;
     std::vector<std::array<bool, 256>> m_afterSets;
     std::array<bool, 256> m_start{};
@@ -219,6 +237,7 @@ private:
         bool otherSteps = false;
     };
     std::array<RootEntry, 256> m_root{};
+    std::vector<std::uint8_t> m_pairs = std::vector<std::uint8_t>(65536, 0);
     bool m_digitsStartOnlyNumbers = false;
 };
 

@@ -195,22 +195,24 @@ const char* findDateDot(const char* text, long* length)
 const char* findDateLong(const char* text, long* length)
 {
     const scan::DateLists& lists = scan::dateLists();
+    const scan::PatternTrie& search = lists.longDateSearch;
     const bool undatedPatterns = !lists.longDatesNoYear.empty();
     bool tried = false;
     scan::PatternTrie::Match match;
     for (const char* p = text; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (!lists.searchStart[c]) {
-            tried = tried || !(c == ' ' || c == '\t' || c == '\n' || c == '\r');
+        tried = tried || lists.tried[c];
+        if (!lists.searchStart[c])
             continue;
-        }
-        tried = true;
-        if (lists.longDateSearch.mayMatchAt(p) && lists.longDateSearch.firstFullMatch(p, &match)) {
+        const std::uint8_t verdict = search.pairAt(c, static_cast<unsigned char>(p[1]));
+        if (verdict == 0)
+            continue;
+        if ((verdict == 1 || search.mayMatchAt(p)) && search.firstFullMatch(p, &match)) {
             if (length)
                 *length = match.consumed;
             return p;
         }
-        if (lists.longDateSearch.digitsStartOnlyNumbers() && (isDigit(c) || c == '-' || c == '+')) {
+        if (search.digitsStartOnlyNumbers() && (isDigit(c) || c == '-' || c == '+')) {
             // Each later digit of this number reads on to the same end and fails the same way.
             const char* q = p + 1;
             while (isDigit(static_cast<unsigned char>(*q)))

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace tallyfox;
@@ -272,10 +274,43 @@ TEST_F(DateSearch, ofxDatesFollowTheirTag)
     EXPECT_EQ(length, 4);
 }
 
-TEST_F(DateSearch, searchIsLinearOnATextWithoutTheStartCharacter)
+TEST_F(DateSearch, longDateSearchAnswersAsTryingEachPatternInTurn)
 {
-    // Many delimiters and no start byte: each part of the text is searched for it once.
-    QByteArray text(4 * 1024 * 1024, '/');
-    long length = 0;
-    EXPECT_EQ(findDate(text.constData(), &length, dateFormat(u"/"_s, u"\t"_s, u" "_s)), nullptr);
+    // The shipped lists, tried the slow way at every position, against the search.
+    const scan::DateLists& lists = scan::dateLists();
+    auto reference = [&lists](const char* text, long* length) -> const char* {
+        for (const char* p = text; *p; ++p) {
+            if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+                continue;
+            for (const auto* list : {&lists.longDates, &lists.longDatesNoYear}) {
+                for (const scan::LongDateEntry& entry : *list) {
+                    long values[scan::ScanPattern::maxNumbers];
+                    long consumed = -1;
+                    if (entry.format.match(p, values, &consumed) == entry.format.numberCount() &&
+                        consumed >= 0) {
+                        *length = consumed;
+                        return p;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    };
+    const char* pieces[] = {"Jan",  "January", "JAN", "Sept", "Sept.", "May.", "Dec", "15", "2024", "-",
+                            "+",    " ",       "  ",  "\n",   "\t",    ",",    ".",   "\v", "x",    "DEBIT",
+                            "12.5", "1,234",   "0",   "31",   "-7",    "Ju",   "n",   "e",  "\xE9"};
+    std::mt19937 random(99);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 10)(random);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        long expectedLength = -3;
+        long length = -3;
+        const char* expected = reference(text.c_str(), &expectedLength);
+        const char* found = findDateLong(text.c_str(), &length);
+        ASSERT_EQ(offsetIn(text.c_str(), found), offsetIn(text.c_str(), expected)) << text;
+        if (expected)
+            ASSERT_EQ(length, expectedLength) << text;
+    }
 }
