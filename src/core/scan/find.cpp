@@ -573,10 +573,15 @@ char* findField(char* p, const FieldSeparator& separator)
 
     case FieldKind::multipleBlanks: {
         char* q = p;
-        while (!(q[0] == ' ' && q[1] == ' ')) {
-            if (*q == 0)
-                return q;
-            ++q;
+        for (;;) {
+            q = std::strchr(q, ' ');
+            if (!q)
+                return endOf(p);
+            if (q[1] == ' ')
+                break;
+            if (q[1] == 0)
+                return q + 1;
+            q += 2; // a single blank, and the byte after it is not one
         }
         char* r = q;
         while (*r == ' ' && r - q != multipleBlankCount)

@@ -114,6 +114,9 @@ TEST_F(Fields, nextFieldStartsAfterItsSeparator)
         {u"MULTIPLE_BLANKS"_s, false, 3, "a b  c", 5, same},  // single blanks stay in the field
         {u"MULTIPLE_BLANKS"_s, false, 3, "a b c", 5, same},
         {u"MULTIPLE_BLANKS"_s, false, 1, "x   y", 2, same},
+        {u"MULTIPLE_BLANKS"_s, false, -1, "a ", 2, same},
+        {u"MULTIPLE_BLANKS"_s, false, -1, "a b ", 4, same},
+        {u"MULTIPLE_BLANKS"_s, false, -1, "a b  ", 5, same},
         {u"COLUMNS"_s, false, -1, "a\t\tb", 2, same}, // consecutive separators: empty field
         {u"COLUMNS"_s, false, -1, "a\r\nb", 2, same},
         {u"COLUMNS"_s, false, -1, "a\t  b", 4, same},
