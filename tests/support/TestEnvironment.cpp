@@ -9,6 +9,7 @@
 #include "core/app/StatusAlert.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@ void resetGlobals()
     resetSessionGlobals();
     statusAlert() = StatusAlert();
     errorWarning() = ErrorWarning();
+    resetScanCounters();
 }
 
 void IsolatedTest::SetUp()
