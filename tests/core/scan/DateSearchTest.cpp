@@ -310,7 +310,8 @@ TEST_F(DateSearch, longDateSearchAnswersAsTryingEachPatternInTurn)
         const char* expected = reference(text.c_str(), &expectedLength);
         const char* found = findDateLong(text.c_str(), &length);
         ASSERT_EQ(offsetIn(text.c_str(), found), offsetIn(text.c_str(), expected)) << text;
-        if (expected)
+        if (expected) {
             ASSERT_EQ(length, expectedLength) << text;
+        }
     }
 }
