@@ -8,6 +8,7 @@
 #include "core/app/StatusAlert.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ void resetGlobals()
     resetOutputDateFormatters();
     statusAlert() = StatusAlert();
     errorWarning() = ErrorWarning();
+    resetScanCounters();
 }
 
 void IsolatedTest::SetUp()
