@@ -1,12 +1,19 @@
 #include "core/base/PropertyList.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <QRandomGenerator>
 #include <QTimeZone>
+#include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace tallyfox::plist {
 
@@ -14,6 +21,275 @@ namespace {
 
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the property-list epoch.
 constexpr qint64 kAppleEpochOffset = 978307200;
+// Dates further than this from 2001 (about 31,700 years) are not dates anyone stores.
+constexpr double kMaxDateSeconds = 1e12;
+
+std::optional<QDateTime> dateFromAppleSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
+        return std::nullopt;
+    const auto ms = static_cast<qint64>(std::llround(seconds * 1000.0)) + kAppleEpochOffset * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a binary list into values: every object once, shared by all who refer to it.
+
+class BinaryReader {
+public:
+    BinaryReader(const QByteArray& data, const Limits& limits) : m_list(data, limits), m_limits(limits) {}
+
+    std::optional<QVariant> read()
+    {
+        if (!m_list.isValid())
+            return std::nullopt;
+        const quint64 count = m_list.count();
+        m_state.assign(count, Unvisited);
+        m_values.resize(count);
+        m_weights.assign(count, 0);
+        if (!readObject(m_list.top(), 0))
+            return std::nullopt;
+        return m_values[m_list.top()];
+    }
+
+private:
+    enum State : quint8 { Unvisited, InProgress, Done };
+
+    // Adds a child's weight to a parent's, refusing once the total passes the limit.
+    bool addWeight(quint64 index, quint64 child)
+    {
+        m_weights[index] += m_weights[child];
+        return m_weights[index] <= quint64(m_limits.maxObjects);
+    }
+
+    bool readObject(quint64 index, int depth)
+    {
+        if (m_state[index] == Done)
+            return true;
+        if (m_state[index] == InProgress || depth > m_limits.maxDepth)
+            return false; // a reference cycle, or nesting too deep
+        m_state[index] = InProgress;
+        m_weights[index] = 1;
+        const auto object = m_list.object(index);
+        if (!object)
+            return false;
+        std::optional<QVariant> value;
+        if (object->kind == BinaryList::Kind::Array)
+            value = readArray(index, *object, depth);
+        else if (object->kind == BinaryList::Kind::Dictionary)
+            value = readDictionary(index, *object, depth);
+        else
+            value = m_list.scalar(*object);
+        if (!value)
+            return false;
+        m_values[index] = std::move(*value);
+        m_state[index] = Done;
+        return true;
+    }
+
+    std::optional<QVariant> readArray(quint64 index, const BinaryList::Object& array, int depth)
+    {
+        QVariantList list;
+        list.reserve(qsizetype(array.count));
+        for (quint64 i = 0; i < array.count; ++i) {
+            const auto ref = m_list.member(array, i);
+            if (!ref || !readObject(*ref, depth + 1) || !addWeight(index, *ref))
+                return std::nullopt;
+            list.append(m_values[*ref]);
+        }
+        return QVariant(list);
+    }
+
+    std::optional<QVariant> readDictionary(quint64 index, const BinaryList::Object& dict, int depth)
+    {
+        QVariantMap map;
+        for (quint64 i = 0; i < dict.count; ++i) {
+            const auto keyRef = m_list.member(dict, i);
+            const auto valueRef = m_list.member(dict, dict.count + i);
+            if (!keyRef || !valueRef)
+                return std::nullopt;
+            if (!readObject(*keyRef, depth + 1) || m_values[*keyRef].typeId() != QMetaType::QString)
+                return std::nullopt;
+            if (!readObject(*valueRef, depth + 1) || !addWeight(index, *keyRef) ||
+                !addWeight(index, *valueRef))
+                return std::nullopt;
+            map.insert(m_values[*keyRef].toString(), m_values[*valueRef]);
+        }
+        return QVariant(map);
+    }
+
+    BinaryList m_list;
+    const Limits& m_limits;
+    std::vector<State> m_state;
+    std::vector<QVariant> m_values;
+    // How many values each object stands for once every reference is followed.
+    std::vector<quint64> m_weights;
+};
+
+// ---------------------------------------------------------------------------------------------
+// XML property lists, read with Qt's stream reader (which bounds entity expansion itself).
+
+class XmlReader {
+public:
+    XmlReader(const QByteArray& data, const Limits& limits) : m_xml(data), m_limits(limits) {}
+
+    std::optional<QVariant> read()
+    {
+        if (!m_xml.readNextStartElement())
+            return std::nullopt;
+        std::optional<QVariant> value;
+        if (m_xml.name() == u"plist") {
+            if (!m_xml.readNextStartElement())
+                return std::nullopt;
+            value = readValue(0);
+            // Nothing but the closing tag may follow the one value.
+            if (!value || m_xml.readNextStartElement())
+                return std::nullopt;
+        } else {
+            value = readValue(0);
+            if (!value)
+                return std::nullopt;
+        }
+        while (!m_xml.atEnd() && !m_xml.hasError()) {
+            if (m_xml.readNext() == QXmlStreamReader::StartElement)
+                return std::nullopt;
+        }
+        if (m_xml.hasError())
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    // Reads the value whose start tag is current; on success the reader stands on its end tag.
+    std::optional<QVariant> readValue(int depth)
+    {
+        if (++m_objects > m_limits.maxObjects || depth > m_limits.maxDepth)
+            return std::nullopt;
+        const QStringView name = m_xml.name();
+        if (name == u"dict")
+            return readDict(depth);
+        if (name == u"array") {
+            QVariantList list;
+            while (m_xml.readNextStartElement()) {
+                auto item = readValue(depth + 1);
+                if (!item)
+                    return std::nullopt;
+                list.append(std::move(*item));
+            }
+            return failed() ? std::nullopt : std::optional<QVariant>(QVariant(list));
+        }
+        if (name == u"true" || name == u"false") {
+            const bool value = name == u"true";
+            if (!m_xml.readElementText().trimmed().isEmpty() || failed())
+                return std::nullopt;
+            return QVariant(value);
+        }
+        const QString text = m_xml.readElementText();
+        if (failed())
+            return std::nullopt;
+        if (name == u"string")
+            return QVariant(text);
+        if (name == u"integer")
+            return integer(text);
+        if (name == u"real")
+            return real(text);
+        if (name == u"date")
+            return date(text);
+        if (name == u"data")
+            return data(text);
+        return std::nullopt;
+    }
+
+    std::optional<QVariant> readDict(int depth)
+    {
+        QVariantMap map;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != u"key")
+                return std::nullopt;
+            QString key = m_xml.readElementText();
+            if (failed() || !m_xml.readNextStartElement())
+                return std::nullopt;
+            auto value = readValue(depth + 1);
+            if (!value)
+                return std::nullopt;
+            map.insert(key, std::move(*value));
+        }
+        if (failed())
+            return std::nullopt;
+        // The archivers' spelling of an object reference.
+        if (map.size() == 1) {
+            const QVariant uid = map.value(QStringLiteral("CF$UID"));
+            if (uid.typeId() == QMetaType::LongLong && uid.toLongLong() >= 0)
+                return QVariant::fromValue(Uid{quint64(uid.toLongLong())});
+        }
+        return QVariant(map);
+    }
+
+    bool failed() const { return m_xml.hasError(); }
+
+    static std::optional<QVariant> integer(const QString& text)
+    {
+        const QString t = text.trimmed();
+        bool ok = false;
+        qint64 value = 0;
+        if (t.startsWith(u"0x") || t.startsWith(u"0X"))
+            value = qint64(t.mid(2).toULongLong(&ok, 16));
+        else if (t.startsWith(u'-'))
+            value = t.toLongLong(&ok, 10);
+        else {
+            // libplist writes every integer unsigned; above the signed range it is a negative
+            // number in two's complement.
+            value = qint64(t.toULongLong(&ok, 10));
+        }
+        return ok ? std::optional<QVariant>(QVariant(value)) : std::nullopt;
+    }
+
+    static std::optional<QVariant> real(const QString& text)
+    {
+        const QString t = text.trimmed().toLower();
+        if (t == u"nan")
+            return QVariant(std::numeric_limits<double>::quiet_NaN());
+        if (t == u"inf" || t == u"+inf" || t == u"infinity" || t == u"+infinity")
+            return QVariant(std::numeric_limits<double>::infinity());
+        if (t == u"-inf" || t == u"-infinity")
+            return QVariant(-std::numeric_limits<double>::infinity());
+        bool ok = false;
+        const double value = t.toDouble(&ok);
+        return ok ? std::optional<QVariant>(QVariant(value)) : std::nullopt;
+    }
+
+    static std::optional<QVariant> date(const QString& text)
+    {
+        QDateTime moment = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (!moment.isValid())
+            return std::nullopt;
+        return QVariant(moment.toLocalTime());
+    }
+
+    static std::optional<QVariant> data(const QString& text)
+    {
+        QByteArray base64;
+        base64.reserve(text.size());
+        for (QChar c : text) {
+            if (c.isSpace())
+                continue;
+            if (c.unicode() > 0x7F)
+                return std::nullopt;
+            base64.append(char(c.unicode()));
+        }
+        auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        return QVariant(decoded.decoded);
+    }
+
+    QXmlStreamReader m_xml;
+    const Limits& m_limits;
+    qsizetype m_objects = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writing through libplist.
 
 struct NodeDeleter {
     void operator()(void* node) const
@@ -24,120 +300,16 @@ struct NodeDeleter {
 };
 using NodePtr = std::unique_ptr<void, NodeDeleter>;
 
-struct Reader {
-    const Limits& limits;
-    qsizetype objects = 0;
-    bool failed = false;
-
-    QVariant read(plist_t node, int depth)
-    {
-        if (failed)
-            return {};
-        if (depth > limits.maxDepth || ++objects > limits.maxObjects) {
-            failed = true;
-            return {};
-        }
-        switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return QVariant(b != 0);
-        }
-        case PLIST_UINT: {
-            // libplist keeps every integer unsigned; negative ones are two's complement.
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return QVariant(static_cast<qint64>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return QVariant(d);
-        }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &s);
-            else
-                plist_get_key_val(node, &s);
-            QString text = s ? QString::fromUtf8(s) : QString();
-            free(s);
-            return QVariant(text);
-        }
-        case PLIST_DATA: {
-            char* d = nullptr;
-            uint64_t len = 0;
-            plist_get_data_val(node, &d, &len);
-            QByteArray data(d, qsizetype(len));
-            free(d);
-            return QVariant(data);
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0;
-            int32_t usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            const qint64 ms = (qint64(sec) + kAppleEpochOffset) * 1000 + usec / 1000;
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime());
-        }
-        case PLIST_UID: {
-            uint64_t u = 0;
-            plist_get_uid_val(node, &u);
-            return QVariant::fromValue(Uid{u});
-        }
-        case PLIST_ARRAY: {
-            QVariantList list;
-            const uint32_t n = plist_array_get_size(node);
-            list.reserve(n);
-            for (uint32_t i = 0; i < n && !failed; ++i)
-                list.append(read(plist_array_get_item(node, i), depth + 1));
-            return failed ? QVariant() : QVariant(list);
-        }
-        case PLIST_DICT: {
-            QVariantMap map;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            while (!failed) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (!value) {
-                    free(key);
-                    break;
-                }
-                QString k = key ? QString::fromUtf8(key) : QString();
-                free(key);
-                map.insert(k, read(value, depth + 1));
-            }
-            free(it);
-            return failed ? QVariant() : QVariant(map);
-        }
-        default:
-            failed = true;
-            return {};
-        }
-    }
-};
-
 plist_t makeNode(const QVariant& value, int depth)
 {
-    if (depth > 1000)
+    if (depth > Limits{}.maxDepth)
         return nullptr;
     switch (value.typeId()) {
     case QMetaType::Bool:
         return plist_new_bool(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
         return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-        return plist_new_uint(value.toULongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
         return plist_new_real(value.toDouble());
     case QMetaType::QString:
         return plist_new_string(value.toString().toUtf8().constData());
@@ -146,91 +318,920 @@ plist_t makeNode(const QVariant& value, int depth)
         return plist_new_data(data.constData(), uint64_t(data.size()));
     }
     case QMetaType::QDateTime: {
+        // libplist's date node counts whole seconds from 2001 in 32 bits.
         const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kAppleEpochOffset * 1000;
         const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        const qint64 usec = (ms - sec * 1000) * 1000;
-        return plist_new_date(int32_t(sec), int32_t(usec));
+        if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
+            return nullptr;
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        plist_t array = plist_new_array();
+    case QMetaType::QVariantList: {
+        NodePtr array(plist_new_array());
         for (const QVariant& item : value.toList()) {
             plist_t child = makeNode(item, depth + 1);
-            if (!child) {
-                plist_free(array);
+            if (!child)
                 return nullptr;
-            }
-            plist_array_append_item(array, child);
+            plist_array_append_item(array.get(), child);
         }
-        return array;
+        return array.release();
     }
     case QMetaType::QVariantMap: {
-        plist_t dict = plist_new_dict();
+        NodePtr dict(plist_new_dict());
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             plist_t child = makeNode(it.value(), depth + 1);
-            if (!child) {
-                plist_free(dict);
+            if (!child)
                 return nullptr;
-            }
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+            plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child);
         }
-        return dict;
+        return dict.release();
     }
     default:
-        if (value.canConvert<Uid>() && value.metaType() == QMetaType::fromType<Uid>())
+        if (value.metaType() == QMetaType::fromType<Uid>())
             return plist_new_uid(value.value<Uid>().value);
+        if (const auto plain = normalized(value, Limits{}.maxDepth - depth))
+            return makeNode(*plain, depth);
         return nullptr;
     }
+}
+
+QByteArray serialize(const QVariant& value, void (*write)(plist_t, char**, uint32_t*))
+{
+    if (!value.isValid())
+        return {};
+    NodePtr node(makeNode(value, 0));
+    if (!node)
+        return {};
+    char* out = nullptr; // libplist writes nothing unless this is null on entry
+    uint32_t length = 0;
+    write(static_cast<plist_t>(node.get()), &out, &length);
+    QByteArray bytes(out, qsizetype(length));
+    free(out);
+    return bytes;
 }
 
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& data, const Limits& limits)
 {
-    if (data.isEmpty() || data.size() > limits.maxBytes || data.size() > qsizetype(UINT32_MAX))
+    if (data.isEmpty() || data.size() > limits.maxBytes)
         return std::nullopt;
-    plist_t root = nullptr;
-    if (plist_is_binary(data.constData(), uint32_t(data.size())))
-        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
-    else
-        plist_from_xml(data.constData(), uint32_t(data.size()), &root);
-    if (!root)
+    if (data.startsWith("bplist"))
+        return BinaryReader(data, limits).read();
+    return XmlReader(data, limits).read();
+}
+
+bool identical(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case QMetaType::QVariantList: {
+        const auto& x = *static_cast<const QVariantList*>(a.constData());
+        const auto& y = *static_cast<const QVariantList*>(b.constData());
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (!identical(x.at(i), y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const auto& x = *static_cast<const QVariantMap*>(a.constData());
+        const auto& y = *static_cast<const QVariantMap*>(b.constData());
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+            if (i.key() != j.key() || !identical(i.value(), j.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        if (a.metaType() == QMetaType::fromType<Uid>())
+            return a.value<Uid>() == b.value<Uid>();
+        return a == b;
+    }
+}
+
+bool isRecordKind(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QByteArray:
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// True when the value and everything in it is already of the record kinds.
+bool alreadyNormal(const QVariant& value, int depth)
+{
+    if (depth < 0)
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QByteArray:
+        return true;
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid();
+    case QMetaType::QVariantList:
+        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData())) {
+            if (!alreadyNormal(item, depth - 1))
+                return false;
+        }
+        return true;
+    case QMetaType::QVariantMap:
+        for (const QVariant& item : *static_cast<const QVariantMap*>(value.constData())) {
+            if (!alreadyNormal(item, depth - 1))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<QVariant> convert(const QVariant& value, int depth)
+{
+    if (depth < 0)
         return std::nullopt;
-    NodePtr guard(root);
-    Reader reader{limits};
-    QVariant value = reader.read(root, 0);
-    if (reader.failed)
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::QDateTime:
+        if (!value.toDateTime().isValid())
+            return std::nullopt;
+        return value;
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        if (!day.isValid())
+            return std::nullopt;
+        return QVariant(day.startOfDay());
+    }
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QVariant(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+    case QMetaType::ULongLong:
+        // The top half of 64 bits is kept as the two's complement the files use.
+        return QVariant(qint64(value.toULongLong()));
+    case QMetaType::Float:
+        return QVariant(double(value.toFloat()));
+    case QMetaType::QStringList: {
+        QVariantList list;
+        for (const QString& s : value.toStringList())
+            list.append(s);
+        return QVariant(list);
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list;
+        for (const QVariant& item : value.toList()) {
+            auto converted = convert(item, depth - 1);
+            if (!converted)
+                return std::nullopt;
+            list.append(std::move(*converted));
+        }
+        return QVariant(list);
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const auto put = [&](const QString& key, const QVariant& item) {
+            auto converted = convert(item, depth - 1);
+            if (!converted)
+                return false;
+            map.insert(key, std::move(*converted));
+            return true;
+        };
+        if (value.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap source = value.toMap();
+            for (auto it = source.cbegin(); it != source.cend(); ++it) {
+                if (!put(it.key(), it.value()))
+                    return std::nullopt;
+            }
+        } else {
+            const QVariantHash source = value.toHash();
+            for (auto it = source.cbegin(); it != source.cend(); ++it) {
+                if (!put(it.key(), it.value()))
+                    return std::nullopt;
+            }
+        }
+        return QVariant(map);
+    }
+    default:
         return std::nullopt;
-    return value;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> normalized(const QVariant& value, int maxDepth)
+{
+    // The usual value is already in the record kinds: keep it, shared, without a copy.
+    if (alreadyNormal(value, maxDepth))
+        return value;
+    return convert(value, maxDepth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binary property lists ("bplist00"): header, objects, offset table, 32-byte trailer.
+
+BinaryList::BinaryList(const QByteArray& data, const Limits& limits)
+    : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(quint64(data.size()))
+{
+    if (data.size() > limits.maxBytes || m_size < 8 + 1 + 32 || std::memcmp(m_data, "bplist00", 8) != 0)
+        return;
+    const uchar* trailer = m_data + m_size - 32;
+    m_offsetSize = trailer[6];
+    m_refSize = trailer[7];
+    m_count = qFromBigEndian<quint64>(trailer + 8);
+    m_top = qFromBigEndian<quint64>(trailer + 16);
+    m_tableOffset = qFromBigEndian<quint64>(trailer + 24);
+    if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+        return;
+    if (m_count < 1 || m_count > quint64(limits.maxObjects) || m_top >= m_count)
+        return;
+    const quint64 tableLimit = m_size - 32;
+    if (m_tableOffset < 9 || m_tableOffset > tableLimit ||
+        m_count > (tableLimit - m_tableOffset) / m_offsetSize)
+        return;
+    m_valid = true;
+}
+
+bool BinaryList::readCount(quint64 pos, quint64& count, quint64& start) const
+{
+    const quint8 info = m_data[pos] & 0x0F;
+    if (info != 0x0F) {
+        count = info;
+        start = pos + 1;
+        return true;
+    }
+    if (!fits(pos + 1, 1) || (m_data[pos + 1] & 0xF0) != 0x10)
+        return false;
+    const int width = 1 << (m_data[pos + 1] & 0x0F);
+    if (width > 8 || !fits(pos + 2, quint64(width)))
+        return false;
+    count = uintAt(pos + 2, width);
+    start = pos + 2 + quint64(width);
+    return true;
+}
+
+std::optional<BinaryList::Object> BinaryList::object(quint64 ref) const
+{
+    if (!m_valid || ref >= m_count)
+        return std::nullopt;
+    const quint64 pos = uintAt(m_tableOffset + ref * m_offsetSize, m_offsetSize);
+    if (pos < 8 || pos >= m_tableOffset)
+        return std::nullopt;
+    const quint8 marker = m_data[pos];
+    const quint8 info = marker & 0x0F;
+    Object object;
+    object.start = pos + 1;
+    switch (marker >> 4) {
+    case 0x0:
+        if (marker != 0x08 && marker != 0x09)
+            return std::nullopt; // null and fill have no record kind
+        object.kind = Kind::Boolean;
+        object.count = marker == 0x09 ? 1 : 0;
+        return object;
+    case 0x1:
+        if (info > 4 || !fits(pos + 1, quint64(1) << info))
+            return std::nullopt;
+        object.kind = Kind::Integer;
+        object.count = quint64(1) << info;
+        return object;
+    case 0x2:
+        if ((info != 2 && info != 3) || !fits(pos + 1, quint64(1) << info))
+            return std::nullopt;
+        object.kind = Kind::Real;
+        object.count = quint64(1) << info;
+        return object;
+    case 0x3:
+        if (marker != 0x33 || !fits(pos + 1, 8))
+            return std::nullopt;
+        object.kind = Kind::Date;
+        object.count = 8;
+        return object;
+    case 0x4:
+    case 0x5:
+        if (!readCount(pos, object.count, object.start) || !fits(object.start, object.count))
+            return std::nullopt;
+        object.kind = marker >> 4 == 0x4 ? Kind::Data : Kind::Ascii;
+        return object;
+    case 0x6:
+        if (!readCount(pos, object.count, object.start) || object.count > m_tableOffset / 2 ||
+            !fits(object.start, object.count * 2))
+            return std::nullopt;
+        object.kind = Kind::Utf16;
+        return object;
+    case 0x8:
+        if (info + 1 > 8 || !fits(pos + 1, quint64(info) + 1))
+            return std::nullopt;
+        object.kind = Kind::Uid;
+        object.count = quint64(info) + 1;
+        return object;
+    case 0xA:
+        if (!readCount(pos, object.count, object.start) || object.count > m_tableOffset / m_refSize ||
+            !fits(object.start, object.count * m_refSize))
+            return std::nullopt;
+        object.kind = Kind::Array;
+        return object;
+    case 0xD:
+        if (!readCount(pos, object.count, object.start) ||
+            object.count > m_tableOffset / (2 * quint64(m_refSize)) ||
+            !fits(object.start, object.count * 2 * m_refSize))
+            return std::nullopt;
+        object.kind = Kind::Dictionary;
+        return object;
+    default:
+        return std::nullopt; // sets and unknown markers
+    }
+}
+
+std::optional<QVariant> BinaryList::scalar(const Object& object) const
+{
+    switch (object.kind) {
+    case Kind::Boolean:
+        return QVariant(object.count != 0);
+    case Kind::Integer: {
+        const int width = int(object.count);
+        if (width <= 4) // one, two and four bytes are unsigned
+            return QVariant(qint64(uintAt(object.start, width)));
+        if (width == 8)
+            return QVariant(qint64(uintAt(object.start, 8)));
+        // Sixteen bytes: accepted while the value fits in 64 signed bits.
+        const quint64 high = uintAt(object.start, 8);
+        const auto low = qint64(uintAt(object.start + 8, 8));
+        if (high != (low < 0 ? ~quint64(0) : 0))
+            return std::nullopt;
+        return QVariant(low);
+    }
+    case Kind::Real: {
+        if (object.count == 4) {
+            const auto bits = quint32(uintAt(object.start, 4));
+            float f = 0;
+            std::memcpy(&f, &bits, sizeof f);
+            return QVariant(double(f));
+        }
+        const quint64 bits = uintAt(object.start, 8);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return QVariant(d);
+    }
+    case Kind::Date: {
+        const quint64 bits = uintAt(object.start, 8);
+        double seconds = 0;
+        std::memcpy(&seconds, &bits, sizeof seconds);
+        const auto date = dateFromAppleSeconds(seconds);
+        return date ? std::optional<QVariant>(QVariant(*date)) : std::nullopt;
+    }
+    case Kind::Data:
+        return QVariant(
+            QByteArray(reinterpret_cast<const char*>(m_data + object.start), qsizetype(object.count)));
+    case Kind::Ascii:
+        return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(m_data + object.start),
+                                            qsizetype(object.count)));
+    case Kind::Utf16: {
+        QString text(qsizetype(object.count), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (quint64 i = 0; i < object.count; ++i)
+            out[i] = QChar(char16_t(uintAt(object.start + 2 * i, 2)));
+        return QVariant(text);
+    }
+    case Kind::Uid:
+        return QVariant::fromValue(Uid{uintAt(object.start, int(object.count))});
+    case Kind::Array:
+    case Kind::Dictionary:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool BinaryList::textEquals(const Object& object, QLatin1StringView text) const
+{
+    if (quint64(text.size()) != object.count)
+        return false;
+    if (object.kind == Kind::Ascii)
+        return std::memcmp(m_data + object.start, text.data(), size_t(text.size())) == 0;
+    if (object.kind == Kind::Utf16) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (uintAt(object.start + 2 * quint64(i), 2) != quint8(text.at(i).toLatin1()))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Our binary writer.
+
+namespace {
+
+int widthFor(quint64 value)
+{
+    if (value <= 0xFF)
+        return 1;
+    if (value <= 0xFFFF)
+        return 2;
+    if (value <= 0xFFFFFFFFull)
+        return 4;
+    return 8;
+}
+
+// The fewest bytes that hold a value, for references and offsets (every reader takes 1 to 8).
+int bytesFor(quint64 value)
+{
+    int width = 1;
+    while (width < 8 && (value >> (8 * width)) != 0)
+        ++width;
+    return width;
+}
+
+int log2Width(int width)
+{
+    return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+}
+
+void appendBigEndian(std::vector<char>& out, quint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// A marker with its count: in the low nibble, or 0xF and an integer object after it.
+void appendMarker(std::vector<char>& out, quint8 type, quint64 count)
+{
+    if (count < 15) {
+        out.push_back(char((type << 4) | quint8(count)));
+        return;
+    }
+    out.push_back(char((type << 4) | 0x0F));
+    const int width = widthFor(count);
+    out.push_back(char(0x10 | log2Width(width)));
+    appendBigEndian(out, count, width);
+}
+
+std::optional<BinaryWriter::Ref> writeValue(BinaryWriter& writer, const QVariant& value, int depth)
+{
+    if (depth > Limits{}.maxDepth)
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return writer.string(value.toString());
+    case QMetaType::LongLong:
+        return writer.integer(value.toLongLong());
+    case QMetaType::Double:
+        return writer.real(value.toDouble());
+    case QMetaType::Bool:
+        return writer.boolean(value.toBool());
+    case QMetaType::QByteArray:
+        return writer.data(value.toByteArray());
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
+            return std::nullopt;
+        return writer.date(double(moment.toMSecsSinceEpoch() - kAppleEpochOffset * 1000) / 1000.0);
+    }
+    case QMetaType::QVariantList: {
+        std::vector<BinaryWriter::Ref> members;
+        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData())) {
+            const auto ref = writeValue(writer, item, depth + 1);
+            if (!ref)
+                return std::nullopt;
+            members.push_back(*ref);
+        }
+        return writer.array(members.data(), qsizetype(members.size()));
+    }
+    case QMetaType::QVariantMap: {
+        std::vector<BinaryWriter::Ref> keys;
+        std::vector<BinaryWriter::Ref> values;
+        const QVariantMap& map = *static_cast<const QVariantMap*>(value.constData());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            keys.push_back(writer.string(it.key()));
+            const auto ref = writeValue(writer, it.value(), depth + 1);
+            if (!ref)
+                return std::nullopt;
+            values.push_back(*ref);
+        }
+        return writer.dictionary(keys.data(), values.data(), qsizetype(keys.size()));
+    }
+    default:
+        if (value.metaType() == QMetaType::fromType<Uid>())
+            return writer.uid(value.value<Uid>().value);
+        if (const auto plain = normalized(value, Limits{}.maxDepth - depth))
+            return writeValue(writer, *plain, depth);
+        return std::nullopt;
+    }
+}
+
+// A seeded multiply-and-mix hash over the UTF-16 units, four at a time.
+quint64 textHash(const QString& text, quint64 seed)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    quint64 h = seed ^ (quint64(n) * 0x9E3779B97F4A7C15ull);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 block = 0;
+        std::memcpy(&block, units + i, 8);
+        h = (h ^ block) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < n; ++i)
+        h = (h ^ units[i]) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// The sizes of the last list this thread finished. A store is written again and again at much
+// the same size; starting with room for it spares the tables their regrowth (copies, freed
+// blocks, fresh pages), which costs as much as the writing itself for a large store.
+struct SizeHint {
+    size_t objects = 0;
+    size_t refs = 0;
+    size_t scalars = 0;
+    size_t texts = 0;
+};
+thread_local SizeHint lastSizes;
+
+} // namespace
+
+BinaryWriter::BinaryWriter() = default;
+
+void BinaryWriter::prepare()
+{
+    m_prepared = true;
+    const SizeHint hint = lastSizes;
+    m_objects.reserve(hint.objects);
+    m_refs.reserve(hint.refs);
+    m_scalars.reserve(hint.scalars);
+    m_texts.reserve(hint.texts);
+    m_textHashes.reserve(hint.texts);
+    m_textRefs.reserve(hint.texts);
+    size_t slots = 1024;
+    while (slots < 2 * hint.texts + 2)
+        slots *= 2;
+    m_textSlots.assign(slots, {});
+    m_recentStrings.assign(kRecentStrings, {});
+    m_hashSeed = QRandomGenerator::global()->generate64();
+}
+
+BinaryWriter::Ref BinaryWriter::beginScalar()
+{
+    if (!m_prepared)
+        prepare();
+    if (quint64(m_scalars.size()) > 0xFFFFFFFFu || m_objects.size() >= kNoRef)
+        m_failed = true;
+    m_objects.push_back({quint32(m_scalars.size()), Scalar});
+    return Ref(m_objects.size() - 1);
+}
+
+BinaryWriter::Ref BinaryWriter::endScalar(Ref ref)
+{
+    Object& object = m_objects[ref];
+    const quint64 length = quint64(m_scalars.size()) - object.start;
+    if (length > kLengthMask)
+        m_failed = true;
+    object.lengthAndKind = quint32(length & kLengthMask);
+    return ref;
+}
+
+BinaryWriter::Ref BinaryWriter::container(Kind kind, quint64 count)
+{
+    if (!m_prepared)
+        prepare();
+    if (count > kLengthMask || m_refs.size() > 0xFFFFFFFFu || m_objects.size() >= kNoRef)
+        m_failed = true;
+    m_objects.push_back({quint32(m_refs.size()), quint32(count & kLengthMask) | kind});
+    return Ref(m_objects.size() - 1);
+}
+
+BinaryWriter::Ref BinaryWriter::string(const QString& text)
+{
+    if (!m_prepared)
+        prepare();
+    RecentString& recent = m_recentStrings[(quintptr(text.constData()) >> 4) % kRecentStrings];
+    if (recent.data == text.constData() && recent.size == text.size() && recent.data)
+        return recent.ref;
+    const auto [ref, kept] = stringObject(text);
+    if (m_texts[kept].constData() == text.constData())
+        recent = {text.constData(), text.size(), ref};
+    return ref;
+}
+
+std::pair<BinaryWriter::Ref, size_t> BinaryWriter::stringObject(const QString& text)
+{
+    const quint64 hash = textHash(text, m_hashSeed);
+    const auto tag = quint32(hash >> 32);
+    size_t mask = m_textSlots.size() - 1;
+    size_t slot = size_t(hash) & mask;
+    for (; m_textSlots[slot].index != 0; slot = (slot + 1) & mask) {
+        if (m_textSlots[slot].tag != tag)
+            continue;
+        const quint32 i = m_textSlots[slot].index - 1;
+        if (m_texts[i] == text)
+            return {m_textRefs[i], i};
+    }
+    const qsizetype length = text.size();
+    const ushort* units = text.utf16();
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i)
+        ascii = units[i] < 0x80;
+    const Ref ref = beginScalar();
+    if (ascii) {
+        appendMarker(m_scalars, 0x5, quint64(length));
+        const size_t at = m_scalars.size();
+        m_scalars.resize(at + size_t(length));
+        char* out = m_scalars.data() + at;
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(units[i]);
+    } else {
+        appendMarker(m_scalars, 0x6, quint64(length));
+        const size_t at = m_scalars.size();
+        m_scalars.resize(at + 2 * size_t(length));
+        char* out = m_scalars.data() + at;
+        for (qsizetype i = 0; i < length; ++i) {
+            out[2 * i] = char(units[i] >> 8);
+            out[2 * i + 1] = char(units[i] & 0xFF);
+        }
+    }
+    endScalar(ref);
+    const size_t kept = m_texts.size();
+    m_textSlots[slot] = {quint32(kept + 1), tag};
+    m_texts.push_back(text);
+    m_textHashes.push_back(hash);
+    m_textRefs.push_back(ref);
+    if (2 * m_texts.size() > m_textSlots.size()) {
+        // Half full: double the table and place every text again.
+        m_textSlots.assign(2 * m_textSlots.size(), {});
+        mask = m_textSlots.size() - 1;
+        for (size_t i = 0; i < m_textHashes.size(); ++i) {
+            size_t at = size_t(m_textHashes[i]) & mask;
+            while (m_textSlots[at].index != 0)
+                at = (at + 1) & mask;
+            m_textSlots[at] = {quint32(i + 1), quint32(m_textHashes[i] >> 32)};
+        }
+    }
+    return {ref, kept};
+}
+
+BinaryWriter::Ref BinaryWriter::integer(qint64 value)
+{
+    const auto found = m_integers.constFind(value);
+    if (found != m_integers.cend())
+        return *found;
+    // Non-negative integers in the fewest bytes (one, two and four are read unsigned), negative
+    // ones in eight.
+    const int width = value < 0 ? 8 : widthFor(quint64(value));
+    const Ref ref = beginScalar();
+    m_scalars.push_back(char(0x10 | log2Width(width)));
+    appendBigEndian(m_scalars, quint64(value), width);
+    m_integers.insert(value, endScalar(ref));
+    return ref;
+}
+
+BinaryWriter::Ref BinaryWriter::real(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto found = m_reals.constFind(bits);
+    if (found != m_reals.cend())
+        return *found;
+    const Ref ref = beginScalar();
+    m_scalars.push_back(char(0x23));
+    appendBigEndian(m_scalars, bits, 8);
+    m_reals.insert(bits, endScalar(ref));
+    return ref;
+}
+
+BinaryWriter::Ref BinaryWriter::boolean(bool value)
+{
+    const int i = value ? 1 : 0;
+    if (!m_hasBoolean[i]) {
+        const Ref ref = beginScalar();
+        m_scalars.push_back(char(value ? 0x09 : 0x08));
+        m_booleans[i] = endScalar(ref);
+        m_hasBoolean[i] = true;
+    }
+    return m_booleans[i];
+}
+
+BinaryWriter::Ref BinaryWriter::data(const QByteArray& bytes)
+{
+    const Ref ref = beginScalar();
+    appendMarker(m_scalars, 0x4, quint64(bytes.size()));
+    m_scalars.insert(m_scalars.end(), bytes.cbegin(), bytes.cend());
+    return endScalar(ref);
+}
+
+BinaryWriter::Ref BinaryWriter::date(double seconds)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    const Ref ref = beginScalar();
+    m_scalars.push_back(char(0x33));
+    appendBigEndian(m_scalars, bits, 8);
+    return endScalar(ref);
+}
+
+BinaryWriter::Ref BinaryWriter::uid(quint64 value)
+{
+    // Archive UIDs are dense from 0: a table finds them without hashing.
+    constexpr quint64 kDense = quint64(1) << 24;
+    if (value < kDense && value < m_denseUids.size() && m_denseUids[value] != kNoRef)
+        return m_denseUids[value];
+    if (value >= kDense) {
+        const auto found = m_uids.constFind(value);
+        if (found != m_uids.cend())
+            return *found;
+    }
+    const int width = widthFor(value);
+    const Ref ref = beginScalar();
+    m_scalars.push_back(char(0x80 | (width - 1)));
+    appendBigEndian(m_scalars, value, width);
+    endScalar(ref);
+    if (value < kDense) {
+        if (value >= m_denseUids.size())
+            m_denseUids.resize(std::max<size_t>(size_t(value) + 1, m_denseUids.size() * 2), kNoRef);
+        m_denseUids[value] = ref;
+    } else {
+        m_uids.insert(value, ref);
+    }
+    return ref;
+}
+
+BinaryWriter::Ref BinaryWriter::array(const Ref* members, qsizetype count)
+{
+    const Ref ref = container(ArrayKind, quint64(count));
+    m_refs.insert(m_refs.end(), members, members + count);
+    return ref;
+}
+
+BinaryWriter::Ref BinaryWriter::uidArray(const quint64* uids, qsizetype count)
+{
+    // The UID objects first, then the array that refers to them.
+    const size_t at = m_refs.size();
+    m_refs.resize(at + size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        m_refs[at + size_t(i)] = uid(uids[i]);
+    m_objects.push_back({quint32(at), quint32(quint64(count) & kLengthMask) | ArrayKind});
+    if (quint64(count) > kLengthMask || at > 0xFFFFFFFFu || m_objects.size() >= kNoRef)
+        m_failed = true;
+    return Ref(m_objects.size() - 1);
+}
+
+BinaryWriter::Ref BinaryWriter::dictionary(const Ref* keys, const Ref* values, qsizetype count)
+{
+    const Ref ref = container(DictionaryKind, quint64(count));
+    m_refs.insert(m_refs.end(), keys, keys + count);
+    m_refs.insert(m_refs.end(), values, values + count);
+    return ref;
+}
+
+namespace {
+
+char* putBigEndian(char* out, quint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        *out++ = char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+char* putMarker(char* out, quint8 type, quint64 count)
+{
+    if (count < 15) {
+        *out++ = char((type << 4) | quint8(count));
+        return out;
+    }
+    *out++ = char((type << 4) | 0x0F);
+    const int width = widthFor(count);
+    *out++ = char(0x10 | log2Width(width));
+    return putBigEndian(out, count, width);
+}
+
+} // namespace
+
+QByteArray BinaryWriter::finish(Ref top)
+{
+    lastSizes = {m_objects.size(), m_refs.size(), m_scalars.size(), m_texts.size()};
+    const quint64 count = m_objects.size();
+    if (m_failed || top >= count) {
+        *this = BinaryWriter();
+        return {};
+    }
+    const int refSize = bytesFor(count - 1);
+    // Objects first (a container's marker and count take at most 10 bytes), then the offsets;
+    // the offset width is fixed from that bound before anything is written.
+    const quint64 objectBytes =
+        8 + quint64(m_scalars.size()) + quint64(m_refs.size()) * quint64(refSize) + count * 10;
+    if (objectBytes > 0xFFFFFFFFu) {
+        *this = BinaryWriter();
+        return {};
+    }
+    const int offsetSize = bytesFor(objectBytes);
+    QByteArray out(qsizetype(objectBytes + count * quint64(offsetSize) + 32), Qt::Uninitialized);
+    char* const begin = out.data();
+    std::memcpy(begin, "bplist00", 8);
+    char* p = begin + 8;
+    const Ref* refs = m_refs.data();
+    const char* scalars = m_scalars.data();
+    for (Object& object : m_objects) {
+        const quint32 length = object.lengthAndKind & kLengthMask;
+        const quint32 kind = object.lengthAndKind & ~kLengthMask;
+        const quint32 start = object.start;
+        object.start = quint32(p - begin); // its offset, for the table below
+        if (kind == Scalar) {
+            std::memcpy(p, scalars + start, length);
+            p += length;
+            continue;
+        }
+        p = putMarker(p, kind == DictionaryKind ? 0xD : 0xA, length);
+        const quint64 n = kind == DictionaryKind ? 2 * quint64(length) : length;
+        const Ref* member = refs + start;
+        switch (refSize) {
+        case 1:
+            for (quint64 i = 0; i < n; ++i)
+                *p++ = char(member[i]);
+            break;
+        case 2:
+            for (quint64 i = 0; i < n; ++i) {
+                *p++ = char(member[i] >> 8);
+                *p++ = char(member[i]);
+            }
+            break;
+        case 3:
+            for (quint64 i = 0; i < n; ++i) {
+                *p++ = char(member[i] >> 16);
+                *p++ = char(member[i] >> 8);
+                *p++ = char(member[i]);
+            }
+            break;
+        default: // four bytes: a Ref has 32 bits
+            for (quint64 i = 0; i < n; ++i) {
+                qToBigEndian<quint32>(member[i], p);
+                p += 4;
+            }
+        }
+    }
+    const auto tableOffset = quint64(p - begin);
+    for (const Object& object : m_objects)
+        p = putBigEndian(p, object.start, offsetSize);
+    std::memset(p, 0, 6);
+    p += 6;
+    *p++ = char(offsetSize);
+    *p++ = char(refSize);
+    p = putBigEndian(p, count, 8);
+    p = putBigEndian(p, top, 8);
+    p = putBigEndian(p, tableOffset, 8);
+    out.truncate(qsizetype(p - begin));
+    *this = BinaryWriter();
+    return out;
 }
 
 QByteArray toBinary(const QVariant& value)
 {
-    plist_t node = makeNode(value, 0);
-    if (!node)
+    BinaryWriter writer;
+    const auto top = writeValue(writer, value, 0);
+    if (!top)
         return {};
-    NodePtr guard(node);
-    char* out = nullptr; // plist_to_bin writes nothing unless this is null on entry
-    uint32_t length = 0;
-    plist_to_bin(node, &out, &length);
-    QByteArray bytes(out, qsizetype(length));
-    free(out);
-    return bytes;
+    return writer.finish(*top);
 }
 
 QByteArray toXml(const QVariant& value)
 {
-    plist_t node = makeNode(value, 0);
-    if (!node)
-        return {};
-    NodePtr guard(node);
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &out, &length);
-    QByteArray bytes(out, qsizetype(length));
-    free(out);
-    return bytes;
+    return serialize(value, plist_to_xml);
 }
 
 } // namespace tallyfox::plist

@@ -1,33 +1,219 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace tallyfox::plist {
 
-// Bounds for reading property lists from outside: a file that exceeds them is refused.
+// Property lists in and out of the record kinds: QString, qint64, double, bool, QDateTime,
+// QByteArray, QVariantList and QVariantMap, plus `Uid` for keyed-archive references.
+//
+// Reading takes bytes from outside (the store file, continuation files, exported formats), so
+// the readers here are our own and bounded: every offset, count and type is checked, objects
+// shared inside a binary list are decoded once and shared (never copied out), the expanded
+// object count, the nesting depth and the size are limited. Bytes that break any rule give
+// nothing, never a crash or a hang. Writing goes through libplist, which only ever sees our own
+// values.
+
+// Bounds for reading property lists from outside: data that exceeds them is refused.
 struct Limits {
     qsizetype maxBytes = 64 * 1024 * 1024;
+    // Containers inside containers, the outermost one at depth 0.
     int maxDepth = 256;
+    // Every value counts, and a value that is referenced from several places counts every time,
+    // so a small file cannot stand for a huge tree.
     qsizetype maxObjects = 4 * 1024 * 1024;
 };
 
-// Reads a binary or XML property list into the record kinds: QString, qint64, double, bool,
-// QDateTime, QByteArray, QVariantList, QVariantMap. Keyed-archive references (UIDs) come back
-// as `Uid`. Nothing when the data is not a property list or breaks a limit.
-std::optional<QVariant> parse(const QByteArray& data, const Limits& limits = {});
-
-// Writes a value of the record kinds as a binary or an XML property list. Empty on failure
-// (a value of a kind a property list cannot hold).
-QByteArray toBinary(const QVariant& value);
-QByteArray toXml(const QVariant& value);
-
-// A keyed-archive object reference.
+// A keyed-archive object reference (an index into the archive's object table).
 struct Uid {
     quint64 value = 0;
     bool operator==(const Uid&) const = default;
+};
+
+// Reads a binary ("bplist00") or XML property list. In XML, a dictionary holding only the key
+// "CF$UID" with an integer is a `Uid`, as the archivers write it. Nothing when the data is not
+// a property list, holds a kind outside the record kinds (null, sets, integers beyond 64 bits)
+// or breaks a limit.
+std::optional<QVariant> parse(const QByteArray& data, const Limits& limits = {});
+
+// The value in the record kinds: integers of every width become qint64, float becomes double,
+// QStringList becomes a QVariantList of strings, QDate becomes a QDateTime at local midnight;
+// lists and maps are converted throughout. Nothing when a value (or a nested one) is of a kind a
+// property list cannot hold, or nests deeper than `maxDepth`.
+std::optional<QVariant> normalized(const QVariant& value, int maxDepth = Limits{}.maxDepth);
+
+// True when both values are equal and of the same kind all the way down: a boolean is never
+// equal to an integer here (QVariant's own == says true == 1), reals compare by value with NaN
+// equal to NaN, dates by the moment they name.
+bool identical(const QVariant& a, const QVariant& b);
+
+// True for the record kinds themselves (what `normalized` answers), Uid excluded.
+bool isRecordKind(const QVariant& value);
+
+// Writes a value (of the record kinds, or one that `normalized` turns into them; `Uid` values
+// are written as references) as a binary property list with our own writer, or as an XML
+// property list through libplist. Empty on failure: a kind a property list cannot hold, and for
+// XML a date outside the range of libplist's date node (1932 to 2069); XML keeps whole seconds.
+QByteArray toBinary(const QVariant& value);
+QByteArray toXml(const QVariant& value);
+
+// Random access to the objects of a binary property list, every offset, count and reference
+// checked against the data; for readers that know what they look for (the keyed archive) and
+// so need no tree of the whole list. Keeps a pointer to the bytes, which must outlive it.
+class BinaryList {
+public:
+    enum class Kind { Boolean, Integer, Real, Date, Data, Ascii, Utf16, Uid, Array, Dictionary };
+    // A located object. `count`: a boolean's value, the bytes of a number, data or UID, the
+    // characters of a text, the members of an array or the keys of a dictionary; `start`: its
+    // first byte or reference.
+    struct Object {
+        Kind kind = Kind::Boolean;
+        quint64 count = 0;
+        quint64 start = 0;
+    };
+
+    BinaryList(const QByteArray& data, const Limits& limits);
+
+    // False when the header or trailer is broken or breaks the limits.
+    bool isValid() const { return m_valid; }
+    quint64 count() const { return m_count; }
+    quint64 top() const { return m_top; }
+
+    // Nothing for a reference outside the table, a broken object, or a kind outside the record
+    // kinds (null, fill, sets, unknown markers).
+    std::optional<Object> object(quint64 ref) const;
+    // The i-th reference of an array, or of a dictionary its keys then its values.
+    std::optional<quint64> member(const Object& container, quint64 i) const
+    {
+        const quint64 n = container.kind == Kind::Dictionary ? 2 * container.count : container.count;
+        if ((container.kind != Kind::Array && container.kind != Kind::Dictionary) || i >= n)
+            return std::nullopt;
+        const quint64 ref = uintAt(container.start + i * quint64(m_refSize), m_refSize);
+        if (ref >= m_count)
+            return std::nullopt;
+        return ref;
+    }
+    // The value of an object that is no container (a Uid for a UID); nothing for containers,
+    // integers beyond 64 bits and dates beyond any calendar.
+    std::optional<QVariant> scalar(const Object& object) const;
+    // True when the object is a text equal to `text`, compared without making a string.
+    bool textEquals(const Object& object, QLatin1StringView text) const;
+
+private:
+    quint64 uintAt(quint64 pos, int width) const
+    {
+        quint64 v = 0;
+        for (int i = 0; i < width; ++i)
+            v = (v << 8) | m_data[pos + quint64(i)];
+        return v;
+    }
+    // True when `length` bytes from `pos` lie inside the object area.
+    bool fits(quint64 pos, quint64 length) const
+    {
+        return pos <= m_tableOffset && length <= m_tableOffset - pos;
+    }
+    bool readCount(quint64 pos, quint64& count, quint64& start) const;
+
+    const uchar* m_data;
+    quint64 m_size;
+    bool m_valid = false;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+};
+
+// Builds a binary property list object by object, for writers that know their structure (the
+// keyed archive). Every call answers the new object's reference; equal strings, integers, reals,
+// booleans and UIDs are written once and shared. Containers refer to objects added before them.
+// Linear in the number of objects: libplist 2.2's own writer keeps its shared objects in a
+// fixed-size hash table and slows down with the square of a large store.
+class BinaryWriter {
+public:
+    using Ref = quint32;
+
+    BinaryWriter();
+
+    Ref string(const QString& text);
+    Ref integer(qint64 value);
+    Ref real(double value);
+    Ref boolean(bool value);
+    Ref data(const QByteArray& bytes);
+    // A date as seconds since 2001-01-01 00:00:00 UTC.
+    Ref date(double seconds);
+    Ref uid(quint64 value);
+    Ref array(const Ref* members, qsizetype count);
+    // An array of UID objects, one for each value.
+    Ref uidArray(const quint64* uids, qsizetype count);
+    Ref dictionary(const Ref* keys, const Ref* values, qsizetype count);
+
+    // The whole list with `top` as its root; empty when it grew past what one binary list holds
+    // (4 GB of values, a billion members in one container). The writer is spent afterwards.
+    QByteArray finish(Ref top);
+
+    qsizetype objectCount() const { return qsizetype(m_objects.size()); }
+
+private:
+    enum Kind : quint32 { Scalar = 0, ArrayKind = 1u << 30, DictionaryKind = 2u << 30 };
+    static constexpr quint32 kLengthMask = (1u << 30) - 1;
+    struct Object {
+        // Scalars: offset in m_scalars; containers: index in m_refs. While finishing: the
+        // object's offset in the output.
+        quint32 start;
+        // The kind in the top two bits; scalars: bytes; containers: members (of a dictionary:
+        // its keys).
+        quint32 lengthAndKind;
+    };
+    static constexpr Ref kNoRef = ~Ref(0);
+    // The same text object (the keys of every record, shared) is met again and again: a small
+    // table finds it by where its characters live before the characters are hashed. It only
+    // names texts held in m_texts, so no buffer it names can be freed and reused for other
+    // characters while the writer lives.
+    struct RecentString {
+        const QChar* data = nullptr;
+        qsizetype size = 0;
+        Ref ref = 0;
+    };
+    static constexpr size_t kRecentStrings = 1024;
+
+    // The reference of a text, and the index of the equal text kept in m_texts.
+    std::pair<Ref, size_t> stringObject(const QString& text);
+    void prepare();
+    Ref beginScalar();
+    Ref container(Kind kind, quint64 count);
+    Ref endScalar(Ref ref);
+
+    std::vector<Object> m_objects;
+    std::vector<char> m_scalars;
+    std::vector<Ref> m_refs;
+    // Every distinct text written so far, for sharing equal ones: an open-addressing table of
+    // indexes into m_texts (0 for a free slot) with the high half of each text's hash beside it,
+    // so a probe rarely looks further; the hash is seeded, and cheaper than Qt's SipHash here.
+    struct TextSlot {
+        quint32 index = 0;
+        quint32 tag = 0;
+    };
+    std::vector<TextSlot> m_textSlots;
+    std::vector<QString> m_texts;
+    std::vector<quint64> m_textHashes; // for placing the texts again when the table grows
+    std::vector<Ref> m_textRefs;
+    quint64 m_hashSeed = 0;
+    std::vector<RecentString> m_recentStrings;
+    QHash<qint64, Ref> m_integers;
+    QHash<quint64, Ref> m_reals;
+    QHash<quint64, Ref> m_uids;
+    std::vector<Ref> m_denseUids;
+    Ref m_booleans[2] = {0, 0};
+    bool m_failed = false;
+    bool m_prepared = false;
+    bool m_hasBoolean[2] = {false, false};
 };
 
 } // namespace tallyfox::plist

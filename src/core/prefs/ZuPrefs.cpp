@@ -1,18 +1,212 @@
 #include "core/prefs/ZuPrefs.h"
 
+#include "core/base/Clock.h"
 #include "core/base/PropertyList.h"
+#include "core/prefs/KeyedArchive.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
 
 namespace tallyfox {
 
 ZuPrefs* gPrefs = nullptr;
 
 namespace {
-const QString kConvertedFromPlist = QStringLiteral("convertedFromPlist");
-const QString kReconstructedAfterCorruption = QStringLiteral("reconstructedAfterCorruption");
+
+// A real as an integer the way C converts it, toward zero, but saturating instead of undefined
+// outside the range and zero for NaN.
+qint64 truncated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+// The number at the start of a text, as Foundation reads one: leading white space, an optional
+// sign, digits with an optional fraction and exponent; anything after it is ignored.
+double leadingReal(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    qsizetype end = i;
+    if (end < text.size() && (text.at(end) == u'+' || text.at(end) == u'-'))
+        ++end;
+    const qsizetype digitsStart = end;
+    while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128)
+        ++end;
+    if (end < text.size() && text.at(end) == u'.') {
+        ++end;
+        while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128)
+            ++end;
+    }
+    if (end == digitsStart || (end == digitsStart + 1 && text.at(digitsStart) == u'.'))
+        return 0;
+    if (end < text.size() && (text.at(end) == u'e' || text.at(end) == u'E')) {
+        qsizetype exp = end + 1;
+        if (exp < text.size() && (text.at(exp) == u'+' || text.at(exp) == u'-'))
+            ++exp;
+        const qsizetype expDigits = exp;
+        while (exp < text.size() && text.at(exp).isDigit() && text.at(exp).unicode() < 128)
+            ++exp;
+        if (exp > expDigits)
+            end = exp;
+    }
+    bool ok = false;
+    const double value = text.mid(i, end - i).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+qint64 leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; ++i) {
+        const int digit = text.at(i).unicode() - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+// YES for a text that starts (after white space, a sign and zeros) with Y, T or a digit 1 to 9.
+bool leadingBool(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    while (i < text.size() && text.at(i) == u'0')
+        ++i;
+    if (i == text.size())
+        return false;
+    const char16_t c = text.at(i).unicode();
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+// ---------------------------------------------------------------------------------------------
+// The readable dump: the old-style property-list text, one entry a line.
+
+void appendQuoted(QString& out, const QString& text)
+{
+    out += u'"';
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += u"\\U" + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+}
+
+void appendValue(QString& out, const QVariant& value, int indent)
+{
+    const QString pad(indent * 4, u' ');
+    const QString inner((indent + 1) * 4, u' ');
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        appendQuoted(out, value.toString());
+        break;
+    case QMetaType::Bool:
+        out += value.toBool() ? u"YES" : u"NO";
+        break;
+    case QMetaType::LongLong:
+        out += QString::number(value.toLongLong());
+        break;
+    case QMetaType::Double: {
+        QString number = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // A real keeps its point, so it never reads as an integer.
+        if (!number.contains(u'.') && !number.contains(u'e') && !number.contains(u'n') &&
+            !number.contains(u'i'))
+            number += u".0";
+        out += number;
+        break;
+    }
+    case QMetaType::QDateTime:
+        out += value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u" +0000";
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        out += u'<';
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (i > 0 && i % 4 == 0)
+                out += u' ';
+            out += QString::number(quint8(data.at(i)), 16).rightJustified(2, u'0');
+        }
+        out += u'>';
+        break;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        if (list.isEmpty()) {
+            out += u"()";
+            break;
+        }
+        out += u"(\n";
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            out += inner;
+            appendValue(out, list.at(i), indent + 1);
+            out += i + 1 < list.size() ? u",\n" : u"\n";
+        }
+        out += pad + u')';
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        if (map.isEmpty()) {
+            out += u"{}";
+            break;
+        }
+        out += u"{\n";
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += inner;
+            appendQuoted(out, it.key());
+            out += u" = ";
+            appendValue(out, it.value(), indent + 1);
+            out += u";\n";
+        }
+        out += pad + u'}';
+        break;
+    }
+    default:
+        out += u"<?>";
+    }
+}
+
 } // namespace
 
 QString ZuPrefs::pathForIdentifier(const QString& applicationID)
@@ -23,23 +217,38 @@ QString ZuPrefs::pathForIdentifier(const QString& applicationID)
 ZuPrefs::ZuPrefs(const QString& applicationID, const QString& newApplicationID)
     : m_prefsPath(pathForIdentifier(applicationID))
 {
-    QFile file(m_prefsPath);
-    if (file.exists()) {
-        std::optional<QVariant> root;
-        if (file.open(QIODevice::ReadOnly))
-            root = plist::parse(file.readAll());
+    const QFileInfo info(m_prefsPath);
+    if (info.exists()) {
+        const auto root = KeyedArchive::readFile(m_prefsPath, KeyedArchive::Form::ArchiveOrPropertyList);
         if (root && root->typeId() == QMetaType::QVariantMap) {
             m_prefs = root->toMap();
         } else {
-            m_prefs.insert(kReconstructedAfterCorruption, true);
+            // Restart empty, but keep what was there: the next synchronize would overwrite it.
+            m_prefs.insert(storekey::reconstructedAfterCorruption, true);
+            keepUnreadableFileAside();
         }
     }
-    if (!m_prefs.contains(kConvertedFromPlist)) {
-        // The platform's legacy settings domain does not exist here: nothing to import.
-        m_prefs.insert(kConvertedFromPlist, true);
+    if (!m_prefs.contains(storekey::convertedFromPlist)) {
+        // The legacy user-defaults domain of the platform does not exist here, so the one-time
+        // import finds nothing to add; the marker records that it has been done.
+        m_prefs.insert(storekey::convertedFromPlist, true);
     }
     if (!newApplicationID.isEmpty())
         m_prefsPath = pathForIdentifier(newApplicationID);
+}
+
+void ZuPrefs::keepUnreadableFileAside()
+{
+    const QString base =
+        m_prefsPath + u".unreadable-" + clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString candidate = attempt == 1 ? base : base + u'-' + QString::number(attempt);
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        if (QDir().rename(m_prefsPath, candidate))
+            m_keptAsidePath = candidate;
+        return;
+    }
 }
 
 QVariant ZuPrefs::objectForKey(const QString& key) const
@@ -49,27 +258,64 @@ QVariant ZuPrefs::objectForKey(const QString& key) const
 
 bool ZuPrefs::boolForKey(const QString& key) const
 {
-    return m_prefs.value(key).toBool();
+    const QVariant value = m_prefs.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0;
+    case QMetaType::QString:
+        return leadingBool(value.toString());
+    default:
+        return false;
+    }
 }
 
 qint64 ZuPrefs::integerForKey(const QString& key) const
 {
-    return m_prefs.value(key).toLongLong();
+    const QVariant value = m_prefs.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return truncated(value.toDouble());
+    case QMetaType::QString:
+        return leadingInteger(value.toString());
+    default:
+        return 0;
+    }
 }
 
 quint32 ZuPrefs::uInt32ForKey(const QString& key) const
 {
-    return quint32(m_prefs.value(key).toLongLong());
+    // As C converts a wider integer: the low 32 bits.
+    return quint32(quint64(integerForKey(key)));
 }
 
 float ZuPrefs::floatForKey(const QString& key) const
 {
-    return m_prefs.value(key).toFloat();
+    return float(doubleForKey(key));
 }
 
 double ZuPrefs::doubleForKey(const QString& key) const
 {
-    return m_prefs.value(key).toDouble();
+    const QVariant value = m_prefs.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::LongLong:
+        return double(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return leadingReal(value.toString());
+    default:
+        return 0.0;
+    }
 }
 
 bool ZuPrefs::empty() const
@@ -84,15 +330,19 @@ QVariantMap ZuPrefs::prefsMutableDictionary() const
 
 QString ZuPrefs::description() const
 {
-    return QString::fromUtf8(plist::toXml(m_prefs));
+    QString out;
+    appendValue(out, QVariant(m_prefs), 0);
+    return out;
 }
 
 void ZuPrefs::setObject(const QVariant& value, const QString& key)
 {
-    if (!value.isValid())
+    if (!value.isValid()) {
         m_prefs.remove(key);
-    else
-        m_prefs.insert(key, value);
+        return;
+    }
+    if (auto stored = plist::normalized(value))
+        m_prefs.insert(key, std::move(*stored));
 }
 
 void ZuPrefs::setBool(bool value, const QString& key)
@@ -127,15 +377,10 @@ void ZuPrefs::removeObjectForKey(const QString& key)
 
 bool ZuPrefs::synchronize()
 {
-    const QByteArray bytes = plist::toBinary(m_prefs);
-    if (bytes.isEmpty())
+    const QString folder = QFileInfo(m_prefsPath).absolutePath();
+    if (!QDir().mkpath(folder))
         return false;
-    QDir().mkpath(QFileInfo(m_prefsPath).absolutePath());
-    QSaveFile file(m_prefsPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return KeyedArchive::writeFile(m_prefsPath, QVariant(m_prefs));
 }
 
 QString ZuPrefs::prefsPath() const

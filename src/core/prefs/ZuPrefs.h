@@ -6,17 +6,37 @@
 
 namespace tallyfox {
 
+// The keys the store keeps for itself.
+namespace storekey {
+// YES once the one-time import of the legacy settings domain has been done.
+inline const QString convertedFromPlist = QStringLiteral("convertedFromPlist");
+// YES when the file existed but could not be read and the store started empty.
+inline const QString reconstructedAfterCorruption = QStringLiteral("reconstructedAfterCorruption");
+} // namespace storekey
+
 // The one persistent store of the application: a string-keyed dictionary of property-list
 // values kept whole in memory and written whole to "~/Library/Preferences/<identifier>.prefs"
-// as a keyed archive. Every list store, every remembered run setting and every option reads
-// from and writes to the one instance `gPrefs`.
+// as a keyed archive (KeyedArchive.h). Every list store, every remembered run setting and every
+// option reads from and writes to the one instance `gPrefs`; the stores follow one pattern: read a
+// list with objectForKey, change a copy, setObject, synchronize. Main thread only.
+//
+// Values are kept in the record kinds (QString, qint64, double, bool, QDateTime, QByteArray,
+// QVariantList, QVariantMap); a value of another Qt kind that maps onto them (int, float,
+// QStringList, QDate, ...) is converted when it is stored, so what is read back before and after a
+// reload is the same kind.
 class ZuPrefs {
 public:
     // Loads the store of `applicationID`. With a new identifier the store is read from the old
-    // file and later written under the new name (the old file stays).
+    // file and later written under the new name (the old file stays). An existing file that
+    // cannot be read is renamed aside (see keptAsidePath) and the store starts empty, marked
+    // with "reconstructedAfterCorruption". Apart from that move nothing is written while loading.
     explicit ZuPrefs(const QString& applicationID, const QString& newApplicationID = QString());
 
+    // The stored value itself; invalid when absent.
     QVariant objectForKey(const QString& key) const;
+    // The typed getters convert a stored number (boolean, integer or real) to the asked type,
+    // reals toward zero; text is read as Foundation reads it (leading number, "Y"/"T"/digit for
+    // YES). Absent keys and other kinds give NO or zero.
     bool boolForKey(const QString& key) const;
     qint64 integerForKey(const QString& key) const;
     quint32 uInt32ForKey(const QString& key) const;
@@ -29,7 +49,9 @@ public:
     // A readable dump of the whole dictionary.
     QString description() const;
 
-    // Stores a copy of `value`; an invalid (missing) value removes the key.
+    // Stores a copy of `value`; an invalid (missing) value removes the key. A value of a kind the
+    // file cannot hold (or holding one) is not stored: the key keeps what it had, so one bad
+    // value can never stop the whole store from being written.
     void setObject(const QVariant& value, const QString& key);
     void setBool(bool value, const QString& key);
     void setInteger(qint64 value, const QString& key);
@@ -45,7 +67,8 @@ public:
     QString prefsPath() const;
 
     // Where an existing but unreadable store file was moved before anything could overwrite
-    // it; empty when loading found nothing wrong.
+    // it: the file name plus ".unreadable-<yyyyMMdd-HHmmss>" (and "-2", "-3", ... should that
+    // name be taken). Empty when loading found nothing wrong, or when the move failed.
     QString keptAsidePath() const;
 
     // The dictionary itself (implicitly shared, no copy).
@@ -55,6 +78,8 @@ public:
     static QString pathForIdentifier(const QString& applicationID);
 
 private:
+    void keepUnreadableFileAside();
+
     QVariantMap m_prefs;
     QString m_prefsPath;
     QString m_keptAsidePath;

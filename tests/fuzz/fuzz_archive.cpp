@@ -1,0 +1,52 @@
+// Feeds arbitrary bytes to the keyed-archive decoder and to the property-list reader, the two
+// readers of files from outside (the store, continuation files, exported formats). Neither may
+// crash, hang or leak, and whatever one of them accepts must come back identical after being
+// written and read again.
+
+#include "core/base/PropertyList.h"
+#include "core/prefs/KeyedArchive.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace tallyfox;
+
+namespace {
+
+// The round trip walks every value once more; a tighter bound keeps each run short.
+plist::Limits roundTripLimits()
+{
+    plist::Limits limits;
+    limits.maxObjects = 100000;
+    return limits;
+}
+
+void requireIdenticalAfterRoundTrip(const QVariant& value, const QByteArray& written,
+                                    const std::optional<QVariant>& reread)
+{
+    if (written.isEmpty() || !reread || !plist::identical(value, *reread))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    // The program's own limits: anything goes as long as it ends well.
+    (void)KeyedArchive::decode(bytes, KeyedArchive::Form::ArchiveOrPropertyList);
+
+    const plist::Limits limits = roundTripLimits();
+    if (const auto root = KeyedArchive::decode(bytes, KeyedArchive::Form::ArchiveOrPropertyList, limits)) {
+        const QByteArray archive = KeyedArchive::encode(*root);
+        requireIdenticalAfterRoundTrip(*root, archive, KeyedArchive::decode(archive));
+    }
+    if (const auto value = plist::parse(bytes, limits)) {
+        const QByteArray binary = plist::toBinary(*value);
+        requireIdenticalAfterRoundTrip(*value, binary, plist::parse(binary));
+    }
+    return 0;
+}
