@@ -2,6 +2,7 @@
 
 #include "core/base/AppIdentity.h"
 #include "core/base/PropertyList.h"
+#include "core/prefs/KeyedArchive.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
@@ -77,7 +78,7 @@ protected:
     // The store as the file on disk holds it.
     QVariantMap storeFile() const
     {
-        const std::optional<QVariant> root = plist::parse(test::readFile(storePath()));
+        const std::optional<QVariant> root = KeyedArchive::decode(test::readFile(storePath()));
         return root ? root->toMap() : QVariantMap();
     }
 
