@@ -5,6 +5,7 @@
 #include "core/app/FilePanels.h"
 #include "core/app/ErrorWarning.h"
 #include "core/app/Prompts.h"
+#include "core/app/SessionGlobals.h"
 #include "core/app/StatusAlert.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
@@ -22,6 +23,7 @@ void resetGlobals()
     setPrompts(nullptr);
     setFilePanels(nullptr);
     resetOutputDateFormatters();
+    resetSessionGlobals();
     statusAlert() = StatusAlert();
     errorWarning() = ErrorWarning();
     resetScanCounters();
