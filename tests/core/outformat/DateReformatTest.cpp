@@ -89,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"textAfterTheDateStays", u"%d %b %Y"_s, u"01/15/2024 x"_s, u"01/15/2024 x"_s},
                       DateCase{"dotDatesAreNotRead", u"%d %b %Y"_s, u"15.01.2024"_s, u"15.01.2024"_s},
                       DateCase{"emptyDateStays", u"%d %b %Y"_s, u""_s, u""_s},
+                      DateCase{"aDateBeyondTheCalendarStays", u"%d %b %Y"_s, u"99999999999999999999/1/2024"_s,
+                               u"99999999999999999999/1/2024"_s},
+                      DateCase{"aHugeYearStays", u"%d %b %Y"_s, u"1/1/9223372036854775807"_s,
+                               u"1/1/9223372036854775807"_s},
                       DateCase{"outOfRangeDayRollsOver", u"%d %b %Y"_s, u"2/30/2023"_s, u"2 Mar 2023"_s}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 

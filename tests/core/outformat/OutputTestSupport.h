@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QIFWriting.h"
 #include "core/bank/TransactionRecord.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
@@ -24,25 +25,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace tallyfox::test {
-
-// Writes transaction records as a QIF file's text the way a run does: the type header, then
-// each record through output production with the "QIF" output format. The store must exist.
-inline QString qifTextFromRecords(const QVariantList& records,
-                                  const QString& header = QStringLiteral("!Type:Bank"))
-{
-    OutputFormats formats;
-    formats.setOutputFormatText(outformat::qifName);
-    QString output = header + u'\n';
-    for (const QVariant& record : records)
-        formats.produceBankCCOutput(output, record.toMap());
-    return output;
-}
-
-// A split entry.
-inline QVariantMap splitEntry(const QString& category, const QString& memo, const QString& amount)
-{
-    return {{split::category, category}, {split::memo, memo}, {split::amount, amount}};
-}
 
 // A delimited format from (identifier, written) pairs; further entries can be set afterwards.
 inline OutputFormatRecord delimitedFormat(const QString& name, const QString& separator,

@@ -280,41 +280,6 @@ TEST_F(QIFOutputTest, writesTheTransactionsOfARealStatement)
               u"LEigene Kategorien:Einkauf\n^\n"_s);
 }
 
-// The records a QIF reader makes of tests/data/outformat/bank-roundtrip.qif: written back they
-// give the file exactly.
-QVariantList roundTripRecords()
-{
-    return {
-        TransactionRecord{{txn::date, u"1/15/2024"_s},
-                          {txn::description, u"Coffee Beans & Co."_s},
-                          {txn::memo, u""_s},
-                          {txn::amount, u"-3.50"_s},
-                          {txn::category, u"Dining"_s},
-                          {txn::cleared, u""_s}},
-        TransactionRecord{
-            {txn::date, u"1/16/2024"_s},
-            {txn::description, u"Bank Of Mortgage"_s},
-            {txn::memo, u"June payment"_s},
-            {txn::amount, u"-1,000.00"_s},
-            {txn::number, u"1005"_s},
-            {txn::splits, QVariantList{test::splitEntry(u"[Savings]"_s, u"Principal"_s, u"-253.64"_s),
-                                       test::splitEntry(u"Mort Int"_s, u""_s, u"-746.36"_s)}},
-            {txn::cleared, u"*"_s}},
-        TransactionRecord{{txn::date, u"2/29/2024"_s},
-                          {txn::description, u"Deposit"_s},
-                          {txn::memo, u"Payroll"_s},
-                          {txn::amount, u"2500.00"_s},
-                          {txn::category, u"Salary:Gross"_s}},
-        TransactionRecord{{txn::date, u"12/31/2024"_s},
-                          {txn::description, u"Ümlaut Café"_s},
-                          {txn::memo, u"Tip 15%"_s},
-                          {txn::amount, u"-12.00"_s},
-                          {txn::number, u"123456"_s},
-                          {txn::category, u"[Checking]"_s},
-                          {txn::cleared, u"X"_s}},
-    };
-}
-
 TEST_F(QIFOutputTest, theRoundTripFixtureIsWhatTheRecordsWrite)
 {
     test::ScriptedPrompts user;
@@ -322,10 +287,10 @@ TEST_F(QIFOutputTest, theRoundTripFixtureIsWhatTheRecordsWrite)
                       listKey::accounts);
     Categories().updateAccounts();
 
-    const QString written = test::qifTextFromRecords(roundTripRecords());
-    EXPECT_EQ(written, fromMacRoman(test::readFile(test::dataPath(u"outformat/bank-roundtrip.qif"_s))));
+    const QString written = test::qifTextFromRecords(test::roundTripRecords());
+    EXPECT_EQ(written, fromMacRoman(test::readFile(test::dataPath(test::roundTripFixture))));
     bool lossy = false;
-    EXPECT_EQ(toMacRoman(written, &lossy), test::readFile(test::dataPath(u"outformat/bank-roundtrip.qif"_s)));
+    EXPECT_EQ(toMacRoman(written, &lossy), test::readFile(test::dataPath(test::roundTripFixture)));
     EXPECT_FALSE(lossy);
     EXPECT_TRUE(user.alerts.isEmpty());
     EXPECT_FALSE(written.contains(u'\r'));
