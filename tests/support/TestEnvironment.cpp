@@ -7,6 +7,7 @@
 #include "core/app/Prompts.h"
 #include "core/app/SessionGlobals.h"
 #include "core/app/StatusAlert.h"
+#include "core/outformat/OutputFormats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
@@ -27,6 +28,7 @@ void resetGlobals()
     statusAlert() = StatusAlert();
     errorWarning() = ErrorWarning();
     resetScanCounters();
+    resetReformatDateFormatter();
 }
 
 void IsolatedTest::SetUp()

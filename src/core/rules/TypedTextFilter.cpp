@@ -45,7 +45,7 @@ PartialStringCheck TypedTextFilter::isPartialStringValid(const QVariantList& ent
         }
     }
 
-    const bool subcategory = proposed.endsWith(u':');
+    const bool subcategory = m_subcategories && proposed.endsWith(u':');
     const QStringView stem = subcategory ? QStringView(proposed).chopped(1) : QStringView(proposed);
     const std::optional<qsizetype> candidate = shortestCompletion(
         entries.size(), [&entries](qsizetype i) { return entries.at(i).toString(); }, stem);

@@ -19,6 +19,10 @@ public:
     // The remembered typed text holds at most this many characters; beyond, it is forgotten.
     static constexpr qsizetype maximumTypedLength = 255;
 
+    // Without `subcategories` a final ":" is typed like any other character (fields of names,
+    // such as the output format field, where a colon means nothing).
+    explicit TypedTextFilter(bool subcategories = true) : m_subcategories(subcategories) {}
+
     // A new typing sequence starts: the typed text is unknown.
     void comboBoxEntered() { m_typed.reset(); }
 
@@ -33,6 +37,7 @@ private:
     PartialStringCheck fallBack() const;
 
     std::optional<QString> m_typed;
+    bool m_subcategories = true;
 };
 
 } // namespace tallyfox

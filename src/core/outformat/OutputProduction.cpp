@@ -1,0 +1,285 @@
+#include "core/outformat/OutputFormats.h"
+
+#include "core/app/SessionGlobals.h"
+#include "core/base/MacRoman.h"
+#include "core/informat/FormatKeys.h"
+#include "core/outformat/OutputTemplate.h"
+#include "core/prefs/OutputDates.h"
+#include "core/prefs/Preferences.h"
+#include "core/prefs/Settings.h"
+#include "core/rules/Categories.h"
+#include "core/scan/ZuDate.h"
+#include "core/scan/find.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox {
+
+std::optional<DateFormatter> reformatDateFormatter;
+
+void resetReformatDateFormatter()
+{
+    reformatDateFormatter.reset();
+}
+
+QString oneLineValue(const QString& value)
+{
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
+    QString line = value;
+    line.replace(u"\r\n"_s, u" "_s);
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
+namespace {
+
+// A check number of this many characters or more is left out of QIF with "removeLongNumber".
+constexpr qsizetype longNumberLength = 6;
+
+const QString fiveBlanks = u"     "_s;
+
+QString leadingBlanksRemoved(const QString& number)
+{
+    qsizetype start = 0;
+    while (start < number.size() && number.at(start) == u' ')
+        ++start;
+    return number.mid(start);
+}
+
+std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
+{
+    if (!record.contains(key))
+        return std::nullopt;
+    return record.value(key).toString();
+}
+
+// The date forms `convertedDate` reads, in the order it tries them: long dates, then numeric
+// dates with "/" and with "-". The output dates' day-and-month order decides which of two
+// numbers is the day.
+const QVariantMap& dateForm(int index, bool dayFirst)
+{
+    static const QVariantMap forms[2][3] = {
+        {{{informat::dateDelimiter, u","_s}},
+         {{informat::dateDelimiter, u"/"_s}},
+         {{informat::dateDelimiter, u"-"_s}}},
+        {{{informat::dateDelimiter, u","_s}, {informat::dayBeforeMonth, true}},
+         {{informat::dateDelimiter, u"/"_s}, {informat::dayBeforeMonth, true}},
+         {{informat::dateDelimiter, u"-"_s}, {informat::dayBeforeMonth, true}}},
+    };
+    return forms[dayFirst ? 1 : 0][index];
+}
+
+QString dashed(const QString& date)
+{
+    QString result = date;
+    result.replace(u'/', u'-');
+    return result;
+}
+
+void appendQIFLine(QString& output, QChar letter, const QString& value)
+{
+    output.append(letter);
+    output.append(oneLineValue(value));
+    output.append(u'\n');
+}
+
+} // namespace
+
+bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
+{
+    return text(format, outformat::separator).startsWith(outformat::comma);
+}
+
+QString OutputFormats::reformatDatePattern(const QString& percentPattern)
+{
+    QString pattern = percentPattern;
+    pattern.replace(u"%b"_s, u"MMM"_s);
+    pattern.replace(u"%B"_s, u"MMMM"_s);
+    pattern.replace(u"%m"_s, u"M"_s);
+    pattern.replace(u"%d"_s, u"d"_s);
+    pattern.replace(u"%y"_s, u"yy"_s);
+    pattern.replace(u"%Y"_s, u"yyyy"_s);
+    return pattern;
+}
+
+void OutputFormats::setReformatDateFormatter(const OutputFormatRecord& format)
+{
+    if (format.value(outformat::reformatDate).toBool())
+        reformatDateFormatter.emplace(reformatDatePattern(text(format, outformat::reformatDateFormat)));
+    else
+        reformatDateFormatter.reset();
+}
+
+QString OutputFormats::convertedDate(const QString& date)
+{
+    if (!reformatDateFormatter)
+        return date;
+    const QByteArray bytes = toMacRoman(date);
+    const bool dayFirst = gOutputDateLongFormat.pattern().startsWith(u'd');
+    for (int form = 0; form < 3; ++form) {
+        qint64 month = 0;
+        qint64 day = 0;
+        qint64 year = 0;
+        if (!parseDate(bytes.constData(), dateForm(form, dayFirst), &month, &day, &year))
+            continue;
+        const QDate parsed = gZuDate->dateWithYear(year, month, day);
+        if (!parsed.isValid())
+            return date;
+        return reformatDateFormatter->format(parsed);
+    }
+    return date;
+}
+
+void OutputFormats::produceNonQIFOutputField(const QString& field, bool csv, QString& into,
+                                             qsizetype position)
+{
+    QString value = oneLineValue(field);
+    if (csv) {
+        if (value.contains(u',') || value.contains(u'"')) {
+            value.replace(u"\""_s, u"\"\""_s);
+            value = u'"' + value + u'"';
+        }
+        if (position >= 1)
+            into.append(u',');
+    } else {
+        value.replace(u"\t"_s, fiveBlanks);
+        if (position >= 1)
+            into.append(u'\t');
+    }
+    into.append(value);
+}
+
+void OutputFormats::produceDelimitedLine(QString& output, const OutputFormatRecord& format,
+                                         const ColumnFields& fieldsFor)
+{
+    const bool csv = isCommaSeparated(format);
+    const QVariantList order = array(format, outformat::order);
+    const QVariantList present = array(format, outformat::present);
+    // A record whose two lists differ in length writes the positions both of them have.
+    const qsizetype positions = std::min(order.size(), present.size());
+    for (qsizetype i = 0; i < positions; ++i) {
+        if (!present.at(i).toBool())
+            continue;
+        QStringList fields = fieldsFor(order.at(i).toString());
+        if (fields.isEmpty())
+            fields.append(QString());
+        for (qsizetype j = 0; j < fields.size(); ++j)
+            produceNonQIFOutputField(fields.at(j), csv, output, j == 0 ? i : 1);
+    }
+    output.append(u'\n');
+}
+
+void OutputFormats::produceBankCCOutput(
+    QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
+    const std::optional<QString>& memo, const std::optional<QString>& amount,
+    const std::optional<QString>& number, const std::optional<QString>& category,
+    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits)
+{
+    const QString writtenDescription =
+        convertOutputForFieldType(settings::descriptionOutput, description, memo);
+    const QString writtenMemo = convertOutputForFieldType(settings::memoOutput, description, memo);
+
+    if (category)
+        Categories().addCategory(*category);
+
+    const bool qif = producesQIF();
+    std::optional<QString> writtenNumber;
+    if (number && !number->isEmpty()) {
+        writtenNumber = leadingBlanksRemoved(*number);
+        if (qif && writtenNumber->size() >= longNumberLength && Preferences::isOn(options::removeLongNumber))
+            writtenNumber = QString();
+    }
+
+    if (qif) {
+        const QString dateText = date.value_or(QString());
+        appendQIFLine(output, u'D',
+                      Preferences::isOn(options::outputDashDates) ? dashed(dateText) : dateText);
+        appendQIFLine(output, u'P', writtenDescription);
+        appendQIFLine(output, u'M', writtenMemo);
+        if (amount)
+            appendQIFLine(output, u'T', *amount);
+        if (writtenNumber)
+            appendQIFLine(output, u'N', *writtenNumber);
+        if (splits) {
+            for (const QVariant& entry : *splits) {
+                const SplitEntry split = entry.toMap();
+                appendQIFLine(output, u'S', text(split, split::category));
+                appendQIFLine(output, u'E', text(split, split::memo));
+                appendQIFLine(output, u'$', text(split, split::amount));
+            }
+        } else if (category) {
+            appendQIFLine(output, u'L', *category);
+        }
+        if (cleared)
+            appendQIFLine(output, u'C', *cleared);
+        output.append(u"^\n"_s);
+        return;
+    }
+
+    const std::optional<OutputFormatRecord> format = formatForName(m_outputFormatText);
+    if (!format)
+        return;
+    setReformatDateFormatter(*format);
+    const qint64 splitsOutput = integer(*format, outformat::splitsOutput);
+    const QString amountText = amount.value_or(QString());
+    const bool debit = amountText.startsWith(u'-');
+
+    produceDelimitedLine(output, *format, [&](const QString& identifier) -> QStringList {
+        if (identifier == column::date)
+            return {convertedDate(date.value_or(QString()))};
+        if (identifier == column::description)
+            return {writtenDescription};
+        if (identifier == column::memo)
+            return {writtenMemo};
+        if (identifier == column::amount)
+            return {amountText};
+        if (identifier == column::debit)
+            return {debit ? amountText : QString()};
+        if (identifier == column::credit)
+            return {debit ? QString() : amountText};
+        if (identifier == column::number)
+            return {writtenNumber.value_or(QString())};
+        if (identifier == column::category)
+            return {category.value_or(QString())};
+        if (identifier == column::account)
+            return {account};
+        if (identifier == column::splits && splitsOutput == outformat::splitsInColumn && splits) {
+            // Amount, category and memo of each split; a transaction without splits writes
+            // one empty field, as any column without a value does.
+            QStringList fields;
+            for (const QVariant& entry : *splits) {
+                const SplitEntry split = entry.toMap();
+                fields << text(split, split::amount) << text(split, split::category)
+                       << text(split, split::memo);
+            }
+            return fields;
+        }
+        return {QString()};
+    });
+
+    if (splits && splitsOutput == outformat::splitsAsLines) {
+        for (const QVariant& entry : *splits) {
+            const SplitEntry split = entry.toMap();
+            produceBankCCOutput(output, date, std::nullopt, optionalText(split, split::memo),
+                                optionalText(split, split::amount), std::nullopt,
+                                optionalText(split, split::category), std::nullopt, std::nullopt);
+        }
+    }
+}
+
+void OutputFormats::produceBankCCOutput(QString& output, const TransactionRecord& record)
+{
+    std::optional<QVariantList> splits;
+    if (record.contains(txn::splits))
+        splits = record.value(txn::splits).toList();
+    produceBankCCOutput(output, optionalText(record, txn::date), optionalText(record, txn::description),
+                        optionalText(record, txn::memo), optionalText(record, txn::amount),
+                        optionalText(record, txn::number), optionalText(record, txn::category),
+                        optionalText(record, txn::cleared), splits);
+}
+
+} // namespace tallyfox
