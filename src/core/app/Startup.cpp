@@ -2,6 +2,7 @@
 
 #include "core/app/Prompts.h"
 #include "core/app/StatusAlert.h"
+#include "core/informat/Formats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
@@ -38,6 +39,7 @@ void seedDescriptions()
 
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& legacyApplicationID)
 {
+    connectErrorWarningToFormats();
     settings::firstRunNotice(statusAlert(), applicationID, legacyApplicationID);
 
     auto store = std::make_unique<ZuPrefs>(applicationID);
@@ -47,6 +49,9 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
                         formatWithArgument(unreadableStoreText, store->keptAsidePath()));
     }
 
+    // Every store change below asks for a write; start-up writes the store once, at its end.
+    ZuPrefs::WriteBatch batch(store.get());
+
     settings::optionListUpkeep();
     settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
 
@@ -55,9 +60,10 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
 
     settings::defaultsAndConversions();
 
+    storeEveryInputFormatAgain();
     seedDescriptions();
 
-    store->synchronize();
+    store->synchronize(); // due even when nothing changed: the first start creates the file
     return store;
 }
 
