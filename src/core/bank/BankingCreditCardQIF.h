@@ -129,7 +129,7 @@ private:
     // The start of every reader: empty list, mustConfirm from the option, not serving the
     // investment converter.
     void beginRead();
-    // The position after a reader: the first record, the number of records.
+    // The position after a reader: the first record, the number of records, no splits.
     void endRead();
 
     int m_amountPrecision = 2; // the decimals of amountFormat

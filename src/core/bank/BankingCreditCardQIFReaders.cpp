@@ -104,6 +104,7 @@ void BankingCreditCardQIF::beginRead()
 
 void BankingCreditCardQIF::endRead()
 {
+    splits.reset(); // the splits of a transaction left unfinished go with it
     currentTransactionIndex = 0;
     maxTransactionIndex = qif.size();
 }
@@ -207,7 +208,6 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         }
     }
     // A transaction without its closing "^" is dropped.
-    splits.reset();
     endRead();
     return 0;
 }
