@@ -39,6 +39,10 @@ inline const QString bankMessages = QStringLiteral("BANKMSG");
 inline const QString debit = QStringLiteral("DEBIT");
 } // namespace ofxtag
 
+// The entry of the application's information list that names the characters the amount
+// normalisation deletes (currency signs, blanks, the closing parenthesis).
+inline const QString removeFromAmountsKey = QStringLiteral("ZuRemoveFromAmounts");
+
 // The bank and credit-card converter of one run. The readers (QIF transaction lines, OFX/QFX
 // statements) fill its transaction list `qif` with transaction records in input order, each
 // replacing the list of the run before; the conversion session then walks that list with the

@@ -24,7 +24,7 @@ namespace {
 // The characters that the amount normalisation deletes, read once from the information list.
 const QString& charactersRemovedFromAmounts()
 {
-    static const QString characters = infoValue(u"ZuRemoveFromAmounts"_s).toString();
+    static const QString characters = infoValue(removeFromAmountsKey).toString();
     return characters;
 }
 
