@@ -30,7 +30,6 @@ public:
 
 // The end of a walk: the number of transactions written, and the continuation data when the
 // user chose to finish later (nothing otherwise).
-using WalkDidEnd =
-    std::function<void(qint64 transactionsWritten, const std::optional<QVariantMap>& continuation)>;
+using WalkDidEnd = std::function<void(qint64 transactionsWritten, const std::optional<QVariantMap>& continuation)>;
 
 } // namespace tallyfox
