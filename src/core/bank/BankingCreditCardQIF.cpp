@@ -42,6 +42,11 @@ void readAmount(const QString& text, double* magnitude, bool* negative)
 
 } // namespace
 
+BankingCreditCardQIF::BankingCreditCardQIF()
+{
+    m_ownOutputFormats.setOutputFormatText(outformat::qifName);
+}
+
 bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFormatRecord& format,
                                              QDate fromDate, QDate toDate)
 {

@@ -111,6 +111,8 @@ inline const QString account = QStringLiteral("account");
 // callback. Options and settings are read from `gPrefs`, which must exist. Main thread only.
 class BankingCreditCardQIF {
 public:
+    BankingCreditCardQIF();
+
     // ---- Reading options: the selected items of the main window's input-type choices ----
 
     // Bits of the tag of the QIF input-type choice's selected item.
