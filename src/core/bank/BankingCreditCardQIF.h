@@ -259,8 +259,9 @@ public:
     void beginConfirmDialog();
     const ConfirmationDialogState& confirmationState() const { return m_confirmation; }
     // OK: adds the category (or the splits' categories) to the category list, writes the
-    // transaction as shown with what was typed, adds the description to the description list,
-    // and walks on. A refused category writes nothing and answers false; the dialogue stays.
+    // transaction with what was typed, the date, number and splits shown and the record's
+    // amount, adds the description to the description list, and walks on. A refused category
+    // writes nothing and answers false; the dialogue stays.
     bool confirmOK(const ConfirmationInput& typed);
     // The date stepper moved by `steps` days: the date to write and its text change; answers
     // the state, in which only confirmDateText and dateStepper changed.

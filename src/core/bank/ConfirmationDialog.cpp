@@ -211,9 +211,9 @@ bool BankingCreditCardQIF::confirmOK(const ConfirmationInput& typed)
     }
 
     const TransactionRecord record = currentRecord();
-    const std::optional<QString> amount = m_confirmation.confirmAmountText.visible
-                                              ? std::optional<QString>(m_confirmation.confirmAmountText.text)
-                                              : std::nullopt;
+    // The amount field shows the record's amount in display form (grouped, at the display
+    // precision); the amount written is the record's own, as for a transaction not confirmed.
+    const std::optional<QString> amount = optionalText(record, txn::amount);
     const std::optional<QString> number = m_confirmation.confirmNumberText.visible
                                               ? std::optional<QString>(m_confirmation.confirmNumberText.text)
                                               : std::nullopt;

@@ -206,7 +206,8 @@ TEST_F(ConfirmDialogTest, theTransactionAsReadAndAsItWillBeWritten)
     EXPECT_EQ(shownFor(record(u"1/5/2024"_s, u"CAFE 77"_s, u"-4.00"_s)).confirmNumberText.text, u"900"_s);
     session.number.clear();
 
-    // OK writes what the dialogue shows, the amount in its shown form.
+    // OK writes what the dialogue shows; the amount as the record has it, not in its grouped
+    // display form.
     shownFor(record(u"1/5/2024"_s, u"CAFE 77"_s, u"-4.00"_s));
     user.confirmAsShown();
     user.answerAll();
@@ -217,8 +218,7 @@ TEST_F(ConfirmDialogTest, theTransactionAsReadAndAsItWillBeWritten)
         typed.memo = u"bolts"_s;
     });
     user.answerAll();
-    EXPECT_EQ(output,
-              qifText({{u"1/5/2024"_s, u"Shop Twelve"_s, u"bolts"_s, u"-1,234.50"_s, {}, u"Shop"_s}}));
+    EXPECT_EQ(output, qifText({{u"1/5/2024"_s, u"Shop Twelve"_s, u"bolts"_s, u"-1234.5"_s, {}, u"Shop"_s}}));
     EXPECT_GE(Descriptions().indexOfItemWithStringValue(u"Shop Twelve"_s), 0);
 }
 
@@ -400,4 +400,24 @@ TEST_F(CategoryWarningRuleTest, theLabelWarnsOfAColonAndOfNewCategories)
     EXPECT_EQ(categoryWarningFor(u""_s), std::nullopt);
     EXPECT_EQ(categoryWarningLabel(u"Auto:Fuel"_s), (TextControl{u""_s, false, true, u""_s}));
     EXPECT_EQ(categoryWarningLabel(u"Gifts"_s), (TextControl{u"NEW Category Above"_s, true, true, u""_s}));
+}
+
+TEST_F(ConfirmDialogTest, theAmountIsShownAtTheDisplayPrecisionAndWrittenAsTheRecordHasIt)
+{
+    setOptions({options::dontAddCategories});
+    converter.mustConfirm = true;
+    EXPECT_EQ(shownFor(record(u"1/5/2024"_s, u"A"_s, u"12.345"_s)).confirmAmountText.text, u"12.34"_s);
+    user.confirmAsShown();
+    user.answerAll();
+    EXPECT_EQ(output, qifText({{u"1/5/2024"_s, u"A"_s, u""_s, u"12.345"_s, {}, u""_s}}));
+
+    gPrefs->setInteger(3, settings::bccAmountsPrecision);
+    converter.setFormatters();
+    EXPECT_EQ(shownFor(record(u"1/5/2024"_s, u"A"_s, u"-2500"_s)).confirmAmountText.text, u"-2,500.000"_s);
+    // Without an amount neither the label nor the field shows.
+    TransactionRecord none = record(u"1/5/2024"_s, u"A"_s, u""_s);
+    none.remove(txn::amount);
+    const ConfirmationDialogState& state = shownFor(none);
+    EXPECT_FALSE(state.confirmAmountText.visible);
+    EXPECT_FALSE(state.confirmAmountLabel.visible);
 }
