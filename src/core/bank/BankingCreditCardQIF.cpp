@@ -14,17 +14,23 @@ namespace tallyfox {
 
 namespace {
 
-// The field a format entry names for this transaction, or nothing: absent, or not below the
-// number of fields (a negative index names none). Entries are read as 32-bit integers.
-std::optional<QString> fieldOf(const InputFormatRecord& format, const QString& key, const QStringList& fields)
+// A format entry that names a field, read once per read as a 32-bit integer; nothing when the
+// format has no such entry.
+std::optional<qint32> indexIn(const InputFormatRecord& format, const QString& key)
 {
     const auto found = format.constFind(key);
     if (found == format.constEnd())
         return std::nullopt;
-    const auto index = static_cast<qint32>(found->toLongLong());
-    if (index < 0 || index >= fields.size())
+    return static_cast<qint32>(found->toLongLong());
+}
+
+// The field at the index for this transaction, or nothing: no entry, or an index not below the
+// number of fields (a negative index names none).
+std::optional<QString> fieldAt(const std::optional<qint32>& index, const QStringList& fields)
+{
+    if (!index || *index < 0 || *index >= fields.size())
         return std::nullopt;
-    return fields.at(index);
+    return fields.at(*index);
 }
 
 // An amount text as the reader takes it: European decimal commas made points, then read into a
@@ -61,21 +67,20 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
     splits.reset();
 
     const qint64 dateIndex = integer(format, informat::date);
-    const bool hasCredit = format.contains(informat::credit);
-    const bool hasDebitCredit = format.contains(informat::debitCredit);
-    const bool hasDebit = format.contains(informat::debit);
-    const bool hasIndicator = format.contains(informat::indicator);
+    const std::optional<qint32> credit = indexIn(format, informat::credit);
+    const std::optional<qint32> debitCredit = indexIn(format, informat::debitCredit);
+    const std::optional<qint32> debit = indexIn(format, informat::debit);
+    const std::optional<qint32> indicatorIndex = indexIn(format, informat::indicator);
     const bool hasDebitIndicator = format.contains(informat::debitIndicator);
     const bool hasCreditIndicator = format.contains(informat::creditIndicator);
     const QString debitText = text(format, informat::debitIndicator);
     const QString creditText = text(format, informat::creditIndicator);
     const bool invert = format.contains(informat::invertAmount);
-
-    static const QList<std::pair<QString, QString>> textFields = {
-        {informat::check, txn::number},
-        {informat::description, txn::description},
-        {informat::memo, txn::memo},
-        {informat::category, txn::category},
+    const std::pair<std::optional<qint32>, QString> textFields[] = {
+        {indexIn(format, informat::check), txn::number},
+        {indexIn(format, informat::description), txn::description},
+        {indexIn(format, informat::memo), txn::memo},
+        {indexIn(format, informat::category), txn::category},
     };
 
     while (const std::optional<QStringList> next =
@@ -92,24 +97,24 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
         // The engine answers only transactions whose date field it has read.
         if (dateIndex >= 0 && dateIndex < fields.size())
             record.insert(txn::date, fields.at(dateIndex));
-        for (const auto& [formatKey, recordKey] : textFields) {
-            if (const std::optional<QString> field = fieldOf(format, formatKey, fields))
+        for (const auto& [index, recordKey] : textFields) {
+            if (const std::optional<QString> field = fieldAt(index, fields))
                 record.insert(recordKey, *field);
         }
 
         double amount = 0;
         bool negative = false;
-        if (hasCredit) {
-            if (const std::optional<QString> field = fieldOf(format, informat::credit, fields))
+        if (credit) {
+            if (const std::optional<QString> field = fieldAt(credit, fields))
                 readAmount(*field, &amount, &negative);
-        } else if (hasDebitCredit) {
-            if (std::optional<QString> value = fieldOf(format, informat::debitCredit, fields)) {
-                if (hasIndicator && hasDebitIndicator) {
-                    const std::optional<QString> indicator = fieldOf(format, informat::indicator, fields);
+        } else if (debitCredit) {
+            if (std::optional<QString> value = fieldAt(debitCredit, fields)) {
+                if (indicatorIndex && hasDebitIndicator) {
+                    const std::optional<QString> indicator = fieldAt(indicatorIndex, fields);
                     if (!indicator || indicator->contains(debitText))
                         value->prepend(u'-');
-                } else if (hasIndicator && hasCreditIndicator) {
-                    const std::optional<QString> indicator = fieldOf(format, informat::indicator, fields);
+                } else if (indicatorIndex && hasCreditIndicator) {
+                    const std::optional<QString> indicator = fieldAt(indicatorIndex, fields);
                     if (!indicator || !indicator->contains(creditText))
                         value->prepend(u'-');
                 }
@@ -117,8 +122,8 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
                     readAmount(*value, &amount, &negative);
             }
         }
-        if (hasDebit && amount == 0) {
-            if (std::optional<QString> value = fieldOf(format, informat::debit, fields)) {
+        if (debit && amount == 0) {
+            if (std::optional<QString> value = fieldAt(debit, fields)) {
                 if (!value->isEmpty() && !value->startsWith(u'-'))
                     value->prepend(u'-');
                 readAmount(*value, &amount, &negative);

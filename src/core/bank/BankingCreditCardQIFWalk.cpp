@@ -32,6 +32,21 @@ bool isEmptyText(const QVariantMap& record, const QString& key)
     return text(record, key).isEmpty();
 }
 
+// The options the walk reads for every record, taken once each time it sets out: nothing the
+// walk does between two dialogues changes the option list.
+struct WalkOptions {
+    bool treatMemoAsDescription = Preferences::isOn(options::treatMemoAsDescription);
+    bool leaveBlankDescriptionsBlank = Preferences::isOn(options::leaveBlankDescriptionsBlank);
+    bool initialCaps = Preferences::isOn(options::initialCaps);
+    bool useCategoriesIfPresent = Preferences::isOn(options::useCategoriesIfPresent);
+    bool dontAddCategories = Preferences::isOn(options::dontAddCategories);
+    bool baseCategoriesOnCategories = Preferences::isOn(options::baseCategoriesOnCategories);
+    bool updateCategoryWhenDescriptionChanged =
+        Preferences::isOn(options::updateCategoryWhenDescriptionChanged);
+    bool matchDescriptionThenMemo = Preferences::isOn(options::matchDescriptionThenMemo);
+    bool matchMemoThenDescription = Preferences::isOn(options::matchMemoThenDescription);
+};
+
 } // namespace
 
 // ---- Records and the session ----
@@ -162,6 +177,9 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         return;
     }
     m_waiting = Waiting::Nothing;
+    const WalkOptions on;
+    const QString sameDate = sessionOutputDate();
+    const QString sameNumber = sessionOutputNumber();
 
     while (currentTransactionIndex < maxTransactionIndex) {
         TransactionRecord record = currentRecord();
@@ -192,7 +210,6 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         m_backEnabled = mustConfirm && currentTransactionIndex > 0;
 
         // 4. The date to write.
-        const QString sameDate = sessionOutputDate();
         changedDate = sameDate.isEmpty() ? text(record, txn::date) : sameDate;
 
         // 5. Swap, decided once per record unless the user asks for it.
@@ -207,21 +224,20 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
             }
             doSwap = false;
             record.insert(txn::alreadySwapped, true);
-        } else if (isEmptyText(record, txn::description) &&
-                   Preferences::isOn(options::treatMemoAsDescription) && record.contains(txn::memo)) {
+        } else if (isEmptyText(record, txn::description) && on.treatMemoAsDescription &&
+                   record.contains(txn::memo)) {
             // 6. The memo as description.
             record.insert(txn::description, text(record, txn::memo));
         }
 
         // 7. A blank description.
         if (isEmptyText(record, txn::description)) {
-            record.insert(txn::description, Preferences::isOn(options::leaveBlankDescriptionsBlank)
-                                                ? QString()
-                                                : walktext::noDescription);
+            record.insert(txn::description,
+                          on.leaveBlankDescriptionsBlank ? QString() : walktext::noDescription);
         }
 
         // 8. Initial capitals.
-        if (Preferences::isOn(options::initialCaps)) {
+        if (on.initialCaps) {
             record.insert(txn::description, initialCapitals(text(record, txn::description)));
             if (record.contains(txn::memo))
                 record.insert(txn::memo, initialCapitals(text(record, txn::memo)));
@@ -232,11 +248,10 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         instruction.clear();
         setCurrentRecord(record);
 
-        const bool useCategoriesIfPresent = Preferences::isOn(options::useCategoriesIfPresent);
-        const QString sameNumber = sessionOutputNumber();
+        const bool useCategoriesIfPresent = on.useCategoriesIfPresent;
 
         // 10. Transactions that pass through without instructions.
-        if (Preferences::isOn(options::dontAddCategories) ||
+        if (on.dontAddCategories ||
             (useCategoriesIfPresent && (record.contains(txn::category) || record.contains(txn::splits)))) {
             if (record.contains(txn::splits))
                 processSplits(array(record, txn::splits));
@@ -259,18 +274,17 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         QString description = text(record, txn::description);
         std::optional<QString> prompt;
         std::optional<InstructionRecord> match;
-        if (Preferences::isOn(options::baseCategoriesOnCategories) && record.contains(txn::category)) {
+        if (on.baseCategoriesOnCategories && record.contains(txn::category)) {
             match = instructions.instructionMatching(text(record, txn::category), instr::categoryMatch);
         } else {
-            if (Preferences::isOn(options::updateCategoryWhenDescriptionChanged) &&
-                !m_editedDescription.isEmpty())
+            if (on.updateCategoryWhenDescriptionChanged && !m_editedDescription.isEmpty())
                 description = m_editedDescription;
             const QString memo = text(record, txn::memo);
-            if (Preferences::isOn(options::matchDescriptionThenMemo)) {
+            if (on.matchDescriptionThenMemo) {
                 match = instructions.instructionMatching(description, instr::descriptionMatch);
                 if (!match)
                     match = instructions.instructionMatching(memo, instr::descriptionMatch);
-            } else if (Preferences::isOn(options::matchMemoThenDescription)) {
+            } else if (on.matchMemoThenDescription) {
                 match = instructions.instructionMatching(memo, instr::descriptionMatch);
                 if (!match)
                     match = instructions.instructionMatching(description, instr::descriptionMatch);
