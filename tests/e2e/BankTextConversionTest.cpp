@@ -286,8 +286,9 @@ TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
     ASSERT_LE(expected.size(), written.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(written[i].toStdString(), expected[i].toStdString()) << s.name << " transaction " << i;
-    if (!s.last.isEmpty())
+    if (!s.last.isEmpty()) {
         EXPECT_EQ(written.last().toStdString(), s.last.toStdString());
+    }
 
     // The same file again, now that every description has its instruction and every
     // transaction is confirmed (and accepted as shown), gives the same output.

@@ -94,9 +94,10 @@ TEST_F(WalkMatchingTest, aLargeListMatchesAsTheRuleSays)
                         Instructions().instructionMatching(text, with);
                     ASSERT_EQ(found.has_value(), expected.has_value())
                         << text.toStdString() << " round " << round << " longest " << longest;
-                    if (expected)
+                    if (expected) {
                         EXPECT_EQ(*found, list.at(*expected).toMap())
                             << text.toStdString() << " round " << round;
+                    }
                 }
             }
         }
