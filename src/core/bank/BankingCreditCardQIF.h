@@ -104,11 +104,18 @@ inline const QString account = QStringLiteral("account");
 //    editInstruction (the instruction editor; without it the edit item is disabled), and
 //    errorWarning()'s format store (connectErrorWarningToFormats), so that "do not warn again"
 //    is kept in the input format.
-// Then one reader, then processInstructionsAndAppendToString (or continueWith for a
-// continuation). The walk runs on the caller's stack until it needs the user; it then hands the
-// dialogue's state to its presenter and returns. The view later calls the dialogue's actions
-// below, which take the walk on. Every walk ends with exactly one call of the WalkDidEnd
-// callback. Options and settings are read from `gPrefs`, which must exist. Main thread only.
+// The store must hold the settings that start-up writes (the output templates, the precision
+// "bccAmountsPrecision"). Then one reader, then processInstructionsAndAppendToString (or
+// continueWith for a continuation). The walk runs on the caller's stack until it needs the
+// user; it then hands the dialogue's state to its presenter and returns. The view later calls
+// the dialogue's actions below, which take the walk on. Every walk ends with exactly one call
+// of the WalkDidEnd callback, which can come before the call that started the walk returns (a
+// list that needs no dialogue) or from inside a dialogue's action; the dialogues are closed
+// before it. Options and settings are read from `gPrefs`, which must exist. Main thread only.
+//
+// The walk serves bank and credit-card runs only: the new-instruction dialogue's use by the
+// investment converter for its cash transactions is not part of it, and
+// doingInvestmentBankingTransaction stays false.
 class BankingCreditCardQIF {
 public:
     BankingCreditCardQIF();
