@@ -277,6 +277,7 @@ const NewInstructionDialogState& BankingCreditCardQIF::amountSwitchChanged(const
         s.amountConfirmSwitch.keyEquivalent = newinstructiontext::amountConfirmKey;
         s.amountUseMemoSwitch.on = false;
         s.amountMemoText.visible = false;
+        s.amountCategoryNewLabel.visible = false; // nothing to warn of in an empty field
     } else {
         s.amountCategoryNewLabel.visible = false;
         s.amountMemoText.visible = false;
