@@ -23,7 +23,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,19 +175,50 @@ protected:
             QTest::keyClick(field, k);
     }
 
-    // Opens a pop-up menu with a click and clicks the item.
-    static void choose(QWidget* window, const QString& name, int item)
+    // The titles and enabled states of a menu button's items.
+    static QList<std::pair<QString, bool>> menuItems(QWidget* window, const QString& name)
     {
-        auto* menu = find<QComboBox>(window, name);
-        QTest::mouseClick(menu, Qt::LeftButton);
-        QAbstractItemView* list = menu->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        const QPoint itemPoint(list->viewport()->width() / 2,
-                               list->visualRect(list->model()->index(item, 0)).center().y());
-        // The open menu takes no release that comes as quickly as a double click's.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
-        QTest::mouseMove(list->viewport(), itemPoint);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemPoint);
+        QList<std::pair<QString, bool>> items;
+        if (QMenu* menu = find<QPushButton>(window, name)->menu()) {
+            for (const QAction* action : menu->actions())
+                items.append({action->text(), action->isEnabled()});
+        }
+        return items;
+    }
+
+    // Opens a menu button's menu with a click and clicks the item with that title.
+    static void chooseFromMenu(QWidget* window, const QString& name, const QString& title)
+    {
+        auto* button = find<QPushButton>(window, name);
+        QMenu* menu = button->menu();
+        ASSERT_TRUE(menu);
+        bool clicked = false;
+        // The menu runs while the button is pressed: the item is clicked from the event loop.
+        auto* timer = new QTimer(button);
+        const QDeadlineTimer deadline(5000);
+        QObject::connect(timer, &QTimer::timeout, button, [=, &clicked] {
+            if (!menu->isVisible() && !deadline.hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!menu->isVisible())
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == title) {
+                    // The open menu takes no release that comes as quickly as a double click's.
+                    QTest::qWait(QApplication::doubleClickInterval() + 20);
+                    const QPoint at = menu->actionGeometry(action).center();
+                    QTest::mouseMove(menu, at);
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                    clicked = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        timer->start(10);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(clicked) << "no item " << title.toStdString();
     }
 
     static QString qif(const QString& date, const QString& description, const QString& memo,

@@ -179,11 +179,14 @@ TEST_F(ComboBoxPlusTest, theListShowsWhatTheStoreHoldsWhenItDropsDown)
     categories.setCategoriesArray({u"Food"_s});
     box->setStore(&categories);
     box->setText(u"Fo"_s);
+    box->setNumberOfVisibleItems(10, false);
+    EXPECT_EQ(box->maxVisibleItems(), 1);
     // A category added since the field was made is offered; the text stays as it was.
     categories.addCategory(u"Fuel"_s);
     box->showPopup();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box->view()->window()));
     EXPECT_EQ(box->view()->model()->rowCount(), 2);
+    EXPECT_EQ(box->maxVisibleItems(), 2);
     EXPECT_EQ(box->text(), u"Fo"_s);
     // The item the text completes to is the current one.
     EXPECT_EQ(box->view()->currentIndex().row(), 0);

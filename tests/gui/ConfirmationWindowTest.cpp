@@ -7,8 +7,6 @@
 #include "gui/bank/SplitTable.h"
 #include "gui/widgets/ZuStepper.h"
 
-#include <QStandardItemModel>
-
 using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
@@ -90,22 +88,35 @@ TEST_F(ConfirmationWindowTest, showsTheTransactionAsReadAndAsItWillBeWritten)
 
     // The instruction actions: the two add items are offered for a description instruction;
     // editing needs an instruction editor, which none is installed here.
-    auto* popUp = find<QComboBox>(window, u"confirmInstructionPopUp"_s);
-    EXPECT_TRUE(popUp->isVisible());
-    EXPECT_EQ(popUp->currentIndex(), 0);
-    ASSERT_EQ(popUp->count(), 4);
-    EXPECT_EQ(popUp->itemText(1), u"Add New Instruction For This Transaction"_s);
-    EXPECT_EQ(popUp->itemText(2), u"Add New Instruction For This Amount"_s);
-    auto* items = qobject_cast<QStandardItemModel*>(popUp->model());
-    ASSERT_TRUE(items);
-    EXPECT_TRUE(items->item(1)->isEnabled());
-    EXPECT_TRUE(items->item(2)->isEnabled());
-    EXPECT_FALSE(items->item(3)->isEnabled());
+    EXPECT_TRUE(isShown(window, u"confirmInstructionPopUp"_s));
+    EXPECT_EQ(find<QPushButton>(window, u"confirmInstructionPopUp"_s)->text(), u"Instruction"_s);
+    using Item = std::pair<QString, bool>;
+    EXPECT_EQ(menuItems(window, u"confirmInstructionPopUp"_s),
+              (QList<Item>{{u"Add New Instruction For This Transaction"_s, true},
+                           {u"Add New Instruction For This Amount"_s, true},
+                           {u"Edit Instruction…"_s, false}}));
 
     // The cursor is in the description to write, its whole text selected.
     QLineEdit* description = lineEdit(window, u"confirmedDescriptionText"_s);
     EXPECT_TRUE(description->hasFocus());
     EXPECT_EQ(description->selectedText(), u"Coffee House"_s);
+}
+
+TEST_F(ConfirmationWindowTest, withNoInstructionInEffectTheInstructionMenuIsHidden)
+{
+    // Every transaction passes through with its own category, and each is confirmed.
+    setOptions({options::dontAddCategories, options::confirmAllTransactions});
+    walk(u"three-for-the-dialogues.qif"_s);
+    QWidget* window = confirmation();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(isShown(window, u"confirmInstructionPopUp"_s));
+    EXPECT_EQ(textOf(window, u"confirmedDescriptionText"_s), u"COFFEE HOUSE 1234"_s);
+    EXPECT_EQ(textOf(window, u"confirmedCategoryText"_s), u""_s);
+    click(window, u"confirmOKButton"_s);
+    click(window, u"confirmOKButton"_s);
+    // The payroll's own category is shown.
+    EXPECT_EQ(textOf(window, u"confirmedCategoryText"_s), u"Salary"_s);
+    EXPECT_FALSE(isShown(window, u"confirmCategoryNewLabel"_s));
 }
 
 TEST_F(ConfirmationWindowTest, okWritesTheTransactionAsShownAndTheWalkGoesOn)
@@ -309,7 +320,7 @@ TEST_F(ConfirmationWindowTest, addingAnInstructionFromTheMenuAndCancellingComesB
     walk(u"three-for-the-dialogues.qif"_s);
     QWidget* window = confirmation();
     type(window, u"confirmedMemoText"_s, u"typed before"_s);
-    choose(window, u"confirmInstructionPopUp"_s, 1);
+    chooseFromMenu(window, u"confirmInstructionPopUp"_s, u"Add New Instruction For This Transaction"_s);
     EXPECT_FALSE(window->isVisible());
     QWidget* asked = newInstruction();
     ASSERT_TRUE(asked);
@@ -325,14 +336,13 @@ TEST_F(ConfirmationWindowTest, addingAnInstructionFromTheMenuAndCancellingComesB
     EXPECT_FALSE(asked->isVisible());
     ASSERT_EQ(confirmation(), window);
     EXPECT_EQ(textOf(window, u"confirmedMemoText"_s), u"typed before"_s) << "shown again as the user left it";
-    EXPECT_EQ(find<QComboBox>(window, u"confirmInstructionPopUp"_s)->currentIndex(), 0);
     EXPECT_EQ(user->cancelSheets, 0);
 }
 
 TEST_F(ConfirmationWindowTest, addingAnInstructionForTheAmountOpensTheAmountTab)
 {
     walk(u"three-for-the-dialogues.qif"_s);
-    choose(confirmation(), u"confirmInstructionPopUp"_s, 2);
+    chooseFromMenu(confirmation(), u"confirmInstructionPopUp"_s, u"Add New Instruction For This Amount"_s);
     QWidget* asked = newInstruction();
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->windowTitle(), u"Add Instruction For Amount"_s);

@@ -245,7 +245,8 @@ TEST_F(NewInstructionWindowTest, anInstructionThatAlreadyMatchesIsReplacedOnlyWh
                     {instr::category, u"Dining"_s},
                     {instr::categoryConfirm, ruleFlagOn}});
     walk(u"three-for-the-dialogues.qif"_s);
-    choose(confirmation(), u"confirmInstructionPopUp"_s, 1);
+    chooseFromMenu(confirmation(), u"confirmInstructionPopUp"_s,
+                   u"Add New Instruction For This Transaction"_s);
     QWidget* window = newInstruction();
     ASSERT_TRUE(window);
     type(window, u"categoryText"_s, u"Hardware"_s);

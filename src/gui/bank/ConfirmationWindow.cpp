@@ -7,16 +7,15 @@
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 #include "gui/widgets/ZuStepper.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +76,6 @@ ConfirmationWindow::ConfirmationWindow(BankingCreditCardQIF& converter, QWidget*
                      m_confirmedCategoryText->objectName()};
     setTabOrder(m_confirmedDescriptionText, m_confirmedMemoText);
     setTabOrder(m_confirmedMemoText, m_confirmedCategoryText);
-    resize(sizeHint().expandedTo(QSize(560, 0)));
 }
 
 ConfirmationWindow::~ConfirmationWindow() = default;
@@ -147,6 +145,10 @@ QWidget* ConfirmationWindow::buildWriteBox()
     m_confirmedMemoText->setObjectName(u"confirmedMemoText"_s);
     m_writeForm->addRow(captionLabel(tr("Memo:"), box), m_confirmedMemoText);
 
+    // The splits take the category's place; the category warning speaks of the last split then.
+    m_splitsTable = new SplitTable(u"splitsTable"_s, box);
+    m_writeForm->addRow(m_splitsTable);
+
     m_confirmedCategoryCaption = captionLabel(tr("Category:"), box);
     m_confirmedCategoryText = new ZuNSComboBoxPlus(box);
     m_confirmedCategoryText->setObjectName(u"confirmedCategoryText"_s);
@@ -158,9 +160,6 @@ QWidget* ConfirmationWindow::buildWriteBox()
 
     m_confirmCategoryNewLabel = warningLabel(u"confirmCategoryNewLabel"_s, box);
     m_writeForm->addRow(QString(), m_confirmCategoryNewLabel);
-
-    m_splitsTable = new SplitTable(u"splitsTable"_s, box);
-    m_writeForm->addRow(m_splitsTable);
 
     m_addRemoveSplitsButton = button(u"addRemoveSplitsButton"_s, confirmtext::addSplits, box);
     m_addSplitButton = button(u"addSplitButton"_s, tr("Add Split"), box);
@@ -182,12 +181,10 @@ QWidget* ConfirmationWindow::buildButtons()
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(8);
 
-    m_confirmInstructionPopUp = new QComboBox(row);
-    m_confirmInstructionPopUp->setObjectName(u"confirmInstructionPopUp"_s);
+    // A pull-down menu: its title is the neutral first item, its other items act at once.
+    m_confirmInstructionPopUp = button(u"confirmInstructionPopUp"_s, confirmtext::instructionMenu, row);
     m_confirmInstructionPopUp->setToolTip(tr("Add or edit the instruction behind this transaction"));
-    m_confirmInstructionPopUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_confirmInstructionPopUp, &QComboBox::activated, this,
-            &ConfirmationWindow::instructionItemChosen);
+    m_confirmInstructionPopUp->setMenu(new QMenu(m_confirmInstructionPopUp));
     layout->addWidget(m_confirmInstructionPopUp);
     layout->addStretch(1);
 
@@ -256,18 +253,23 @@ void ConfirmationWindow::render(const ConfirmationDialogState& state)
         splitButton->setEnabled(false);
     }
 
-    {
-        const QSignalBlocker blocker(m_confirmInstructionPopUp);
-        m_confirmInstructionPopUp->clear();
-        for (const PopUpItem& item : state.confirmInstructionPopUp.items)
-            m_confirmInstructionPopUp->addItem(item.title);
-        if (auto* items = qobject_cast<QStandardItemModel*>(m_confirmInstructionPopUp->model())) {
-            for (int i = 0; i < state.confirmInstructionPopUp.items.size(); ++i)
-                items->item(i)->setEnabled(state.confirmInstructionPopUp.items.at(i).enabled);
-        }
-        m_confirmInstructionPopUp->setCurrentIndex(int(state.confirmInstructionPopUp.selectedIndex));
+    const QList<PopUpItem>& items = state.confirmInstructionPopUp.items;
+    QMenu* menu = m_confirmInstructionPopUp->menu();
+    // The actions of the last state go later: one of them may be what refilled the window.
+    for (QAction* old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
     }
-    m_confirmInstructionPopUp->setVisible(state.confirmInstructionPopUp.visible);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i == NeutralInstructionItem) {
+            m_confirmInstructionPopUp->setText(items.at(i).title);
+            continue;
+        }
+        QAction* action = menu->addAction(items.at(i).title);
+        action->setEnabled(items.at(i).enabled);
+        connect(action, &QAction::triggered, this, [this, i] { instructionItemChosen(int(i)); });
+    }
+    m_confirmInstructionPopUp->setVisible(state.confirmInstructionPopUp.visible && !menu->isEmpty());
     apply(m_confirmBackButton, state.confirmBackButton);
 
     if (!state.keyViewLoop.isEmpty())
@@ -282,7 +284,10 @@ ConfirmationInput ConfirmationWindow::input() const
 void ConfirmationWindow::show(const ConfirmationDialogState& state)
 {
     render(state);
+    applyListSize(m_confirmedDescriptionText, state.confirmedDescriptionText);
+    applyListSize(m_confirmedCategoryText, state.confirmedCategoryText);
     QDialog::show();
+    fitToContents(this);
     raise();
     activateWindow();
     focus(outlet(state.initialFocus.outlet), state.initialFocus.selectWholeText);
@@ -312,11 +317,6 @@ void ConfirmationWindow::reject()
 
 void ConfirmationWindow::instructionItemChosen(int index)
 {
-    // The menu returns to its neutral item whatever the action does.
-    {
-        const QSignalBlocker blocker(m_confirmInstructionPopUp);
-        m_confirmInstructionPopUp->setCurrentIndex(NeutralInstructionItem);
-    }
     switch (index) {
     case AddInstructionItem:
         m_converter.confirmAddInstruction();

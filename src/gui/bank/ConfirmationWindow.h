@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QHash>
 
-class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -27,7 +26,8 @@ class ZuStepper;
 // the walk goes on when the user presses a button.
 //
 // Every control carries its outlet name as objectName (confirmedDescriptionText, splitsTable,
-// confirmInstructionPopUp, ...). The buttons the state does not name are confirmOKButton (the
+// confirmInstructionPopUp, a button with the instruction actions' menu, ...). The buttons the
+// state does not name are confirmOKButton (the
 // default button, Return), confirmSkipButton, confirmSkipRemainingButton, confirmCancelButton
 // (Escape, Ctrl+., closing the window) and swapDescriptionAndMemoButton. The date stepper steps
 // the date by days (Up and Down while it has the focus).
@@ -111,7 +111,7 @@ private:
     QPushButton* m_addSplitButton = nullptr;
     QPushButton* m_deleteSelectedSplitButton = nullptr;
 
-    QComboBox* m_confirmInstructionPopUp = nullptr;
+    QPushButton* m_confirmInstructionPopUp = nullptr;
     QPushButton* m_confirmBackButton = nullptr;
     QPushButton* m_okButton = nullptr;
 };

@@ -7,7 +7,10 @@
 #include <QFormLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace tallyfox::dialogrendering {
 
@@ -32,9 +35,13 @@ void apply(QLineEdit* field, const TextControl& control)
 void apply(ZuNSComboBoxPlus* box, const ComboBoxControl& control)
 {
     box->setText(control.text);
-    box->setNumberOfVisibleItems(control.numberOfVisibleItems, false);
     box->setEnabled(control.enabled);
     box->setVisible(control.visible);
+}
+
+void applyListSize(ZuNSComboBoxPlus* box, const ComboBoxControl& control)
+{
+    box->setNumberOfVisibleItems(control.numberOfVisibleItems, false);
 }
 
 void apply(QCheckBox* box, const SwitchControl& control)
@@ -79,7 +86,8 @@ QLabel* valueLabel(const QString& outlet, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
-    label->setMinimumWidth(120);
+    // The value takes the width of its column, so a long text wraps there and shows whole.
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
 }
 
@@ -97,7 +105,6 @@ QLabel* warningLabel(const QString& outlet, QWidget* parent, const QString& text
     auto* label = new QLabel(text, parent);
     label->setObjectName(outlet);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -120,6 +127,14 @@ QLabel* hintLabel(const QString& outlet, QWidget* parent)
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
     label->setPalette(palette);
     return label;
+}
+
+void fitToContents(QWidget* window)
+{
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QSize needed = window->sizeHint();
+    window->resize(std::max(window->width(), needed.width()), needed.height());
 }
 
 void focus(QWidget* widget, bool selectWholeText)

@@ -22,7 +22,10 @@ namespace dialogrendering {
 
 void apply(QLabel* label, const TextControl& control);
 void apply(QLineEdit* field, const TextControl& control);
+// A list field's text and state; applyListSize reads its list afresh and sets how many items it
+// shows (windows do it when they are filled, not at every keystroke).
 void apply(ZuNSComboBoxPlus* box, const ComboBoxControl& control);
+void applyListSize(ZuNSComboBoxPlus* box, const ComboBoxControl& control);
 void apply(QCheckBox* box, const SwitchControl& control);
 // A button keeps its own title when the control has none.
 void apply(QAbstractButton* button, const ButtonControl& control);
@@ -39,6 +42,10 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QString& outlet
 QLabel* warningLabel(const QString& outlet, QWidget* parent, const QString& text = {});
 // A quieter line of explanation.
 QLabel* hintLabel(const QString& outlet, QWidget* parent);
+
+// Sizes a shown window to what it shows now: as tall as its contents need, and at least as wide
+// as they need (a window the user widened stays wide).
+void fitToContents(QWidget* window);
 
 // Gives `widget` the keyboard focus: its whole text selected, or the cursor at its end.
 void focus(QWidget* widget, bool selectWholeText);

@@ -64,7 +64,7 @@ NewInstructionWindow::NewInstructionWindow(BankingCreditCardQIF& converter, QWid
 
     m_newInstructionPrompt = valueLabel(u"newInstructionPrompt"_s, this);
     m_newInstructionPrompt->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_newInstructionPrompt->setMinimumWidth(460);
+    m_newInstructionPrompt->setMinimumWidth(540);
 
     m_instructionTabView = new QTabWidget(this);
     m_instructionTabView->setObjectName(u"instructionTabView"_s);
@@ -82,14 +82,13 @@ NewInstructionWindow::NewInstructionWindow(BankingCreditCardQIF& converter, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
     layout->setSpacing(10);
-    layout->addWidget(m_newInstructionPrompt);
+    // The prompt speaks of the transaction shown above it.
     layout->addWidget(buildTransactionBox());
+    layout->addWidget(m_newInstructionPrompt);
     layout->addWidget(buildMatchViews());
     layout->addWidget(m_instructionTabView, 1);
     layout->addLayout(splitRow);
     layout->addWidget(buildButtons());
-
-    resize(sizeHint().expandedTo(QSize(580, 0)));
 }
 
 NewInstructionWindow::~NewInstructionWindow() = default;
@@ -407,7 +406,12 @@ NewInstructionInput NewInstructionWindow::input() const
 void NewInstructionWindow::show(const NewInstructionDialogState& state)
 {
     render(state);
+    applyListSize(m_newDescriptionText, state.newDescriptionText);
+    applyListSize(m_categoryText, state.categoryText);
+    applyListSize(m_amountDescriptionText, state.amountDescriptionText);
+    applyListSize(m_amountCategoryText, state.amountCategoryText);
     QDialog::show();
+    fitToContents(this);
     raise();
     activateWindow();
     focus(outlet(state.initialFocus.outlet), state.initialFocus.selectWholeText);

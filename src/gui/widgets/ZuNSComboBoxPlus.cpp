@@ -60,6 +60,7 @@ ZuNSComboBoxPlus::ZuNSComboBoxPlus(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(16);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMaxVisibleItems(10);
 
     connect(m_field, &ZuFilteredLineEdit::textEditedByUser, this, &ZuNSComboBoxPlus::textEditedByUser);
@@ -116,6 +117,7 @@ void ZuNSComboBoxPlus::setStore(Accounts* accounts)
 
 void ZuNSComboBoxPlus::setNumberOfVisibleItems(int count, bool selectIfOnlyOne)
 {
+    m_numberOfVisibleItems = count;
     reloadData();
     const int items = m_model->rowCount();
     setMaxVisibleItems(std::max(1, std::min(count, items)));
@@ -195,6 +197,8 @@ void ZuNSComboBoxPlus::syncCurrentItem()
 void ZuNSComboBoxPlus::showPopup()
 {
     syncCurrentItem();
+    // The list may have grown or shrunk since the number was set.
+    setMaxVisibleItems(std::max(1, std::min(m_numberOfVisibleItems, m_model->rowCount())));
     QComboBox::showPopup();
 }
 

@@ -46,8 +46,9 @@ public:
     // The filtered account names, with the accounts' completion (any name, or listed ones only).
     void setStore(Accounts* accounts);
 
-    // Shows at most `count` rows of the list at a time, fewer when the list is shorter; with
-    // `selectIfOnlyOne` and a list of exactly one item, that item becomes the text, selected.
+    // Shows at most `count` rows of the list at a time, fewer when the list is shorter (now and
+    // whenever it drops down); with `selectIfOnlyOne` and a list of exactly one item, that item
+    // becomes the text, selected.
     void setNumberOfVisibleItems(int count, bool selectIfOnlyOne);
 
     // The field's text. Setting it does not pass the filter and sends no edit signal.
@@ -85,6 +86,7 @@ private:
     Model* m_model = nullptr;
     ZuFilteredLineEdit* m_field = nullptr;
     ComboBoxDataSource m_source;
+    int m_numberOfVisibleItems = 10;
 };
 
 } // namespace tallyfox

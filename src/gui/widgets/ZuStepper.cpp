@@ -31,7 +31,7 @@ QSize ZuStepper::sizeHint() const
     option.rect = QRect(QPoint(0, 0), full);
     const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
     const int frame = style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this);
-    return {up.width() + 2 * frame + 6, full.height()};
+    return {up.width() + 2 * frame + 2, full.height()};
 }
 
 } // namespace tallyfox
