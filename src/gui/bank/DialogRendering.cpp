@@ -1,0 +1,156 @@
+#include "gui/bank/DialogRendering.h"
+
+#include "gui/widgets/ZuNSComboBoxPlus.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace tallyfox::dialogrendering {
+
+void apply(QLabel* label, const TextControl& control)
+{
+    if (label->text() != control.text)
+        label->setText(control.text);
+    label->setToolTip(control.toolTip);
+    label->setEnabled(control.enabled);
+    label->setVisible(control.visible);
+}
+
+void apply(QLineEdit* field, const TextControl& control)
+{
+    if (field->text() != control.text)
+        field->setText(control.text);
+    field->setToolTip(control.toolTip);
+    field->setEnabled(control.enabled);
+    field->setVisible(control.visible);
+}
+
+void apply(ZuNSComboBoxPlus* box, const ComboBoxControl& control)
+{
+    box->setText(control.text);
+    box->setEnabled(control.enabled);
+    box->setVisible(control.visible);
+}
+
+void applyListSize(ZuNSComboBoxPlus* box, const ComboBoxControl& control)
+{
+    box->setNumberOfVisibleItems(control.numberOfVisibleItems, false);
+}
+
+void apply(QCheckBox* box, const SwitchControl& control)
+{
+    box->setChecked(control.on);
+    box->setShortcut(QKeySequence(control.keyEquivalent));
+    box->setEnabled(control.enabled);
+    box->setVisible(control.visible);
+}
+
+void apply(QAbstractButton* button, const ButtonControl& control)
+{
+    if (!control.title.isEmpty() && button->text() != control.title)
+        button->setText(control.title);
+    button->setToolTip(control.toolTip);
+    button->setEnabled(control.enabled);
+    button->setVisible(control.visible);
+}
+
+void apply(QWidget* widget, const ViewControl& control)
+{
+    widget->setVisible(control.visible);
+}
+
+void showRow(QFormLayout* form, QWidget* label, QWidget* field)
+{
+    const bool labelShown = !label->isHidden();
+    const bool fieldShown = !field->isHidden();
+    if (!labelShown && !fieldShown) {
+        form->setRowVisible(field, false);
+        return;
+    }
+    form->setRowVisible(field, true);
+    label->setVisible(labelShown);
+    field->setVisible(fieldShown);
+}
+
+QLabel* valueLabel(const QString& outlet, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(outlet);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    // The value takes the width of its column, so a long text wraps there and shows whole.
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, const QString& outlet)
+{
+    auto* label = new QLabel(text, parent);
+    if (!outlet.isEmpty())
+        label->setObjectName(outlet);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* warningLabel(const QString& outlet, QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(outlet);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0x1e, 0x1e));
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* hintLabel(const QString& outlet, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(outlet);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
+    label->setPalette(palette);
+    return label;
+}
+
+void fitToContents(QWidget* window)
+{
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QSize needed = window->sizeHint();
+    window->resize(std::max(window->width(), needed.width()), needed.height());
+}
+
+void focus(QWidget* widget, bool selectWholeText)
+{
+    if (!widget || widget->isHidden() || !widget->isEnabled())
+        return;
+    widget->setFocus(Qt::OtherFocusReason);
+    QLineEdit* field = qobject_cast<QLineEdit*>(widget);
+    if (auto* box = qobject_cast<ZuNSComboBoxPlus*>(widget))
+        field = box->field();
+    if (!field)
+        return;
+    if (selectWholeText)
+        field->selectAll();
+    else
+        field->end(false);
+}
+
+} // namespace tallyfox::dialogrendering

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/bank/DialogControls.h"
+
+#include <QString>
+
+class QAbstractButton;
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tallyfox {
+
+class ZuNSComboBoxPlus;
+
+// How the bank converter's dialogue windows show the controls of their state structs: each
+// helper sets one widget from its control, touching a text only when it differs, so that a
+// field being typed in keeps its cursor and selection.
+namespace dialogrendering {
+
+void apply(QLabel* label, const TextControl& control);
+void apply(QLineEdit* field, const TextControl& control);
+// A list field's text and state; applyListSize reads its list afresh and sets how many items it
+// shows (windows do it when they are filled, not at every keystroke).
+void apply(ZuNSComboBoxPlus* box, const ComboBoxControl& control);
+void applyListSize(ZuNSComboBoxPlus* box, const ComboBoxControl& control);
+void apply(QCheckBox* box, const SwitchControl& control);
+// A button keeps its own title when the control has none.
+void apply(QAbstractButton* button, const ButtonControl& control);
+void apply(QWidget* widget, const ViewControl& control);
+
+// Shows or hides a row of a form: hidden when neither its label nor its field is shown.
+void showRow(QFormLayout* form, QWidget* label, QWidget* field);
+
+// A label that shows a value of the transaction: plain text, selectable, wrapped.
+QLabel* valueLabel(const QString& outlet, QWidget* parent);
+// A caption in front of a value or field.
+QLabel* captionLabel(const QString& text, QWidget* parent, const QString& outlet = {});
+// A warning next to a field (a new category, a match text the description lacks).
+QLabel* warningLabel(const QString& outlet, QWidget* parent, const QString& text = {});
+// A quieter line of explanation.
+QLabel* hintLabel(const QString& outlet, QWidget* parent);
+
+// Sizes a shown window to what it shows now: as tall as its contents need, and at least as wide
+// as they need (a window the user widened stays wide).
+void fitToContents(QWidget* window);
+
+// Gives `widget` the keyboard focus: its whole text selected, or the cursor at its end.
+void focus(QWidget* widget, bool selectWholeText);
+
+} // namespace dialogrendering
+
+} // namespace tallyfox

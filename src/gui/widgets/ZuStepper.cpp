@@ -1,0 +1,37 @@
+#include "gui/widgets/ZuStepper.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
+namespace tallyfox {
+
+ZuStepper::ZuStepper(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    // Only the arrows count: the text part shows nothing and takes no typing.
+    lineEdit()->setReadOnly(true);
+    lineEdit()->setFocusPolicy(Qt::NoFocus);
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setAccelerated(false);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ZuStepper::stepBy(int steps)
+{
+    if (steps != 0)
+        Q_EMIT stepped(steps);
+}
+
+QSize ZuStepper::sizeHint() const
+{
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize full = QAbstractSpinBox::sizeHint();
+    option.rect = QRect(QPoint(0, 0), full);
+    const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+    const int frame = style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this);
+    return {up.width() + 2 * frame + 2, full.height()};
+}
+
+} // namespace tallyfox
