@@ -1,0 +1,374 @@
+// The readers of the bank and credit-card converter (QIF transaction lines and OFX/QFX
+// statements), the amount normalisation and the run's amount formats.
+#include "core/bank/BankingCreditCardQIF.h"
+
+#include "core/base/InfoPlist.h"
+#include "core/base/MacRoman.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/OutputDates.h"
+#include "core/prefs/Preferences.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/scan/ZuDate.h"
+#include "core/scan/find.h"
+
+#include <algorithm>
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox {
+
+namespace {
+
+// The characters that the amount normalisation deletes, read once from the information list.
+const QString& charactersRemovedFromAmounts()
+{
+    static const QString characters = infoValue(u"ZuRemoveFromAmounts"_s).toString();
+    return characters;
+}
+
+bool inRange(QDate date, QDate fromDate, QDate toDate)
+{
+    return date.isValid() && date >= fromDate && date <= toDate;
+}
+
+// White space as the C library's default locale classes it.
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// Reads one number as the C library's "%<width>ld" does: white space passed over, an optional
+// sign (counted in the width) and at most `width` bytes of digits. Advances `pos` past it.
+bool readNumber(QStringView text, qsizetype& pos, int width, long* value)
+{
+    qsizetype p = pos;
+    while (p < text.size() && isSpace(text[p]))
+        ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == u'-' || text[p] == u'+')) {
+        negative = text[p] == u'-';
+        ++p;
+        --width;
+    }
+    long magnitude = 0;
+    const qsizetype digits = p;
+    while (width > 0 && p < text.size() && text[p] >= u'0' && text[p] <= u'9') {
+        magnitude = magnitude * 10 + (text[p].unicode() - u'0');
+        ++p;
+        --width;
+    }
+    if (p == digits)
+        return false;
+    *value = negative ? -magnitude : magnitude;
+    pos = p;
+    return true;
+}
+
+// The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what follows
+// them (the time of day, a time zone) is not read.
+std::optional<QDate> datePosted(QStringView piece)
+{
+    const qsizetype tag = piece.indexOf(ofxtag::datePosted);
+    if (tag < 0)
+        return std::nullopt;
+    qsizetype pos = tag + ofxtag::datePosted.size();
+    long year = 0;
+    long month = 0;
+    long day = 0;
+    if (!readNumber(piece, pos, 4, &year) || !readNumber(piece, pos, 2, &month) ||
+        !readNumber(piece, pos, 2, &day))
+        return std::nullopt;
+    return gZuDate->dateWithYear(year, month, day);
+}
+
+TransactionRecord errorRecord(const QString& message, QStringView piece)
+{
+    return {{txn::errorMessage, message}, {txn::errorText, piece.toString()}};
+}
+
+// Where the OFX reader takes a transaction's number from.
+enum class NumberSource { none, refNum, refNumOrCheckNum };
+
+} // namespace
+
+void BankingCreditCardQIF::beginRead()
+{
+    qif.clear();
+    splits.reset();
+    mustConfirm = Preferences::isOn(options::confirmAllTransactions);
+    doingInvestmentBankingTransaction = false;
+}
+
+void BankingCreditCardQIF::endRead()
+{
+    currentTransactionIndex = 0;
+    maxTransactionIndex = qif.size();
+}
+
+qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate)
+{
+    beginRead();
+    const bool european = Preferences::isOn(options::europeanDates);
+    // Without any "^" line, empty lines end the transactions.
+    const bool emptyLinesEndTransactions = !lines.contains(u"^"_s);
+
+    TransactionRecord record;
+    QString splitCategory;
+    std::optional<QString> splitMemo;
+    bool outOfRange = false;
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines.at(i);
+        if (line.isEmpty()) {
+            if (!emptyLinesEndTransactions)
+                continue;
+            line = u"^";
+        }
+        const QChar first = line.front();
+        if (first == u' ')
+            continue;
+        const QStringView rest = line.mid(1);
+
+        if (first == u'D') {
+            const QByteArray bytes = toMacRoman(rest);
+            qint64 month = 0;
+            qint64 day = 0;
+            qint64 year = 0;
+            if (!parseQIFDate(bytes.constData(), &month, &day, &year, european)) {
+                endRead();
+                return i + 1;
+            }
+            const QDate date = gZuDate->dateWithYear(year, month, day);
+            outOfRange = !inRange(date, fromDate, toDate);
+            if (!outOfRange)
+                record.insert(txn::date, gOutputDateLongFormat.format(date));
+            continue;
+        }
+
+        if (first == u'^') {
+            // Every "^" ends the transaction being built. Only a dated one in the range is
+            // kept; the fields of any other (out of range, or without a "D" line) go with it, so
+            // that they can never end up in the next transaction.
+            if (!outOfRange && record.contains(txn::date)) {
+                if (splits) {
+                    record.insert(txn::splits, *splits);
+                    record.remove(txn::category);
+                }
+                qif.append(record);
+            }
+            record = TransactionRecord();
+            splits.reset();
+            outOfRange = false;
+            continue;
+        }
+        if (outOfRange)
+            continue;
+
+        switch (first.unicode()) {
+        case u'N':
+            record.insert(txn::number, rest.toString());
+            break;
+        case u'M':
+            record.insert(txn::memo, rest.toString());
+            break;
+        case u'L':
+            record.insert(txn::category, rest.toString());
+            break;
+        case u'C':
+            record.insert(txn::cleared, rest.toString());
+            break;
+        case u'P':
+            record.insert(txn::description, rest.toString());
+            break;
+        case u'T':
+            record.insert(txn::amount, convertEuropeanAmount(rest.toString()));
+            break;
+        case u'S':
+            splitCategory = rest.toString();
+            splitMemo.reset();
+            if (!splits)
+                splits.emplace();
+            break;
+        case u'E':
+            splitMemo = rest.toString();
+            break;
+        case u'$':
+            if (splits) {
+                splits->append(SplitEntry{{split::category, splitCategory},
+                                          {split::memo, splitMemo.value_or(QString())},
+                                          {split::amount, rest.toString()}});
+            }
+            break;
+        default:
+            break; // "!" headers and the letters this reader does not use (U, A, ...)
+        }
+    }
+    // A transaction without its closing "^" is dropped.
+    splits.reset();
+    endRead();
+    return 0;
+}
+
+bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
+                                    QStringView fromOFXTransaction, TransactionRecord& toQIFTransaction)
+{
+    const qsizetype found = fromOFXTransaction.indexOf(ofxLabel);
+    if (found < 0)
+        return false;
+    qsizetype start = found + ofxLabel.size();
+    while (start < fromOFXTransaction.size() && isSpace(fromOFXTransaction[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < fromOFXTransaction.size()) {
+        const QChar c = fromOFXTransaction[end];
+        if (c == u'\n' || c == u'\r' || c == u'<')
+            break;
+        ++end;
+    }
+    toQIFTransaction.insert(field, fromOFXTransaction.mid(start, end - start).toString());
+    return true;
+}
+
+void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate toDate)
+{
+    beginRead();
+    const bool useType = Preferences::isOn(options::useOFXTRNTYPE);
+    NumberSource numberSource = NumberSource::none;
+    if (text.contains(ofxtag::creditCardMessages))
+        numberSource = NumberSource::refNum;
+    else if (text.contains(ofxtag::bankMessages))
+        numberSource = NumberSource::refNumOrCheckNum;
+
+    const QStringView all(text);
+    qsizetype tag = all.indexOf(ofxtag::transaction);
+    while (tag >= 0) {
+        const qsizetype start = tag + ofxtag::transaction.size();
+        tag = all.indexOf(ofxtag::transaction, start);
+        const QStringView piece = all.mid(start, (tag < 0 ? all.size() : tag) - start);
+
+        const std::optional<QDate> date = datePosted(piece);
+        if (!date) {
+            qif.append(errorRecord(ofxerror::noDate, piece));
+            continue;
+        }
+        if (!inRange(*date, fromDate, toDate))
+            continue;
+
+        TransactionRecord record{{txn::date, gOutputDateLongFormat.format(*date)}};
+        if (numberSource == NumberSource::refNum) {
+            addField(txn::number, ofxtag::refNum, piece, record);
+        } else if (numberSource == NumberSource::refNumOrCheckNum) {
+            if (!addField(txn::number, ofxtag::refNum, piece, record))
+                addField(txn::number, ofxtag::checkNum, piece, record);
+        }
+        addField(txn::memo, ofxtag::memo, piece, record);
+        if (!addField(txn::description, ofxtag::name, piece, record))
+            record.insert(txn::description, QString());
+        if (addField(txn::amount, ofxtag::amount, piece, record)) {
+            // Statement amounts have no grouping separator: a lone comma is the decimal
+            // separator that some banks write, and is made a point like every other amount's.
+            QString amount = record.value(txn::amount).toString();
+            if (amount.count(u',') == 1 && !amount.contains(u'.')) {
+                amount.replace(u',', u'.');
+                record.insert(txn::amount, amount);
+            }
+        } else {
+            record = errorRecord(ofxerror::noAmount, piece);
+        }
+
+        if (useType) {
+            if (addField(txn::trntype, ofxtag::type, piece, record)) {
+                if (record.value(txn::trntype).toString() == ofxtag::debit && record.contains(txn::amount)) {
+                    // A debit is written negative whichever sign the statement gave it: an
+                    // amount that is already negative keeps its one minus, a "+" becomes one.
+                    QString amount = record.value(txn::amount).toString();
+                    if (amount.startsWith(u'+'))
+                        amount[0] = u'-';
+                    else if (!amount.startsWith(u'-'))
+                        amount.prepend(u'-');
+                    record.insert(txn::amount, amount);
+                }
+            } else {
+                record = errorRecord(ofxerror::noType, piece);
+            }
+        }
+        qif.append(record);
+    }
+    endRead();
+}
+
+std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& record) const
+{
+    if (!record.contains(txn::amount))
+        return std::nullopt;
+    if (record.contains(txn::amountAlreadyConverted))
+        return text(record, txn::amount);
+
+    QString amount = text(record, txn::amount);
+    const QString& removed = charactersRemovedFromAmounts();
+    if (!removed.isEmpty())
+        amount.removeIf([&removed](QChar c) { return removed.contains(c); });
+    if (Preferences::isOn(options::outputEuropeanAmounts)) {
+        amount.remove(u',');
+        amount.replace(u'.', u',');
+    }
+    if (amount.startsWith(u'('))
+        amount[0] = u'-';
+    const qsizetype minus = amount.indexOf(u'-');
+    if (minus > 0) {
+        amount.remove(minus, 1);
+        amount.prepend(u'-');
+    }
+    if (qifInputTypeTag & invertSignTag) {
+        // An empty amount stays empty; an explicit "+" becomes the minus.
+        if (amount.startsWith(u'-'))
+            amount.remove(0, 1);
+        else if (amount.startsWith(u'+'))
+            amount[0] = u'-';
+        else if (!amount.isEmpty())
+            amount.prepend(u'-');
+    }
+    record.insert(txn::amount, amount);
+    record.insert(txn::amountAlreadyConverted, true);
+    return amount;
+}
+
+void BankingCreditCardQIF::setPrecision(int precision, NumberFormatter& number)
+{
+    if (precision < 2 || precision > 6)
+        return;
+    const QString zeros(precision, u'0');
+    number.setPattern(u"#,###."_s + zeros + u";0."_s + zeros + u";-#,##0."_s + zeros);
+}
+
+void BankingCreditCardQIF::setFormatters()
+{
+    const qint64 stored =
+        gPrefs ? gPrefs->integerForKey(settings::bccAmountsPrecision) : settings::defaultBccAmountsPrecision;
+    // A stored value outside what a printf precision can sensibly be (a negative one would
+    // make an invalid format) is brought to the nearest sensible one.
+    const int precision = int(std::clamp<qint64>(stored, 0, maxAmountPrecision));
+    amountFormat = QString::asprintf("%%.%df", precision);
+    m_amountPrecision = precision;
+    setPrecision(precision, amountTextFormatter);
+    setPrecision(precision, confirmAmountTextFormatter);
+    const QChar separator = Preferences::isOn(options::outputEuropeanAmounts) ? u',' : u'.';
+    amountTextFormatter.setDecimalSeparator(separator);
+    confirmAmountTextFormatter.setDecimalSeparator(separator);
+}
+
+QString BankingCreditCardQIF::formattedAmount(double amount) const
+{
+    // As printf writes it in the C locale, whatever the locale the program runs in.
+    char buffer[400]; // the longest double with the most decimals fits
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, m_amountPrecision);
+    if (error != std::errc())
+        return QString();
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+} // namespace tallyfox

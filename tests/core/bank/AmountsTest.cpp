@@ -1,0 +1,184 @@
+// The amount normalisation applied as the walk reaches each record, and the run's amount formats.
+#include "BankTestSupport.h"
+
+#include "core/prefs/Settings.h"
+
+using namespace tallyfox;
+using namespace tallyfox::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct NormalisationCase {
+    const char* name;
+    QString amount;
+    bool europeanOutput;
+    qint64 qifTag;
+    QString expected;
+};
+
+void PrintTo(const NormalisationCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Normalisation : public BankTest, public ::testing::WithParamInterface<NormalisationCase> {};
+
+TEST_P(Normalisation, writesTheAmountForOutput)
+{
+    const NormalisationCase& c = GetParam();
+    if (c.europeanOutput)
+        setOptions({options::outputEuropeanAmounts});
+    converter.qifInputTypeTag = c.qifTag;
+    TransactionRecord record{{txn::amount, c.amount}};
+    const auto result = converter.normalizeQIFAmountIn(record);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, c.expected);
+    EXPECT_EQ(record.value(txn::amount).toString(), c.expected);
+    EXPECT_EQ(record.value(txn::amountAlreadyConverted).typeId(), QMetaType::Bool);
+    EXPECT_TRUE(record.value(txn::amountAlreadyConverted).toBool());
+}
+
+constexpr qint64 invert = BankingCreditCardQIF::invertSignTag;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bank, Normalisation,
+    ::testing::Values(
+        NormalisationCase{"plainAmountStays", u"-12.34"_s, false, 0, u"-12.34"_s},
+        NormalisationCase{"currencySignsAndBlanksAreRemoved", u" $1,234.56 "_s, false, 0, u"1,234.56"_s},
+        NormalisationCase{"otherCurrencySignsAndNoBreakSpaces", u"€\u00A05 £6¥"_s, false, 0, u"56"_s},
+        // ")" is among the removed characters, so "(" alone makes the sign.
+        NormalisationCase{"parenthesesMakeANegative", u"(12.34)"_s, false, 0, u"-12.34"_s},
+        NormalisationCase{"aTrailingMinusLeads", u"12.34-"_s, false, 0, u"-12.34"_s},
+        NormalisationCase{"theFirstMinusMovesToTheFront", u"1-2-3"_s, false, 0, u"-12-3"_s},
+        NormalisationCase{"europeanOutputDropsCommasAndMakesThePointAComma", u"1,234.56"_s, true, 0,
+                          u"1234,56"_s},
+        NormalisationCase{"europeanOutputWithATrailingMinus", u"1,234.56-"_s, true, 0, u"-1234,56"_s},
+        NormalisationCase{"invertingANegative", u"-5.00"_s, false, invert, u"5.00"_s},
+        NormalisationCase{"invertingAPositive", u"5.00"_s, false, invert, u"-5.00"_s},
+        NormalisationCase{"invertingAfterTheTrailingMinusMoved", u"5.00-"_s, false, invert, u"5.00"_s},
+        NormalisationCase{"invertingParentheses", u"(5.00)"_s, false, invert, u"5.00"_s},
+        // An explicit plus sign is replaced, not put behind a minus.
+        NormalisationCase{"invertingAnExplicitPlus", u"+5.00"_s, false, invert, u"-5.00"_s},
+        // Nothing to invert: an empty amount does not become a lone minus.
+        NormalisationCase{"invertingNothing", u""_s, false, invert, u""_s},
+        NormalisationCase{"invertingOnlyCurrency", u"$ "_s, false, invert, u""_s},
+        NormalisationCase{"theSwapBitAloneDoesNotInvert", u"5.00"_s, false,
+                          BankingCreditCardQIF::swapDescriptionAndMemoTag, u"5.00"_s},
+        NormalisationCase{"bothBits", u"5.00"_s, false,
+                          invert | BankingCreditCardQIF::swapDescriptionAndMemoTag, u"-5.00"_s}),
+    [](const ::testing::TestParamInfo<NormalisationCase>& info) { return std::string(info.param.name); });
+
+class AmountNormalisation : public BankTest {};
+
+TEST_F(AmountNormalisation, aMarkedAmountIsNotNormalisedAgain)
+{
+    converter.qifInputTypeTag = BankingCreditCardQIF::invertSignTag;
+    TransactionRecord record{{txn::amount, u"5.00"_s}};
+    EXPECT_EQ(converter.normalizeQIFAmountIn(record), u"-5.00"_s);
+    EXPECT_EQ(converter.normalizeQIFAmountIn(record), u"-5.00"_s);
+    EXPECT_EQ(record.value(txn::amount).toString(), u"-5.00"_s);
+
+    // Presence of the mark counts, as a continuation file keeps it.
+    TransactionRecord marked{{txn::amount, u"(1.00)"_s}, {txn::amountAlreadyConverted, true}};
+    EXPECT_EQ(converter.normalizeQIFAmountIn(marked), u"(1.00)"_s);
+}
+
+TEST_F(AmountNormalisation, withoutAnAmountNothingChanges)
+{
+    TransactionRecord record{{txn::description, u"A"_s}};
+    EXPECT_FALSE(converter.normalizeQIFAmountIn(record).has_value());
+    EXPECT_EQ(record, (TransactionRecord{{txn::description, u"A"_s}}));
+}
+
+TEST_F(AmountNormalisation, splitEntriesAreNormalisedTheSameWay)
+{
+    setOptions({options::outputEuropeanAmounts});
+    SplitEntry entry{{split::category, u"Food"_s}, {split::memo, u""_s}, {split::amount, u"1.234,56"_s}};
+    // A split amount is kept as the file writes it; European output then drops every comma.
+    EXPECT_EQ(converter.normalizeQIFAmountIn(entry), u"1,23456"_s);
+    EXPECT_TRUE(entry.value(split::amountAlreadyConverted).toBool());
+}
+
+// ---- Amount formats ----
+
+class AmountFormats : public BankTest {
+protected:
+    void setPrecision(qint64 precision) { gPrefs->setInteger(precision, settings::bccAmountsPrecision); }
+};
+
+TEST_F(AmountFormats, eachPrecisionFromTwoToSixSetsTheFormatAndBothDisplayPatterns)
+{
+    const struct {
+        qint64 precision;
+        const char* format;
+        QString pattern;
+    } cases[] = {
+        {2, "%.2f", u"#,###.00;0.00;-#,##0.00"_s},
+        {3, "%.3f", u"#,###.000;0.000;-#,##0.000"_s},
+        {4, "%.4f", u"#,###.0000;0.0000;-#,##0.0000"_s},
+        {5, "%.5f", u"#,###.00000;0.00000;-#,##0.00000"_s},
+        {6, "%.6f", u"#,###.000000;0.000000;-#,##0.000000"_s},
+    };
+    for (const auto& c : cases) {
+        setPrecision(c.precision);
+        converter.setFormatters();
+        EXPECT_EQ(converter.amountFormat, QString::fromLatin1(c.format));
+        EXPECT_EQ(converter.confirmAmountTextFormatter.pattern(), c.pattern);
+        EXPECT_EQ(converter.amountTextFormatter.pattern(), c.pattern);
+    }
+}
+
+TEST_F(AmountFormats, otherPrecisionsLeaveTheDisplayPatternsAsTheyWere)
+{
+    setPrecision(3);
+    converter.setFormatters();
+    for (qint64 precision : {7, 1, 0}) {
+        setPrecision(precision);
+        converter.setFormatters();
+        EXPECT_EQ(converter.amountFormat, u"%."_s + QString::number(precision) + u'f');
+        EXPECT_EQ(converter.confirmAmountTextFormatter.pattern(), u"#,###.000;0.000;-#,##0.000"_s);
+        EXPECT_EQ(converter.amountTextFormatter.pattern(), u"#,###.000;0.000;-#,##0.000"_s);
+    }
+    EXPECT_EQ(converter.formattedAmount(3.25), u"3"_s);
+}
+
+TEST_F(AmountFormats, computedAmountsAreWrittenWithTheFormat)
+{
+    setPrecision(2);
+    converter.setFormatters();
+    EXPECT_EQ(converter.formattedAmount(-1234.5), u"-1234.50"_s);
+    EXPECT_EQ(converter.formattedAmount(0.125), u"0.12"_s);
+    setPrecision(7);
+    converter.setFormatters();
+    EXPECT_EQ(converter.formattedAmount(1.5), u"1.5000000"_s);
+}
+
+TEST_F(AmountFormats, aStoredPrecisionThatMakesNoFormatIsBroughtIntoRange)
+{
+    setPrecision(-3);
+    converter.setFormatters();
+    EXPECT_EQ(converter.amountFormat, u"%.0f"_s);
+    setPrecision(1'000'000'000'000);
+    converter.setFormatters();
+    EXPECT_EQ(converter.amountFormat, u"%.20f"_s);
+}
+
+TEST_F(AmountFormats, theDecimalSeparatorFollowsEuropeanOutput)
+{
+    setPrecision(2);
+    setOptions({options::outputEuropeanAmounts});
+    converter.setFormatters();
+    EXPECT_EQ(converter.confirmAmountTextFormatter.decimalSeparator(), u',');
+    EXPECT_EQ(converter.amountTextFormatter.decimalSeparator(), u',');
+    EXPECT_EQ(converter.confirmAmountTextFormatter.format(-1234.5), u"-1.234,50"_s);
+    // The computed amounts stay in the input's notation; normalisation converts them later.
+    EXPECT_EQ(converter.formattedAmount(-1234.5), u"-1234.50"_s);
+
+    setOptions({});
+    converter.setFormatters();
+    EXPECT_EQ(converter.amountTextFormatter.decimalSeparator(), u'.');
+    EXPECT_EQ(converter.amountTextFormatter.format(-1234.5), u"-1,234.50"_s);
+}
+
+} // namespace

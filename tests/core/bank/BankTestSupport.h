@@ -1,0 +1,160 @@
+#pragma once
+
+// Helpers shared by the bank converter's tests: a fixture with a store, the input as the intake
+// hands it to the readers, and a compact text form of transaction lists for tables of cases.
+
+#include "core/bank/BankingCreditCardQIF.h"
+#include "core/base/MacRoman.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
+#include "support/TestEnvironment.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace tallyfox::test {
+
+// A wide range that keeps every transaction of the real files.
+inline const QDate everFrom(1900, 1, 1);
+inline const QDate everTo(2099, 12, 31);
+
+class BankTest : public IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        IsolatedTest::SetUp();
+        freshPrefs();
+        setOptions({});
+    }
+
+    static void setOptions(const QStringList& names) { gPrefs->setObject(QVariant(names), options::listKey); }
+
+    BankingCreditCardQIF converter;
+};
+
+// A file's text as the intake reads it: Mac OS Roman, NUL characters made blanks.
+inline QString inputText(const QByteArray& bytes)
+{
+    QString text = fromMacRoman(bytes);
+    text.replace(QChar(u'\0'), QChar(u' '));
+    return text;
+}
+
+inline QStringList linesOf(const QString& text)
+{
+    QStringList lines;
+    findLines(text, &lines);
+    return lines;
+}
+
+// How the intake classifies a non-OFX input and what it hands to the QIF reader: the lines
+// after the header (the leading blank lines, an account block and a bank or credit-card type
+// line removed) and how many lines it removed.
+struct IntakeQIF {
+    enum Kind { qif, text, noTransactions, investment, noTypeAfterAccount, multipleAccounts };
+    Kind kind = text;
+    QStringList lines;
+    qint64 skippedLines = 0;
+};
+
+inline IntakeQIF qifAsTheIntakeLeavesIt(const QString& input)
+{
+    IntakeQIF result;
+    const QStringList lines = linesOf(input);
+    qsizetype f = 0;
+    while (f < lines.size() && lines.at(f).isEmpty())
+        ++f;
+    if (f >= lines.size()) {
+        result.kind = IntakeQIF::noTransactions;
+        return result;
+    }
+    bool terminated = false;
+    for (qsizetype i = f; i < lines.size(); ++i) {
+        if (lines.at(i) == u"^" || lines.at(i).isEmpty())
+            terminated = true;
+    }
+    qsizetype t = f;
+    if (lines.at(f) == u"!Account") {
+        for (qsizetype i = f + 1; i < lines.size(); ++i) {
+            if (lines.at(i) == u"!Account") {
+                result.kind = IntakeQIF::multipleAccounts;
+                return result;
+            }
+        }
+        t = -1;
+        for (qsizetype i = f + 1; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith(u"!Type") || lines.at(i).startsWith(u"!TYPE")) {
+                t = i;
+                break;
+            }
+        }
+        if (t < 0) {
+            result.kind = IntakeQIF::noTypeAfterAccount;
+            return result;
+        }
+    }
+    const QString& type = lines.at(t);
+    const bool qifStart = type.startsWith(u"!Type") || type.startsWith(u"!TYPE") || type.startsWith(u"C*") ||
+                          type.startsWith(u"D");
+    if (!terminated || !qifStart) {
+        result.kind = IntakeQIF::text;
+        return result;
+    }
+    if (type == u"!Type:Invst") {
+        result.kind = IntakeQIF::investment;
+        return result;
+    }
+    result.kind = IntakeQIF::qif;
+    result.skippedLines = (type == u"!Type:Bank" || type == u"!Type:CCard") ? t + 1 : t;
+    result.lines = lines.mid(result.skippedLines);
+    return result;
+}
+
+// One line per record: its keys in a fixed order, splits as [category,memo,amount; ...], error
+// records by their message's first words.
+inline QString describe(const QVariantMap& record)
+{
+    static const QStringList order = {txn::date,     txn::number,  txn::description, txn::memo,
+                                      txn::category, txn::cleared, txn::amount,      txn::trntype};
+    QStringList parts;
+    if (record.contains(txn::errorMessage)) {
+        const QString message = record.value(txn::errorMessage).toString();
+        parts.append(message == ofxerror::noDate     ? QStringLiteral("error=noDate")
+                     : message == ofxerror::noAmount ? QStringLiteral("error=noAmount")
+                     : message == ofxerror::noType   ? QStringLiteral("error=noType")
+                                                     : QStringLiteral("error=") + message);
+    }
+    for (const QString& key : order) {
+        if (record.contains(key))
+            parts.append(key + u'=' + record.value(key).toString());
+    }
+    if (record.contains(txn::splits)) {
+        QStringList entries;
+        for (const QVariant& entry : record.value(txn::splits).toList()) {
+            const QVariantMap s = entry.toMap();
+            entries.append(s.value(split::category).toString() + u',' + s.value(split::memo).toString() +
+                           u',' + s.value(split::amount).toString());
+        }
+        parts.append(QStringLiteral("splits=[") + entries.join(QStringLiteral("; ")) + u']');
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+inline QStringList describe(const QVariantList& records)
+{
+    QStringList out;
+    for (const QVariant& record : records)
+        out.append(describe(record.toMap()));
+    return out;
+}
+
+} // namespace tallyfox::test

@@ -1,0 +1,229 @@
+// Reading QIF transaction lines into transaction records.
+#include "BankTestSupport.h"
+
+#include "core/prefs/OutputDates.h"
+
+using namespace tallyfox;
+using namespace tallyfox::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate rangeFrom(2024, 1, 1);
+const QDate rangeTo(2024, 12, 31);
+
+struct QIFCase {
+    const char* name;
+    const char* text; // the lines after the header, "\n" between them
+    QStringList options;
+    qint64 result;
+    QStringList records;
+};
+
+void PrintTo(const QIFCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QIFReading : public BankTest, public ::testing::WithParamInterface<QIFCase> {};
+
+TEST_P(QIFReading, readsTheTransactions)
+{
+    const QIFCase& c = GetParam();
+    setOptions(c.options);
+    const qint64 result = converter.fromQIFLines(linesOf(QString::fromUtf8(c.text)), rangeFrom, rangeTo);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(describe(converter.qif), c.records);
+    EXPECT_EQ(converter.currentTransactionIndex, 0);
+    EXPECT_EQ(converter.maxTransactionIndex, converter.qif.size());
+}
+
+const QIFCase qifCases[] = {
+    // Separators.
+    {"caretsEndTransactionsAndBlankLinesAreIgnored",
+     "D1/5/2024\nT-5.00\n\nPShop\n^\n\nD1/6/2024\nT7\n^\n",
+     {},
+     0,
+     {u"date=1/5/2024 | description=Shop | amount=-5.00"_s, u"date=1/6/2024 | amount=7"_s}},
+    {"withoutAnyCaretBlankLinesEndTransactions",
+     "D1/5/2024\nT-5.00\n\nD1/6/2024\nT7\n",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=-5.00"_s, u"date=1/6/2024 | amount=7"_s}},
+    {"aCaretWithTextAfterItEndsTheTransactionButDoesNotCountAsACaretLine",
+     "D1/5/2024\nT1\n^ \n\nD1/6/2024\nT2\n\n",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s, u"date=1/6/2024 | amount=2"_s}},
+    {"linesAfterTheLastCaretMakeNoTransaction",
+     "D1/5/2024\nT1\n^\nD1/6/2024\nT2",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s}},
+    {"withoutCaretsALastTransactionWithoutABlankLineIsDropped",
+     "D1/5/2024\nT1\n\nD1/6/2024\nT2",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s}},
+    {"aCaretWithoutADateEndsNothingThatCouldBeWritten", "^\n^\n", {}, 0, {}},
+
+    // Fields.
+    {"everyFieldLetter",
+     "D1/5/2024\nN1001\nPPayee\nMA memo\nLFood:Lunch\nCX\nT12.50\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | number=1001 | description=Payee | memo=A memo | category=Food:Lunch | cleared=X | amount=12.50"_s}},
+    {"emptyFieldsArePresent",
+     "D1/5/2024\nN\nM\nT1\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | number= | memo= | amount=1"_s}},
+    {"aLaterLineWithTheSameLetterWins",
+     "D1/5/2024\nPFirst\nPSecond\nT1\nT2\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | description=Second | amount=2"_s}},
+    {"headersUnknownLettersAndIndentedLinesAreIgnored",
+     "!Type:Bank\nD1/5/2024\nU-5.00\nT-5.00\nA12 High Street\n PIndented\nXother\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=-5.00"_s}},
+    {"aEuropeanAmountIsConvertedOnTheTLine",
+     "D1/5/2024\nT1.234,56\nSFood\n$1.234,56\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1,234.56 | splits=[Food,,1.234,56]"_s}},
+
+    // Splits.
+    {"splitsReplaceTheCategory",
+     "D1/5/2024\nT-30\nLWhole\nSFood\nEgroceries\n$-10\n$-5\nSHome\n$-15\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=-30 | splits=[Food,groceries,-10; Food,groceries,-5; Home,,-15]"_s}},
+    {"aSplitLineWithoutAmountLeavesAnEmptyListAndNoCategory",
+     "D1/5/2024\nLWhole\nSFood\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | splits=[]"_s}},
+    {"anAmountLineBeforeTheFirstSplitLineAddsNothing",
+     "D1/5/2024\n$5\nSFood\n$6\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | splits=[Food,,6]"_s}},
+    {"splitsDoNotCarryOverToTheNextTransaction",
+     "D1/5/2024\nSFood\n$6\n^\nD1/6/2024\n$7\nLHome\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | splits=[Food,,6]"_s, u"date=1/6/2024 | category=Home"_s}},
+
+    // The date range.
+    {"bothEndsOfTheRangeAreIncluded",
+     "D1/1/2024\nT1\n^\nD12/31/2024\nT2\n^",
+     {},
+     0,
+     {u"date=1/1/2024 | amount=1"_s, u"date=12/31/2024 | amount=2"_s}},
+    {"anOutOfRangeTransactionIsLeftOutWithItsFields",
+     "D12/31/2023\nPOld\nT1\nSFood\n$1\n^\nD1/2/2024\nT2\n^\nD1/1/2025\nPNew\n^",
+     {},
+     0,
+     {u"date=1/2/2024 | amount=2"_s}},
+    // The fields of a transaction belong to it in whichever order its lines come: neither
+    // those before an out-of-range date nor those of the transaction after it are mixed up.
+    {"fieldsBeforeAnOutOfRangeDateDoNotReachTheNextTransaction",
+     "POld\nLOld category\nD12/31/2023\nT1\n^\nD1/2/2024\nT2\n^",
+     {},
+     0,
+     {u"date=1/2/2024 | amount=2"_s}},
+    {"fieldsBeforeTheDateOfTheTransactionAfterAnOutOfRangeOneAreKept",
+     "D12/31/2023\nT1\n^\nPNew\nT2\nD1/2/2024\n^",
+     {},
+     0,
+     {u"date=1/2/2024 | description=New | amount=2"_s}},
+    {"aTransactionWithoutDateLineIsDroppedWithItsFields",
+     "NChecking\nTBank\nSFood\n$3\n^\nD1/2/2024\nPShop\n^",
+     {},
+     0,
+     {u"date=1/2/2024 | description=Shop"_s}},
+    {"withoutCaretsBlankLinesEndOutOfRangeTransactionsToo",
+     "D12/31/2023\nPOld\n\nPNew\nD1/2/2024\n\n",
+     {},
+     0,
+     {u"date=1/2/2024 | description=New"_s}},
+
+    // Dates.
+    {"europeanDatesPutTheDayFirst",
+     "D5/1/2024\nT1\n^",
+     {options::europeanDates},
+     0,
+     {u"date=1/5/2024 | amount=1"_s}},
+    {"usDatesPutTheMonthFirst", "D5/1/2024\nT1\n^", {}, 0, {u"date=5/1/2024 | amount=1"_s}},
+    {"twoDigitAndApostropheYears",
+     "D1/5/24\nT1\n^\nD1/6'24\nT2\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s, u"date=1/6/2024 | amount=2"_s}},
+    {"yearFirstDates", "D2024-01-05\nT1\n^", {}, 0, {u"date=1/5/2024 | amount=1"_s}},
+    {"anUnreadableDateStopsTheReadAtItsLine",
+     "D1/5/2024\nT1\n^\nDnot a date\nT2\n^\nD1/7/2024\n^",
+     {},
+     4,
+     {u"date=1/5/2024 | amount=1"_s}},
+    {"anUnreadableDateCountsBlankLines", "\n\nD1/5/2024x\nT1\n^", {}, 3, {}},
+    {"anUnreadableDateStopsTheReadEvenOutOfRange", "D12/1/2023\nT1\n^\nD\n^", {}, 4, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bank, QIFReading, ::testing::ValuesIn(qifCases),
+                         [](const ::testing::TestParamInfo<QIFCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class QIFReader : public BankTest {};
+
+TEST_F(QIFReader, datesAreWrittenInTheLongOutputFormat)
+{
+    setDateFormatters(dayFirstOrder);
+    converter.fromQIFLines(linesOf(u"D1/5/2024\n^"_s), rangeFrom, rangeTo);
+    EXPECT_EQ(describe(converter.qif), QStringList{u"date=5/1/2024"_s});
+}
+
+TEST_F(QIFReader, replacesTheListOfTheRunBefore)
+{
+    converter.fromQIFLines(linesOf(u"D1/5/2024\n^\nD1/6/2024\n^"_s), rangeFrom, rangeTo);
+    converter.currentTransactionIndex = 1;
+    converter.fromQIFLines(linesOf(u"D1/7/2024\n^"_s), rangeFrom, rangeTo);
+    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/7/2024"_s});
+    EXPECT_EQ(converter.currentTransactionIndex, 0);
+    EXPECT_EQ(converter.maxTransactionIndex, 1);
+}
+
+TEST_F(QIFReader, takesConfirmationFromTheOptionAndLeavesTheInvestmentConverter)
+{
+    converter.doingInvestmentBankingTransaction = true;
+    setOptions({options::confirmAllTransactions});
+    converter.fromQIFLines({}, rangeFrom, rangeTo);
+    EXPECT_TRUE(converter.mustConfirm);
+    EXPECT_FALSE(converter.doingInvestmentBankingTransaction);
+    setOptions({});
+    converter.fromQIFLines({}, rangeFrom, rangeTo);
+    EXPECT_FALSE(converter.mustConfirm);
+}
+
+TEST_F(QIFReader, keepsNoSplitsBeingCollectedAfterTheRead)
+{
+    converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\n^\nD1/6/2024\nSHome\n$2"_s), rangeFrom, rangeTo);
+    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | splits=[Food,,1]"_s});
+    EXPECT_FALSE(converter.splits.has_value());
+}
+
+TEST_F(QIFReader, splitEntriesAreDictionariesOfText)
+{
+    converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\n^"_s), rangeFrom, rangeTo);
+    const QVariantList list = converter.qif.at(0).toMap().value(txn::splits).toList();
+    ASSERT_EQ(list.size(), 1);
+    const QVariantMap entry = list.at(0).toMap();
+    EXPECT_EQ(entry.value(split::memo).typeId(), QMetaType::QString);
+    EXPECT_EQ(entry.value(split::amount).typeId(), QMetaType::QString);
+    EXPECT_FALSE(entry.contains(split::amountAlreadyConverted));
+}
+
+} // namespace
