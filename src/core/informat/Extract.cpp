@@ -1,0 +1,347 @@
+#include "core/informat/Extract.h"
+
+#include "core/app/StatusAlert.h"
+#include "core/base/MacRoman.h"
+#include "core/prefs/OutputDates.h"
+#include "core/scan/ZuDate.h"
+#include "core/scan/find.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tallyfox {
+
+namespace {
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool isQuotedKind(FieldKind kind)
+{
+    return kind == FieldKind::commaQuoted || kind == FieldKind::semicolonQuoted;
+}
+
+char quotedSeparator(FieldKind kind)
+{
+    return kind == FieldKind::commaQuoted ? ',' : ';';
+}
+
+// Where the field that begins at `p` ends and the next begins. A separator of no width (a
+// "MULTIPLE_BLANKS" count of 0) cannot advance: the rest of the text is then one field.
+char* nextField(char* p, const FieldSeparator& separator)
+{
+    char* q = findField(p, separator);
+    return q > p ? q : p + std::strlen(p);
+}
+
+// Appends [from, to) with every doubled double quote made single.
+void appendUnquoted(std::string& out, const char* from, const char* to)
+{
+    for (const char* c = from; c < to; ++c) {
+        out.push_back(*c);
+        if (*c == '"' && c + 1 < to && c[1] == '"')
+            ++c;
+    }
+}
+
+// The OFX format's date field: eight digits, year, month and day.
+bool readEightDigitDate(const std::string& field, qint64* month, qint64* day, qint64* year)
+{
+    if (field.size() != 8 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    auto number = [&field](size_t from, size_t count) {
+        qint64 value = 0;
+        for (size_t i = from; i < from + count; ++i)
+            value = value * 10 + (field[i] - '0');
+        return value;
+    };
+    *year = number(0, 4);
+    *month = number(4, 2);
+    *day = number(6, 2);
+    return true;
+}
+
+} // namespace
+
+bool Extract::parseTransactionsForCString(const char* cString, const InputFormatRecord& format)
+{
+    splitTextIntoLines(cString, format);
+    if (m_transactionsAsLines.isEmpty())
+        return false;
+    m_transactionIndex = -1;
+    return true;
+}
+
+void Extract::splitTextIntoLines(const char* cString, const InputFormatRecord& format)
+{
+    // The blank count of the "INITIAL_BLANKS" fields belongs to the text it was measured in.
+    resetInitialBlanks();
+    m_transactionsAsLines.clear();
+
+    const QByteArray copy(cString ? cString : "");
+    const char* const text = copy.constData();
+    const char* const end = text + copy.size();
+    auto add = [this](const char* from, const char* to) {
+        m_transactionsAsLines.append(QByteArray(from, to - from));
+    };
+
+    long length = 0;
+    const char* const first = findDate(text, &length, format);
+    if (!first)
+        return;
+    m_dateLength = length;
+    const bool firstLineIsTransaction = format.contains(informat::firstLineStartsWithTransactionDate);
+
+    if (!format.contains(informat::oneTransactionPerLine)) {
+        m_dateLength = 0;
+        const char* begin = firstLineIsTransaction ? text : first;
+        for (;;) {
+            long found = 0;
+            const char* next = findDate(begin + m_dateLength, &found, format);
+            // A date must lie after the transaction's start, or the cutting would not advance.
+            if (!next || next <= begin)
+                break;
+            m_dateLength = found;
+            add(begin, next - 1); // the byte before the date starts it (or ends the OFX tag)
+            begin = next;
+        }
+        add(begin, end);
+        return;
+    }
+
+    const char* lineStart = text;
+    if (!firstLineIsTransaction) {
+        lineStart = first;
+        while (lineStart > text && !isLineEnd(lineStart[-1]))
+            --lineStart;
+    }
+    for (const char* p = lineStart; p < end; ++p) {
+        if (isLineEnd(*p)) {
+            add(lineStart, p);
+            lineStart = p + 1;
+        }
+    }
+    if (lineStart < end)
+        add(lineStart, end);
+}
+
+QStringList Extract::errorRow(const QString& message, qsizetype index)
+{
+    m_transactionIndex = index;
+    m_transactionAsFields = {errorrow::marker, message, fromMacRoman(m_transactionsAsLines.at(index))};
+    return m_transactionAsFields;
+}
+
+std::optional<QString> Extract::cutFields(const FieldSeparator& separator, const QString& fieldsValue,
+                                          qint64 dateIndex)
+{
+    const bool quoted = isQuotedKind(separator.kind);
+    const char separatorByte = quotedSeparator(separator.kind);
+    char* p = m_work.data();
+    for (qint64 index = 0;; ++index) {
+        char* const q = nextField(p, separator);
+        char* s = p;
+        char* e = q;
+        for (char* c = s; c < e; ++c) {
+            if (isLineEnd(*c))
+                *c = ' ';
+        }
+        if (quoted) {
+            if (e > s && e[-1] == separatorByte)
+                --e;
+        } else {
+            while (e > s && (e[-1] == ' ' || e[-1] == '\t'))
+                --e;
+        }
+        while (s < e && *s == ' ')
+            ++s;
+        if (s > e)
+            return errorrow::cannotInterpret;
+
+        m_field.clear();
+        if (quoted && s < e && *s == '"') {
+            // Blanks after the closing quote (a line end at the end of the transaction, or
+            // padding before the separator) do not belong to the field.
+            const char* close = e;
+            while (close > s + 1 && close[-1] == ' ')
+                --close;
+            if (close - s < 2 || close[-1] != '"')
+                return formatWithArgument(errorrow::invalidFormat, fieldsValue);
+            const char* innerEnd = close - 1;
+            while (innerEnd > s + 1 && innerEnd[-1] == ' ')
+                --innerEnd;
+            appendUnquoted(m_field, s + 1, innerEnd);
+        } else {
+            m_field.assign(s, e);
+        }
+        if (index == dateIndex)
+            m_dateField = m_field;
+        m_transactionAsFields.append(fromMacRoman(QByteArrayView(m_field.data(), qsizetype(m_field.size()))));
+        if (*q == 0)
+            return std::nullopt;
+        p = q;
+    }
+}
+
+std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormatRecord& format,
+                                                               const QDate& fromDate, const QDate& toDate)
+{
+    const qint64 dateIndex = format.value(informat::date).toLongLong();
+    const bool ofx = format.contains(informat::ofx);
+    const FieldSeparator separator = FieldSeparator::of(format);
+    const QString fieldsValue = format.value(informat::fields).toString();
+
+    for (qsizetype i = m_transactionIndex + 1; i < m_transactionsAsLines.size(); ++i) {
+        const QByteArray& line = m_transactionsAsLines.at(i);
+        if (line.isEmpty())
+            continue;
+        m_transactionAsFields.clear();
+        m_dateField.clear();
+
+        if (ofx) {
+            const qsizetype split = std::min<qsizetype>(8, line.size());
+            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).first(split)));
+            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).sliced(split)));
+            if (dateIndex == 0)
+                m_dateField.assign(line.constData(), size_t(split));
+            else if (dateIndex == 1)
+                m_dateField.assign(line.constData() + split, size_t(line.size() - split));
+        } else {
+            m_work.assign(line.constData(), size_t(line.size()));
+            if (const std::optional<QString> message = cutFields(separator, fieldsValue, dateIndex))
+                return errorRow(*message, i);
+        }
+
+        if (dateIndex < 0 || dateIndex >= m_transactionAsFields.size())
+            return errorRow(errorrow::noDate, i);
+        qint64 month = 0, day = 0, year = 0;
+        bool read = parseDate(m_dateField.c_str(), format, &month, &day, &year);
+        if (!read && ofx)
+            read = readEightDigitDate(m_dateField, &month, &day, &year);
+        // A date beyond what the calendar can hold cannot be read either.
+        const QDate date = read ? gZuDate->dateWithYear(year, month, day) : QDate();
+        if (!date.isValid())
+            return errorRow(errorrow::noDate, i);
+        if ((fromDate.isValid() && date < fromDate) || (toDate.isValid() && date > toDate))
+            continue;
+
+        m_transactionAsFields[dateIndex] = gOutputDateLongFormat.format(date);
+        m_transactionIndex = i;
+        return m_transactionAsFields;
+    }
+    return std::nullopt;
+}
+
+SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
+{
+    m_format.remove(informat::distanceFromNewline);
+    if (controls.oneTransactionPerLine)
+        m_format.insert(informat::oneTransactionPerLine, true);
+    else
+        m_format.remove(informat::oneTransactionPerLine);
+    if (controls.nonUScharacters)
+        m_format.insert(informat::nonUScharacters, true);
+    else
+        m_format.remove(informat::nonUScharacters);
+
+    switch (controls.separatorTag) {
+    case separatortag::initialBlanks:
+        m_format.insert(informat::fields, fieldkind::initialBlanks);
+        break;
+    case separatortag::columns:
+        m_format.insert(informat::fields, fieldkind::columns);
+        break;
+    case separatortag::count:
+        m_format.insert(informat::fields, fieldkind::count);
+        break;
+    case separatortag::tabsOnly:
+        m_format.insert(informat::fields, fieldkind::tabsOnly);
+        break;
+    case separatortag::multipleBlanks:
+        m_format.insert(informat::fields, fieldkind::multipleBlanks);
+        break;
+    case separatortag::csv:
+        m_format.insert(informat::fields, fieldkind::csv);
+        break;
+    case separatortag::columnsAtDistance:
+        m_format.insert(informat::fields, fieldkind::columns);
+        m_format.insert(informat::distanceFromNewline, controls.distanceFromNewline);
+        break;
+    case separatortag::ssv:
+        m_format.insert(informat::fields, fieldkind::ssv);
+        break;
+    default:
+        break;
+    }
+
+    splitTextIntoLines(m_inputCsave.constData(), m_format);
+    m_transactionsAsFields.clear();
+
+    const FieldSeparator separator = FieldSeparator::of(m_format);
+    const bool quoted = isQuotedKind(separator.kind);
+    const char separatorByte = quotedSeparator(separator.kind);
+    qsizetype highestUsed = 0;
+    std::string shown;
+    for (const QByteArray& line : std::as_const(m_transactionsAsLines)) {
+        if (line.isEmpty())
+            continue;
+        m_work.assign(line.constData(), size_t(line.size()));
+        QVariantMap row;
+        char* p = m_work.data();
+        for (qsizetype column = 0; column < controls.columnCount && *p; ++column) {
+            char* const q = nextField(p, separator);
+            const char* s = p;
+            while (s < q && (*s == ' ' || isLineEnd(*s)))
+                ++s;
+            shown.clear();
+            for (const char* c = s; c < q && shown.size() < size_t(maxShownFieldBytes); ++c) {
+                const char byte = isLineEnd(*c) ? ' ' : *c;
+                if (byte == ' ' && !shown.empty() && shown.back() == ' ')
+                    continue;
+                shown.push_back(byte);
+            }
+            if (quoted) {
+                if (!shown.empty() && shown.back() == separatorByte)
+                    shown.pop_back();
+                if (!shown.empty() && shown.front() == '"') {
+                    // A line end after the closing quote is not part of the quoted text.
+                    while (shown.size() > 1 && shown.back() == ' ')
+                        shown.pop_back();
+                    const std::string inner =
+                        shown.size() >= 2 ? shown.substr(1, shown.size() - 2) : std::string();
+                    shown.clear();
+                    appendUnquoted(shown, inner.data(), inner.data() + inner.size());
+                }
+            } else {
+                // The separator and the blanks before it, as the engine reads the field.
+                while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
+                    shown.pop_back();
+            }
+            const QString text = fromMacRoman(QByteArrayView(shown.data(), qsizetype(shown.size())));
+            row.insert(columnKey(column), text);
+            if (!text.isEmpty())
+                highestUsed = std::max(highestUsed, column);
+            p = q;
+        }
+        m_transactionsAsFields.append(row);
+    }
+
+    SampleTableLayout layout;
+    layout.sizedColumns = int(std::min<qsizetype>(highestUsed + 1, maxShownColumns));
+    layout.columnWidth = std::max(0, int(std::floor((controls.enclosingWidth - 24) / layout.sizedColumns)));
+    layout.selectedRow = m_transactionsAsFields.isEmpty() ? -1 : 0;
+    return layout;
+}
+
+QString Extract::objectValueForTableColumn(const QString& column, qsizetype row) const
+{
+    if (row < 0 || row >= m_transactionsAsFields.size())
+        return QString();
+    return m_transactionsAsFields.at(row).value(column).toString();
+}
+
+} // namespace tallyfox
