@@ -2,6 +2,8 @@
 
 #include "core/app/Prompts.h"
 #include "core/app/StatusAlert.h"
+#include "core/informat/Formats.h"
+#include "core/outformat/OutputFormats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
@@ -54,6 +56,12 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
     setDateFormatters(Preferences::isOn(options::outputEuropeanDates) ? dayFirstOrder : monthFirstOrder);
 
     settings::defaultsAndConversions();
+    OutputFormats().awakeFromNib();
+
+    // Every input format stored again, so that each carries what addFormat completes; a
+    // transaction warning's do-not-warn answer is stored through the same store.
+    storeEveryInputFormatAgain();
+    connectErrorWarningToFormats();
 
     seedDescriptions();
 
