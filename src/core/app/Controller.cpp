@@ -741,6 +741,8 @@ void Controller::commonEnd()
 {
     disableMenuItems();
     fillInTransactionPartOfDialog();
+    // The remembered output format stays only when it is offered for this input's type.
+    fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
     m_window.outputFormatPrompt2 = false;
     m_window.extractFormatPrompt2 = false;
@@ -1214,14 +1216,12 @@ std::optional<QVariantMap> Controller::readRunSettings()
         return std::nullopt;
     const QVariant stored = gPrefs->objectForKey(settings::controlSettings);
     QVariantMap record = stored.toMap();
-    const bool complete =
-        stored.typeId() == QMetaType::QVariantMap &&
-        std::all_of(
-            std::begin({runsettings::whichTransactions, runsettings::dateTo, runsettings::outputDate,
-                        runsettings::outputFilePath, runsettings::outputFormat, runsettings::dateFrom}),
-            std::end({runsettings::whichTransactions, runsettings::dateTo, runsettings::outputDate,
-                      runsettings::outputFilePath, runsettings::outputFormat, runsettings::dateFrom}),
-            [&record](const QString& key) { return record.contains(key); });
+    static const QStringList required = {runsettings::whichTransactions, runsettings::dateTo,
+                                         runsettings::outputDate,        runsettings::outputFilePath,
+                                         runsettings::outputFormat,      runsettings::dateFrom};
+    const bool complete = stored.typeId() == QMetaType::QVariantMap &&
+                          std::all_of(required.cbegin(), required.cend(),
+                                      [&record](const QString& key) { return record.contains(key); });
     if (!complete) {
         record = defaultRunSettings();
         gPrefs->setObject(record, settings::controlSettings);
