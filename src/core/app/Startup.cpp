@@ -40,6 +40,7 @@ void seedDescriptions()
 
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& legacyApplicationID)
 {
+    connectErrorWarningToFormats();
     settings::firstRunNotice(statusAlert(), applicationID, legacyApplicationID);
 
     auto store = std::make_unique<ZuPrefs>(applicationID);
@@ -48,6 +49,9 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
         prompts().alert(unreadableStoreMessage,
                         formatWithArgument(unreadableStoreText, store->keptAsidePath()));
     }
+
+    // Every store change below asks for a write; start-up writes the store once, at its end.
+    ZuPrefs::WriteBatch batch(store.get());
 
     settings::optionListUpkeep();
     settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
@@ -58,14 +62,10 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
     settings::defaultsAndConversions();
     OutputFormats().awakeFromNib();
 
-    // Every input format stored again, so that each carries what addFormat completes; a
-    // transaction warning's do-not-warn answer is stored through the same store.
     storeEveryInputFormatAgain();
-    connectErrorWarningToFormats();
-
     seedDescriptions();
 
-    store->synchronize();
+    store->synchronize(); // due even when nothing changed: the first start creates the file
     return store;
 }
 

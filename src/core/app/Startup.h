@@ -23,14 +23,14 @@ class ZuPrefs;
 //      category list's updateAccounts);
 //   6. the output date formatters, day first when "outputEuropeanDates" is on;
 //   7. the defaults and conversions of the single settings with the update question;
-//   8. every input format stored again, and the transaction warning connected to the input
-//      format store;
+//   8. every input format stored again, so each carries what the store completes;
 //   9. when there is no description list, one seeded from the instructions' texts;
 //  10. the store written.
 //
-// startUp runs steps 3 to 10 through the installed prompts (step 7 also gives a store without
-// output formats the built-in QIF one); the session controller, created after it, does step 2. It answers the
-// store, which is gPrefs for as long as the caller keeps it.
+// startUp runs steps 3 to 10 (and connects the transaction warning to the input format store)
+// through the installed prompts; step 7 also gives a store without output formats the built-in
+// QIF one. The session controller, created after it, does step 2. It answers the store, which
+// is gPrefs for as long as the caller keeps it.
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());
 

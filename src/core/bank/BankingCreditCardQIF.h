@@ -39,6 +39,10 @@ inline const QString bankMessages = QStringLiteral("BANKMSG");
 inline const QString debit = QStringLiteral("DEBIT");
 } // namespace ofxtag
 
+// The entry of the application's information list that names the characters the amount
+// normalisation deletes (currency signs, blanks, the closing parenthesis).
+inline const QString removeFromAmountsKey = QStringLiteral("ZuRemoveFromAmounts");
+
 // The bank and credit-card converter of one run. The readers (QIF transaction lines, OFX/QFX
 // statements) fill its transaction list `qif` with transaction records in input order, each
 // replacing the list of the run before; the conversion session then walks that list with the
@@ -46,8 +50,9 @@ inline const QString debit = QStringLiteral("DEBIT");
 // computes and the number formatters of its dialogues' amount fields.
 //
 // The session calls setFormatters once at the start of every run, sets the reading options of
-// the main window (qifInputTypeTag, qfxInputTypeIndex), then one reader. Options and settings
-// are read from `gPrefs`, which must exist. Main thread only.
+// the main window (qifInputTypeTag, qfxInputTypeIndex), then one reader. The instruction walk
+// of the same class keeps its loop and dialogue state beside the run state below. Options and
+// settings are read from `gPrefs`, which must exist. Main thread only.
 class BankingCreditCardQIF {
 public:
     // ---- Reading options: the selected items of the main window's input-type choices ----
@@ -69,9 +74,11 @@ public:
 
     // Reads QIF transaction lines (the header lines before the first transaction already
     // removed) into the transaction list, keeping the transactions dated from `fromDate` to
-    // `toDate`, both included. Answers 0 when every line was read, or the 1-based position in
-    // `lines` of the first "D" line whose date cannot be read: reading stops there and the
-    // records read before it stay in the list.
+    // `toDate`, both included. Every "^" line ends a transaction (in a file without any "^"
+    // line, every empty line does); a transaction without a date in the range is dropped there
+    // with all of its fields, whatever the order of its lines. Answers 0 when every line was
+    // read, or the 1-based position in `lines` of the first "D" line whose date cannot be read:
+    // reading stops there and the records read before it stay in the list.
     qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)
@@ -104,7 +111,8 @@ public:
     // precision leaves it as it is.
     static void setPrecision(int precision, NumberFormatter& number);
 
-    // An amount computed as a number, written with `amountFormat`.
+    // An amount computed as a number, written with `amountFormat` as printf writes it in the C
+    // locale (whatever the locale the program runs in).
     QString formattedAmount(double amount) const;
 
     // ---- Run state ----
@@ -129,7 +137,7 @@ private:
     // The start of every reader: empty list, mustConfirm from the option, not serving the
     // investment converter.
     void beginRead();
-    // The position after a reader: the first record, the number of records.
+    // The position after a reader: the first record, the number of records, no splits.
     void endRead();
 
     int m_amountPrecision = 2; // the decimals of amountFormat

@@ -24,7 +24,7 @@ namespace {
 // The characters that the amount normalisation deletes, read once from the information list.
 const QString& charactersRemovedFromAmounts()
 {
-    static const QString characters = infoValue(u"ZuRemoveFromAmounts"_s).toString();
+    static const QString characters = infoValue(removeFromAmountsKey).toString();
     return characters;
 }
 
@@ -104,6 +104,7 @@ void BankingCreditCardQIF::beginRead()
 
 void BankingCreditCardQIF::endRead()
 {
+    splits.reset(); // the splits of a transaction left unfinished go with it
     currentTransactionIndex = 0;
     maxTransactionIndex = qif.size();
 }
@@ -207,7 +208,6 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         }
     }
     // A transaction without its closing "^" is dropped.
-    splits.reset();
     endRead();
     return 0;
 }

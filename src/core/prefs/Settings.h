@@ -40,12 +40,16 @@ inline const QString defaultOutputDateFormatShortYear = QStringLiteral("M/d/yy")
 inline const QString defaultDescriptionOutput = QStringLiteral("%d");
 inline const QString defaultMemoOutput = QStringLiteral("%m");
 
-// The entries of the remembered run settings ("ControlSettings") that start-up converts.
+// The entries of the remembered run settings ("ControlSettings") that start-up converts, and the
+// one the preferences dialogue removes.
 namespace control {
 inline const QString dateFrom = QStringLiteral("dateFrom");
 inline const QString dateTo = QStringLiteral("dateTo");
 inline const QString outputDate = QStringLiteral("outputDate");
 inline const QString inputQIFType = QStringLiteral("inputQIFType");
+// The output file of the last run; removed when appending is switched on, so that the next run
+// asks for its file again.
+inline const QString outputFilePath = QStringLiteral("outputFilePath");
 // Older versions kept the dates as texts under these keys.
 inline const QString dateFromString = QStringLiteral("dateFromString");
 inline const QString dateToString = QStringLiteral("dateToString");

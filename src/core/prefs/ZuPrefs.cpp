@@ -375,8 +375,27 @@ void ZuPrefs::removeObjectForKey(const QString& key)
     m_prefs.remove(key);
 }
 
+ZuPrefs::WriteBatch::WriteBatch(ZuPrefs* store) : m_store(store)
+{
+    if (m_store)
+        ++m_store->m_batchDepth;
+}
+
+ZuPrefs::WriteBatch::~WriteBatch()
+{
+    if (!m_store || --m_store->m_batchDepth > 0)
+        return;
+    if (m_store->m_writeDue)
+        m_store->synchronize();
+}
+
 bool ZuPrefs::synchronize()
 {
+    if (m_batchDepth > 0) {
+        m_writeDue = true;
+        return true;
+    }
+    m_writeDue = false;
     const QString folder = QFileInfo(m_prefsPath).absolutePath();
     if (!QDir().mkpath(folder))
         return false;

@@ -61,8 +61,24 @@ public:
     void removeObjectForKey(const QString& key);
 
     // Writes the whole dictionary, atomically. False when the file could not be written; the
-    // store in memory stays as it is and the next call tries again.
+    // store in memory stays as it is and the next call tries again. Inside a WriteBatch it only
+    // notes that a write is due and answers true.
     bool synchronize();
+
+    // Gathers the writes of a series of store changes into one: while a batch lives, synchronize
+    // writes nothing; when the outermost batch ends, the store is written once if any change
+    // asked for it. Start-up uses it, so that re-saving every list costs one write, not one per
+    // record.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(ZuPrefs* store);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        ZuPrefs* m_store;
+    };
 
     QString prefsPath() const;
 
@@ -83,6 +99,8 @@ private:
     QVariantMap m_prefs;
     QString m_prefsPath;
     QString m_keptAsidePath;
+    int m_batchDepth = 0;
+    bool m_writeDue = false;
 };
 
 // The application's store; created at start-up before any list is read.

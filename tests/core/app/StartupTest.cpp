@@ -264,3 +264,24 @@ TEST_F(StartupTest, aStoreWithoutDescriptionsGetsThemFromItsInstructions)
     launch();
     EXPECT_TRUE(storeFile().value(u"Descriptions"_s).toList().isEmpty());
 }
+
+TEST_F(StartupTest, everyInputFormatIsStoredAgainAndTakesTheStoreWideMappings)
+{
+    const QVariantMap mappings{{u"BUY"_s, u"Buy"_s}};
+    QVariantMap stored{
+        {options::listKey, names({options::converted22, options::accountsInCategories})},
+        {settings::checkForUpdates, false},
+        {u"TypeMappings"_s, mappings},
+        {u"Formats"_s, QVariantList{QVariantMap{{u"Name"_s, u"Broker"_s}, {u"DateDelimiter"_s, u"/"_s}}}},
+    };
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plist::toBinary(stored));
+    file.close();
+
+    launch();
+    const QVariantList formats = storeFile().value(u"Formats"_s).toList();
+    ASSERT_EQ(formats.size(), 1);
+    EXPECT_EQ(formats.at(0).toMap().value(u"TypeMappings"_s).toMap(), mappings);
+}

@@ -179,6 +179,31 @@ INSTANTIATE_TEST_SUITE_P(Bank, QIFReading, ::testing::ValuesIn(qifCases),
 
 class QIFReader : public BankTest {};
 
+// A card export that writes each transaction's date last: the December fee is out of the range
+// and must take nothing from January's transactions, nor give them its own fields.
+TEST_F(QIFReader, anExportWithTheDateLastKeepsEachTransactionsOwnFields)
+{
+    const IntakeQIF intake =
+        qifAsTheIntakeLeavesIt(inputText(readFile(dataPath(u"bank/fields-before-date.qif"_s))));
+    ASSERT_EQ(intake.kind, IntakeQIF::qif);
+    EXPECT_EQ(converter.fromQIFLines(intake.lines, rangeFrom, rangeTo), 0);
+    EXPECT_EQ(
+        describe(converter.qif),
+        (QStringList{u"date=1/2/2024 | description=GROCERY STORE | category=Groceries | amount=-41.17"_s,
+                     u"date=1/3/2024 | description=REFUND | amount=12.00 | splits=[Returns,,12.00]"_s}));
+}
+
+// The session reports the line of the file: the reader's line plus the header lines removed.
+TEST_F(QIFReader, theUnreadableLineCountsFromTheFirstLineAfterTheHeader)
+{
+    const IntakeQIF intake =
+        qifAsTheIntakeLeavesIt(inputText(readFile(dataPath(u"bank/unreadable-date.qif"_s))));
+    ASSERT_EQ(intake.kind, IntakeQIF::qif);
+    const qint64 line = converter.fromQIFLines(intake.lines, rangeFrom, rangeTo);
+    EXPECT_EQ(line + intake.skippedLines, 6);
+    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | description=Shop | amount=-5.00"_s});
+}
+
 TEST_F(QIFReader, datesAreWrittenInTheLongOutputFormat)
 {
     setDateFormatters(dayFirstOrder);
@@ -213,6 +238,13 @@ TEST_F(QIFReader, keepsNoSplitsBeingCollectedAfterTheRead)
     converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\n^\nD1/6/2024\nSHome\n$2"_s), rangeFrom, rangeTo);
     EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | splits=[Food,,1]"_s});
     EXPECT_FALSE(converter.splits.has_value());
+}
+
+TEST_F(QIFReader, keepsNoSplitsBeingCollectedAfterAnUnreadableDate)
+{
+    EXPECT_EQ(converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\nDbad\n^"_s), rangeFrom, rangeTo), 4);
+    EXPECT_FALSE(converter.splits.has_value());
+    EXPECT_EQ(converter.maxTransactionIndex, 0);
 }
 
 TEST_F(QIFReader, splitEntriesAreDictionariesOfText)

@@ -21,6 +21,13 @@
 // readable.
 extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_STATUS_msg, ofx_INFO_msg, ofx_WARNING_msg, ofx_ERROR_msg;
 
+// libofx keeps some of what it allocates for broken statements; under the leak checker of a
+// sanitizer build those are its leaks, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libofx.so\nleak:libosp.so\n";
+}
+
 using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;

@@ -1,6 +1,7 @@
 #include "core/informat/Extract.h"
 
 #include "core/base/Clock.h"
+#include "core/informat/Formats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
@@ -558,4 +559,42 @@ TEST_F(SampleTableTest, aTextWithoutTransactionsGivesAnEmptyTable)
     EXPECT_EQ(extract.numberOfRowsInTableView(), 0);
     EXPECT_EQ(layout.sizedColumns, 1);
     EXPECT_EQ(layout.selectedRow, -1);
+}
+
+TEST_F(SampleTableTest, aFormatLearnedFromTheSampleIsStoredAndReadsTheStatement)
+{
+    freshPrefs();
+    const QByteArray statement = test::readFile(test::corpusPath(u"csv/ofxs-lloyds-sample-statement.csv"_s));
+    // The first window: the name, the type, the match text and the date selected in the first
+    // transaction line ("15/01/2024", after a line end and before a comma), read day first.
+    extract.setInputCsave(statement);
+    extract.setFormat({{informat::name, u"Lloyds"_s},
+                       {informat::formatType, formattype::bank},
+                       {informat::match, u"Transaction Date,Transaction Type,Sort Code"_s},
+                       {informat::dateStart, u"\n"_s},
+                       {informat::dateEnd, u","_s},
+                       {informat::dateDelimiter, u"/"_s},
+                       {informat::dayBeforeMonth, true}});
+    // The second window: CSV, one transaction per line.
+    extract.parseFields(controls(separatortag::csv));
+    ASSERT_EQ(extract.numberOfRowsInTableView(), 12);
+    EXPECT_EQ(extract.objectValueForTableColumn(u"4"_s, 0),
+              u"ACME STORE CD 1417 14JAN24"_s); // blanks shown once
+    // The third window: the columns the user clicks for each question.
+    InputFormatRecord learned = extract.format();
+    learned.insert(informat::date, qint64(0));
+    learned.insert(informat::description, qint64(4));
+    learned.insert(informat::debit, qint64(5));
+    learned.insert(informat::credit, qint64(6));
+    Formats().addFormat(learned);
+
+    freshPrefs();
+    const InputFormatRecord stored = *Formats().formatForName(u"lloyds"_s);
+    Extract reader;
+    ASSERT_TRUE(reader.parseTransactionsForCString(statement.constData(), stored));
+    const auto first = reader.nextTransactionUsingFormat(stored, QDate(2023, 12, 1), QDate(2023, 12, 31));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->at(0), u"12/1/2023"_s);
+    EXPECT_EQ(first->at(4), u"HHHHH LTD RP555000111222333 207348     10 01DEC23 16:05"_s);
+    EXPECT_EQ(first->at(6), u"2000"_s);
 }

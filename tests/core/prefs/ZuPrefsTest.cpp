@@ -414,3 +414,26 @@ TEST_F(ZuPrefsTest, anUnwritableFolderLeavesTheOldFileWhole)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(test::readFile(storePath()), before);
 }
+
+TEST_F(ZuPrefsTest, aWriteBatchWritesOnceAtItsEndAndOnlyWhenAsked)
+{
+    ZuPrefs& prefs = freshPrefs();
+    const QString path = prefs.prefsPath();
+    {
+        ZuPrefs::WriteBatch outer(&prefs);
+        prefs.setObject(u"one"_s, u"a"_s);
+        EXPECT_TRUE(prefs.synchronize());
+        {
+            ZuPrefs::WriteBatch inner(&prefs);
+            prefs.setObject(u"two"_s, u"b"_s);
+            prefs.synchronize();
+        }
+        EXPECT_FALSE(QFile::exists(path)); // the inner batch's end is not the outermost
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(ZuPrefs(applicationIdentifier()).objectForKey(u"b"_s), QVariant(u"two"_s));
+
+    QFile::remove(path);
+    { ZuPrefs::WriteBatch unused(&prefs); }
+    EXPECT_FALSE(QFile::exists(path)); // nothing asked for a write
+}

@@ -1,0 +1,187 @@
+// Feeds arbitrary text to the extraction engine under every field separator kind: the cutting
+// into transactions (date to date, or one per line), the cutting into fields with the date
+// range, and the learning dialogue's sample table.
+//
+// The first bytes choose the input format (separator kind, switches, the date characters, the
+// date field's position) and the date range; the rest is the text. The engine works on its own
+// copies, so the text is handed over as a NUL-terminated string as the session makes it.
+#include "core/base/AppIdentity.h"
+#include "core/base/Clock.h"
+#include "core/base/MacRoman.h"
+#include "core/informat/Extract.h"
+#include "core/informat/FormatKeys.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace tallyfox;
+
+namespace {
+
+struct Settings {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::uint8_t take()
+    {
+        if (size == 0)
+            return 0;
+        --size;
+        return *data++;
+    }
+};
+
+const QString& fieldKind(std::uint8_t byte)
+{
+    static const QString kinds[] = {
+        fieldkind::csv,         fieldkind::ssv,   fieldkind::tabsOnly,      fieldkind::multipleBlanks,
+        fieldkind::columns,     fieldkind::count, fieldkind::initialBlanks, QStringLiteral("XSV"),
+        QStringLiteral("OTHER")};
+    return kinds[byte % std::size(kinds)];
+}
+
+QString oneCharacter(std::uint8_t byte)
+{
+    // Mostly the characters that the learning dialogue stores, sometimes any byte, sometimes none.
+    static const char common[] = {'\n', '\r', ' ', '\t', '"', ',', ';', '>', '|', 'x', '\0'};
+    if (byte < 220) {
+        const char c = common[byte % std::size(common)];
+        return c ? QString(QChar(macRomanToUnicode(std::uint8_t(c)))) : QString();
+    }
+    return QString(QChar(macRomanToUnicode(byte)));
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A home of its own, so the store never touches the user's.
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    static ZuPrefs prefs(applicationIdentifier());
+    gPrefs = &prefs;
+    clock::setNowForTesting(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Settings settings{data, size};
+    const std::uint8_t kind = settings.take();
+    const std::uint8_t flags = settings.take();
+    const std::uint8_t delimiter = settings.take();
+    const std::uint8_t start = settings.take();
+    const std::uint8_t end = settings.take();
+    const std::uint8_t dateIndex = settings.take();
+    const std::uint8_t blanks = settings.take();
+    const std::uint8_t range = settings.take();
+    const std::uint8_t columns = settings.take();
+
+    std::vector<char> bytes(settings.data, settings.data + settings.size);
+    bytes.push_back('\0');
+    const char* text = bytes.data();
+    const qsizetype textLength = qsizetype(std::strlen(text));
+
+    static const char* const delimiters[] = {"/", "-", ".", ","};
+    InputFormatRecord format;
+    if (flags & 0x80) {
+        format.insert(informat::ofx, true);
+        format.insert(informat::dateAfter, flags & 0x40 ? QStringLiteral("<DTPOSTED>") : oneCharacter(start));
+    } else {
+        format.insert(informat::fields, fieldKind(kind));
+        format.insert(informat::dateDelimiter, QString::fromLatin1(delimiters[delimiter % 4]));
+        format.insert(informat::dateStart, oneCharacter(start));
+        format.insert(informat::dateEnd, oneCharacter(end));
+    }
+    if (flags & 0x01)
+        format.insert(informat::oneTransactionPerLine, true);
+    if (flags & 0x02)
+        format.insert(informat::firstLineStartsWithTransactionDate, true);
+    if (flags & 0x04)
+        format.insert(informat::nonUScharacters, true);
+    if (flags & 0x08)
+        format.insert(informat::dayBeforeMonth, true);
+    if (flags & 0x10)
+        format.insert(informat::distanceFromNewline, qint64(std::int8_t(delimiter) >> 2));
+    if (flags & 0x20)
+        format.insert(informat::date, qint64(std::int8_t(dateIndex) % 6));
+
+    resetScanCounters();
+    multipleBlankCount = (blanks & 0x80) ? -1 : blanks % 6;
+    initialBlanks = (blanks & 0x40) ? 2 : -1; // a count left over from another text
+
+    static Extract extract;
+    const bool found = extract.parseTransactionsForCString(text, format);
+    const QList<QByteArray>& lines = extract.transactionsAsLines();
+    check(found == !lines.isEmpty());
+    qsizetype total = 0;
+    for (const QByteArray& line : lines) {
+        check(!line.contains('\0'));
+        total += line.size();
+    }
+    // Date to date, the cut transactions and the one byte dropped before each later date make up
+    // the text from the first transaction on.
+    if (found && !format.contains(informat::oneTransactionPerLine)) {
+        check(total + lines.size() - 1 <= textLength);
+        if (format.contains(informat::firstLineStartsWithTransactionDate))
+            check(total + lines.size() - 1 == textLength);
+    } else {
+        check(total <= textLength);
+    }
+
+    if (found) {
+        const QDate from = (range & 0x01) ? QDate(2000 + (range >> 4), 1, 1) : QDate();
+        const QDate to = (range & 0x02) ? QDate(2000 + (range >> 4), 12, 31) : QDate();
+        qsizetype previous = -1;
+        qsizetype answers = 0;
+        while (const std::optional<QStringList> fields =
+                   extract.nextTransactionUsingFormat(format, from, to)) {
+            check(++answers <= lines.size());
+            check(extract.transactionIndex() > previous && extract.transactionIndex() < lines.size());
+            previous = extract.transactionIndex();
+            check(!lines.at(previous).isEmpty());
+            if (fields->first() == errorrow::marker && fields->size() == 3)
+                continue;
+            const qint64 d = format.value(informat::date).toLongLong();
+            check(d >= 0 && d < fields->size());
+            check(!fields->at(d).isEmpty());
+            if (format.contains(informat::ofx))
+                check(fields->size() == 2);
+        }
+    }
+
+    // The sample table of the learning dialogue, with a choice of separator and columns.
+    extract.setInputCsave(QByteArray(text));
+    extract.setFormat(format);
+    SampleTableControls controls;
+    controls.oneTransactionPerLine = flags & 0x01;
+    controls.nonUScharacters = flags & 0x04;
+    controls.separatorTag = int(kind % 10);
+    controls.distanceFromNewline = std::int8_t(delimiter);
+    controls.columnCount = columns % 40;
+    controls.enclosingWidth = double(columns) * 7;
+    const SampleTableLayout layout = extract.parseFields(controls);
+    check(layout.sizedColumns >= 1 && layout.sizedColumns <= Extract::maxShownColumns);
+    check(layout.columnWidth >= 0);
+    check(extract.numberOfRowsInTableView() <= extract.transactionsAsLines().size());
+    for (const QVariantMap& row : extract.transactionsAsFields()) {
+        check(row.size() <= controls.columnCount);
+        for (const QVariant& shown : row)
+            check(shown.toString().size() <= Extract::maxShownFieldBytes);
+    }
+    return 0;
+}
