@@ -317,7 +317,7 @@ void Controller::display()
     m_sessionWindowShown = true;
     render();
     if (m_port)
-        m_port->displayWithTitle();
+        m_port->display();
 }
 
 void Controller::focus(MainWindowField field)
@@ -1004,6 +1004,7 @@ void Controller::radioButtonDateRange()
 void Controller::setDateField(FieldState& field, const QDate& date)
 {
     field.text = gOutputDateLongFormat.format(date);
+    m_fieldsDateFormat = gOutputDateLongFormat;
 }
 
 std::optional<QDate> Controller::readDateField(FieldState& field)
@@ -1397,17 +1398,20 @@ void Controller::checkEverythingFilledIn()
 void Controller::setDateFormatters(const QString& order)
 {
     Update update(*this);
-    // The fields hold dates in the old order: read them before the formatters change.
-    const std::optional<QDate> from = gOutputDateLongFormat.parse(m_window.dateFromString.text);
-    const std::optional<QDate> to = gOutputDateLongFormat.parse(m_window.dateToString.text);
-    const std::optional<QDate> output = gOutputDateLongFormat.parse(m_window.outputDateString.text);
     tallyfox::setDateFormatters(order);
-    if (from)
-        setDateField(m_window.dateFromString, *from);
-    if (to)
-        setDateField(m_window.dateToString, *to);
-    if (output)
-        setDateField(m_window.outputDateString, *output);
+    dateFormattersChanged();
+}
+
+void Controller::dateFormattersChanged()
+{
+    Update update(*this);
+    // The fields hold dates in the order they were written with.
+    const DateFormatter written = m_fieldsDateFormat;
+    for (FieldState* field : {&m_window.dateFromString, &m_window.dateToString, &m_window.outputDateString}) {
+        if (const std::optional<QDate> date = written.parse(field->text))
+            setDateField(*field, *date);
+    }
+    m_fieldsDateFormat = gOutputDateLongFormat;
 }
 
 // ---- Menus ----

@@ -3,10 +3,12 @@
 #include "core/app/MainWindowPort.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/WalkSession.h"
+#include "core/base/DateFormatter.h"
 #include "core/base/PropertyList.h"
 #include "core/informat/Formats.h"
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/outformat/OutputFormats.h"
+#include "core/prefs/OutputDates.h"
 #include "core/rules/Accounts.h"
 
 #include <QByteArray>
@@ -288,8 +290,11 @@ public:
     void fillInTransactionPartOfDialog();
     void fillInAccountAndOutputPartOfDialog();
     void checkEverythingFilledIn();
-    // The output date order ("M/d" or "d/M") changed: new formatters, the date fields rewritten.
+    // The output date order ("M/d" or "d/M") changes: new formatters, the date fields rewritten.
     void setDateFormatters(const QString& order);
+    // The formatters were made anew elsewhere (the preferences dialogue): the date fields are
+    // rewritten from the order they were shown in to the new one.
+    void dateFormattersChanged();
 
     // ---- Menus ----
 
@@ -463,6 +468,7 @@ private:
     QDate m_toDate;
 
     // Run settings.
+    DateFormatter m_fieldsDateFormat{gOutputDateLongFormat}; // what the date fields were written with
     QVariantMap m_controlSettings;
     qint64 m_whichTransactionsTag = 0;
     bool m_dateRangeOK = false;

@@ -145,8 +145,9 @@ public:
 
     // Shows the state; called after every change the session makes.
     virtual void render(const MainWindowState& state) = 0;
-    // Brings the window to the front with its session fields (displayWithTitle, no title).
-    virtual void displayWithTitle() = 0;
+    // Brings the window to the front with its session fields (as displayWithTitle does, with no
+    // title).
+    virtual void display() = 0;
     // Takes the session fields off the screen: the session has ended.
     virtual void orderOut() = 0;
     // Gives the keyboard focus to a field.

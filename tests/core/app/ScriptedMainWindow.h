@@ -28,7 +28,7 @@ public:
         state = given;
         ++renders;
     }
-    void displayWithTitle() override
+    void display() override
     {
         onScreen = true;
         ++displays;
