@@ -69,15 +69,17 @@ int main(int argc, char** argv)
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);
-    mainWindow.displayWithTitle(applicationName());
     // Files named on the command line are handed over as the platform hands over a file opened
-    // with the application: the first one is taken, the others refused while it is open.
+    // with the application: the first one is taken, the others refused while it is open. The
+    // window shows the welcome only when no input took it.
     const QStringList arguments = QApplication::arguments().mid(1);
     for (const QString& argument : arguments) {
         if (!argument.startsWith(u'-'))
             controller.application(argument);
     }
     controller.applicationDidFinishLaunching();
+    if (!mainWindow.isVisible())
+        mainWindow.displayWithTitle(applicationName());
 
     const int result = QApplication::exec();
     controller.formats().setRenameFormatWindow(nullptr);

@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -287,7 +288,7 @@ QWidget* MainWindow::buildTransactionsPart(QWidget* parent)
     const QList<std::tuple<QString, QString, int>> cells = {
         {u"allTransactionsCell"_s, tr("All transactions"), allTransactions},
         {u"lastMonthCell"_s, tr("Last month"), lastMonth},
-        {u"dateRangeCell"_s, tr("From"), dateRange},
+        {u"dateRangeCell"_s, tr("Date range from"), dateRange},
     };
     for (int row = 0; row < cells.size(); ++row) {
         const auto& [name, title, tag] = cells.at(row);
@@ -621,6 +622,8 @@ void MainWindow::render(const MainWindowState& s)
 void MainWindow::display()
 {
     m_pages->setCurrentWidget(m_session);
+    // As tall as the session's fields need, which differ from one kind of input to another.
+    resize(width(), std::max(m_session->sizeHint().height() + menuBar()->sizeHint().height(), 360));
     ZuNSWindow::displayWithTitle();
 }
 
