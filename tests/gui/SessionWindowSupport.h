@@ -12,6 +12,7 @@
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/RuleKeys.h"
 #include "gui/app/MainWindow.h"
+#include "gui/informat/QtRenameFormatWindow.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/ScriptedPrompts.h"
@@ -58,12 +59,16 @@ protected:
         controller = std::make_unique<Controller>();
         window = std::make_unique<MainWindow>(*controller);
         controller->setWindow(window.get());
+        renameFormatWindow = std::make_unique<QtRenameFormatWindow>(window.get());
+        controller->formats().setRenameFormatWindow(renameFormatWindow.get());
         window->displayWithTitle(QStringLiteral("Tallyfox"));
         controller->applicationDidFinishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override
     {
+        controller->formats().setRenameFormatWindow(nullptr);
+        renameFormatWindow.reset();
         window.reset();
         controller.reset();
         panels.reset();
@@ -203,6 +208,7 @@ protected:
     std::unique_ptr<ScriptedFilePanels> panels;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtRenameFormatWindow> renameFormatWindow;
 };
 
 inline const QString bankQIF = QStringLiteral("!Type:Bank\n"

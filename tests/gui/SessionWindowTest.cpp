@@ -482,3 +482,35 @@ TEST_F(SessionWindowTest, activationLeavesUndatedClipboardTextAndOpenSessionsAlo
     QTest::qWait(1300);
     EXPECT_EQ(labelText(u"inputFrom"_s), u"june.qif"_s);
 }
+
+// ---- Input formats from files ----
+
+TEST_F(SessionWindowTest, anInputFormatIsImportedUnderTheNameConfirmedInTheRenameWindow)
+{
+    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
+    const QString path = homeFile(u"plain.lxef"_s);
+    panels->answerSave(path);
+    ASSERT_TRUE(Formats().exportFormat(u"Plain CSV"_s));
+
+    panels->answerOpen(path);
+    QString proposed;
+    bool duplicateShown = false;
+    bool menusDisabled = false;
+    test::whenShown(u"renameFormatWindow"_s, [&](QWidget* rename) {
+        auto* name = rename->findChild<QLineEdit*>(u"formatNameField"_s);
+        proposed = name->text();
+        duplicateShown = rename->findChild<QLabel*>(u"duplicateMsg"_s)->isVisibleTo(rename);
+        menusDisabled = !action(u"processFileMenuItem"_s)->isEnabled();
+        name->selectAll();
+        QTest::keyClicks(name, u"Card Export"_s);
+        QTest::mouseClick(rename->findChild<QPushButton*>(u"okButton"_s), Qt::LeftButton);
+    });
+    action(u"importExtractFormatMenuItem"_s)->trigger();
+    EXPECT_EQ(proposed, u"Plain CSV"_s);
+    EXPECT_TRUE(duplicateShown);
+    EXPECT_TRUE(menusDisabled);
+    EXPECT_EQ(lastAlertTitle(), u"Input Format Imported"_s);
+    EXPECT_TRUE(Formats().formatForName(u"Card Export"_s).has_value());
+    EXPECT_TRUE(Formats().formatForName(u"Plain CSV"_s).has_value());
+    EXPECT_TRUE(action(u"processFileMenuItem"_s)->isEnabled());
+}

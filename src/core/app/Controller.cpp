@@ -1427,16 +1427,18 @@ bool Controller::validateMenuItem(MenuCommand command) const
     return command == MenuCommand::readingOption || command == MenuCommand::help;
 }
 
+// Both take effect at once: they are also called around modal windows, while the operation that
+// opened them is still running.
 void Controller::disableMenuItems()
 {
-    Update update(*this);
     gProcessing = true;
+    render();
 }
 
 void Controller::enableMenuItems()
 {
-    Update update(*this);
     gProcessing = false;
+    render();
 }
 
 void Controller::exportFormat(const QString& title)
