@@ -55,6 +55,9 @@ protected:
                           listKey::categories);
         gPrefs->setObject(QVariantList{}, options::listKey);
         gPrefs->setObject(homePath(), settings::lastRootDirectory);
+        gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
+        gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
+        gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
         OutputFormats().awakeFromNib();
         user = std::make_unique<ScriptedPrompts>();
         panels = std::make_unique<ScriptedFilePanels>();
