@@ -1,13 +1,22 @@
 #pragma once
 
+#include "core/bank/ConfirmationDialog.h"
+#include "core/bank/NewInstructionDialog.h"
 #include "core/bank/TransactionRecord.h"
+#include "core/bank/WalkSession.h"
 #include "core/base/NumberFormatter.h"
 #include "core/base/Records.h"
+#include "core/informat/Extract.h"
+#include "core/informat/FormatKeys.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/rules/RuleKeys.h"
+#include "core/rules/ZuDescriptionMatchFormatter.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tallyfox {
@@ -43,18 +52,74 @@ inline const QString debit = QStringLiteral("DEBIT");
 // normalisation deletes (currency signs, blanks, the closing parenthesis).
 inline const QString removeFromAmountsKey = QStringLiteral("ZuRemoveFromAmounts");
 
+// Texts of the instruction walk.
+namespace walktext {
+// The default button of the warning about a transaction that cannot be read.
+inline const QString skipTransaction = QStringLiteral("Skip Transaction");
+// The description of a transaction that has none (unless blank descriptions stay blank).
+inline const QString noDescription = QStringLiteral("NO DESCRIPTION");
+// The prompt of the new-instruction dialogue for a transaction that no instruction matches.
+inline const QString noMatchPrompt = QStringLiteral(
+    "The transaction shown above does not match any instruction that Tallyfox already knows about.  Please "
+    "specify how you would like transactions matching this description to be handled in the future.");
+} // namespace walktext
+
+// The keys of the continuation data a bank or credit-card walk hands over when the user
+// chooses to finish later, and takes back to resume. The walk writes "qif", "fileAsString",
+// "currentTransactionIndex" and "numberOfTransactionsAppended"; the other keys come from the
+// session (WalkSession::continuationSettings) and are kept as the session gives them.
+namespace continuationkey {
+inline const QString qif = QStringLiteral("qif");
+inline const QString fileAsString = QStringLiteral("fileAsString");
+inline const QString currentTransactionIndex = QStringLiteral("currentTransactionIndex");
+inline const QString numberOfTransactionsAppended = QStringLiteral("numberOfTransactionsAppended");
+inline const QString outputFormatText = QStringLiteral("outputFormatText");
+inline const QString sameDateSwitch = QStringLiteral("sameDateSwitch");
+inline const QString sameNumberSwitch = QStringLiteral("sameNumberSwitch");
+inline const QString outputDateString = QStringLiteral("outputDateString");
+inline const QString outputNumberString = QStringLiteral("outputNumberString");
+inline const QString account = QStringLiteral("account");
+} // namespace continuationkey
+
 // The bank and credit-card converter of one run. The readers (QIF transaction lines, OFX/QFX
-// statements) fill its transaction list `qif` with transaction records in input order, each
-// replacing the list of the run before; the conversion session then walks that list with the
-// instructions. It also owns the run's amount formats: the printf-style format for amounts it
-// computes and the number formatters of its dialogues' amount fields.
+// statements, formatted text through the extraction engine) fill its transaction list `qif`
+// with transaction records in input order, each replacing the list of the run before; the
+// instruction walk then takes the records one by one, applies the user's instructions, writes
+// each finished transaction to the session's output text, and stops for the confirmation and
+// new-instruction dialogues, whose logic it holds. It also owns the run's amount formats: the
+// printf-style format for amounts it computes and the number formatters of its dialogues'
+// amount fields.
 //
-// The session calls setFormatters once at the start of every run, sets the reading options of
-// the main window (qifInputTypeTag, qfxInputTypeIndex), then one reader. The instruction walk
-// of the same class keeps its loop and dialogue state beside the run state below. Options and
-// settings are read from `gPrefs`, which must exist. Main thread only.
+// What the session sets up before a run:
+//  - setFormatters, once at the start of every run, before the reader;
+//  - the reading options of the main window (qifInputTypeTag, qfxInputTypeIndex), for every
+//    run, a resumed one included;
+//  - setSession: the run-wide values (same date, same number, cleared marks) and its part of
+//    the continuation data;
+//  - setOutputFormats: the output formats whose outputFormatText names the run's output format
+//    (without one the converter's own instance writes QIF);
+//  - the two presenters (setConfirmationPresenter, setNewInstructionPresenter). A walk that
+//    needs a dialogue for which no presenter is installed ends at once as a stopped run;
+//  - optionally setExtract (the engine the formatted-text reader drives; by default its own),
+//    editInstruction (the instruction editor; without it the edit item is disabled), and
+//    errorWarning()'s format store (connectErrorWarningToFormats), so that "do not warn again"
+//    is kept in the input format.
+// The store must hold the settings that start-up writes (the output templates, the precision
+// "bccAmountsPrecision"). Then one reader, then processInstructionsAndAppendToString (or
+// continueWith for a continuation). The walk runs on the caller's stack until it needs the
+// user; it then hands the dialogue's state to its presenter and returns. The view later calls
+// the dialogue's actions below, which take the walk on. Every walk ends with exactly one call
+// of the WalkDidEnd callback, which can come before the call that started the walk returns (a
+// list that needs no dialogue) or from inside a dialogue's action; the dialogues are closed
+// before it. Options and settings are read from `gPrefs`, which must exist. Main thread only.
+//
+// The walk serves bank and credit-card runs only: the new-instruction dialogue's use by the
+// investment converter for its cash transactions is not part of it, and
+// doingInvestmentBankingTransaction stays false.
 class BankingCreditCardQIF {
 public:
+    BankingCreditCardQIF();
+
     // ---- Reading options: the selected items of the main window's input-type choices ----
 
     // Bits of the tag of the QIF input-type choice's selected item.
@@ -115,6 +180,144 @@ public:
     // locale (whatever the locale the program runs in).
     QString formattedAmount(double amount) const;
 
+    // ---- Formatted text ----
+
+    // Reads the transactions of `text` (a NUL-terminated Mac OS Roman byte string) with the input
+    // format, dated from `fromDate` to `toDate` (both included), through the extraction engine.
+    // Each transaction's fields give a record: "date" from the format's "Date" field, "number",
+    // "description", "memo" and "category" from "Check", "Description", "Memo" and "Category",
+    // and the amount from the "Credit", "Debit/Credit" with its indicator, and "Debit" columns,
+    // written with `amountFormat`. A transaction the engine cannot read is shown in the warning
+    // with "Skip Transaction". Answers true when the list was built (possibly empty); false when
+    // the text holds no transaction (nothing else changes then) or the user stopped at a
+    // warning (the list keeps what was read). `mustConfirm` comes from
+    // "textConfirmAllTransactions".
+    bool fromFormattedText(const char* text, const InputFormatRecord& format, QDate fromDate, QDate toDate);
+
+    // The engine the formatted-text reader drives; until one is set, the converter's own.
+    void setExtract(Extract* extract) { m_extract = extract; }
+
+    // ---- The session and the views ----
+
+    void setSession(WalkSession* session) { m_session = session; }
+    void setOutputFormats(OutputFormats* formats) { m_outputFormats = formats; }
+    void setConfirmationPresenter(ConfirmationDialogPresenter* presenter)
+    {
+        m_confirmationPresenter = presenter;
+    }
+    void setNewInstructionPresenter(NewInstructionDialogPresenter* presenter)
+    {
+        m_newInstructionPresenter = presenter;
+    }
+    // The output formats the walk writes through.
+    OutputFormats& outputFormats() { return m_outputFormats ? *m_outputFormats : m_ownOutputFormats; }
+
+    // The instruction editor, begun on the instruction in effect with the description it must
+    // still match; it ends by calling its last argument with whether the edit was cancelled and
+    // the index of the transaction (processCurrentInstructionAndLoop). Installed by the editor.
+    using InstructionEditorDidEnd = std::function<void(bool cancelled, qint64 index)>;
+    std::function<void(const InstructionRecord& instruction, const QString& descriptionToMatch,
+                       InstructionEditorDidEnd didEnd)>
+        editInstruction;
+
+    // ---- The walk ----
+
+    // Starts the walk at the list's current position (0 after a reader), appending each written
+    // transaction to `output`, which must live until the walk ends. The written count starts at 0.
+    void processInstructionsAndAppendToString(QString* output, WalkDidEnd didEnd);
+    // Resumes a run kept as continuation data: the output text becomes its "fileAsString", the
+    // list its "qif", the position and the written count its "currentTransactionIndex" and
+    // "numberOfTransactionsAppended"; `mustConfirm` comes from "confirmAllTransactions".
+    void continueWith(const QVariantMap& continuationData, QString* output, WalkDidEnd didEnd);
+    // Starts the current record afresh (no changed description), then goes on as below.
+    void startNewTransaction(bool redisplay);
+    // With `redisplay`, shows the confirmation dialogue again unchanged; otherwise walks on from
+    // the current record until the list ends or a record needs the user. `index` is not used
+    // (the instruction editor's callback passes it).
+    void processCurrentInstructionAndLoop(bool redisplay, qint64 index = 0);
+    // Installs the splits in effect for the current record: copies of the entries, the first
+    // one given the record's amount when it has none, each amount normalised. None or an empty
+    // list: no splits.
+    void processSplits(const std::optional<QVariantList>& splitList);
+    // Adds each split's category to the category list, in order; false at the first refusal.
+    static bool addCategoriesForSplits(const QVariantList& splitList);
+
+    // The actions both dialogues offer. Each does nothing unless the walk waits in a dialogue.
+    // Skip: the current record is not written; the walk goes on with the next.
+    void skipTransaction();
+    // Ends the run now, keeping what was written.
+    void skipRemaining();
+    // Back to the record before, whose output is cut from the text; the written count is
+    // lowered only when that record's output was in the text.
+    void back();
+    // From the new-instruction dialogue opened from the confirmation: back to the confirmation.
+    // Otherwise asks how to stop (CancelConfirm): stop (nothing is output), finish later (the
+    // continuation data), or finish now (the dialogue stays).
+    void cancel();
+
+    // Whether a walk is running, and which dialogue it waits in.
+    enum class Waiting { Nothing, Confirmation, NewInstruction };
+    bool walking() const { return m_walking; }
+    Waiting waiting() const { return m_waiting; }
+
+    // ---- The confirmation dialogue ----
+
+    // Fills the dialogue for the current record and shows it.
+    void beginConfirmDialog();
+    const ConfirmationDialogState& confirmationState() const { return m_confirmation; }
+    // OK: adds the category (or the splits' categories) to the category list, writes the
+    // transaction with what was typed, the date, number and splits shown and the record's
+    // amount, adds the description to the description list, and walks on. A refused category
+    // writes nothing and answers false; the dialogue stays.
+    bool confirmOK(const ConfirmationInput& typed);
+    // The date stepper moved by `steps` days: the date to write and its text change; answers
+    // the state, in which only confirmDateText and dateStepper changed.
+    const ConfirmationDialogState& stepDate(int steps);
+    // Swaps the record's description and memo and shows it again.
+    void swapDescriptionAndMemo();
+    // Opens the new-instruction dialogue for the record's description, or for its amount (an
+    // amount instruction of the instruction in effect); its Cancel returns here.
+    void confirmAddInstruction();
+    void confirmAddInstructionForAmount();
+    // Opens the instruction editor on the instruction in effect (when one is installed).
+    void confirmEditInstruction();
+    // The user changed the description to write. Under "updateCategoryWhenDescriptionChanged",
+    // when it differs from the one shown at first, the record is matched again with it and the
+    // dialogue filled anew; answers whether that happened.
+    bool confirmDescriptionTextChanged(const QString& typed);
+    // Menu validation of the action pop-up's items.
+    bool validateMenuItem(const QString& title) const;
+
+    // ---- The new-instruction dialogue ----
+
+    // Fills the dialogue for the current record and shows it: `amount` the record's amount,
+    // `prompt` the description prompt (none: an instruction keyed on `category`),
+    // `newAmountForInstruction` for an amount instruction of the instruction in effect.
+    void addNewInstructionForAmount(const std::optional<QString>& amount,
+                                    const std::optional<QString>& prompt, bool newAmountForInstruction,
+                                    const QString& description, const std::optional<QString>& category);
+    const NewInstructionDialogState& newInstructionState() const { return m_newInstruction; }
+    // Typing feedback: the not-contained warning (for the match field), the category warnings and
+    // the OK rule, for what is typed now.
+    const NewInstructionDialogState& newInstructionTextDidChange(const NewInstructionInput& typed,
+                                                                 NewInstructionField changed);
+    // The switch actions, with the switch as the user left it in `typed`.
+    const NewInstructionDialogState& useDescription(const NewInstructionInput& typed);
+    const NewInstructionDialogState& useMemo(const NewInstructionInput& typed);
+    const NewInstructionDialogState& amountUseMemo(const NewInstructionInput& typed);
+    const NewInstructionDialogState& amountSwitchChanged(const NewInstructionInput& typed);
+    const NewInstructionDialogState& extractNumberSwitchChanged(const NewInstructionInput& typed);
+    // The tab shown changed to `typed.instructionTab`.
+    const NewInstructionDialogState& selectInstructionTab(const NewInstructionInput& typed);
+    // The formatter the match field uses while typing (shorten-only in prefix mode).
+    const ZuDescriptionMatchFormatter& descriptionMatchFormatter() const { return m_matchFormatter; }
+    // OK: builds the instruction from the instruction in effect and what was typed, checks it
+    // (categories, an instruction that already matches), stores it and walks on with the same
+    // record. Answers false when the save stopped; the dialogue stays with everything as typed.
+    bool saveNewInstruction(const NewInstructionInput& typed);
+    // Stores the built instruction and walks on with the same record.
+    void saveNewInstruction();
+
     // ---- Run state ----
 
     RecordList qif;                                 // the run's transaction list
@@ -130,6 +333,30 @@ public:
     NumberFormatter confirmAmountTextFormatter;
     NumberFormatter amountTextFormatter;
 
+    // ---- Walk state ----
+
+    QString* fileAsString = nullptr;             // the output text being built (the session's)
+    WalkDidEnd didEnd;                           // the session's end callback
+    qint64 numberOfTransactionsAppended = 0;     // transactions written in this run
+    InstructionRecord instruction;               // the instruction in effect for the current record
+    std::optional<QString> extractedCheckNumber; // number taken from the description
+    QString changedDate;                         // the date that will be written for the current record
+    bool doSwap = false;                         // the user asked to swap description and memo
+    bool cancelReturnsToConfirm = false;         // the new-instruction dialogue came from the confirmation
+    std::optional<QString> changedDescription;   // the description the user typed (re-matched)
+
+    // Confirmation dialogue state.
+    bool enableAddInstruction = false;
+    bool enableAddInstructionForAmount = false;
+    QString confirmedDescriptionTextBeforeUserConfirmation;
+
+    // New-instruction dialogue state: the category in category mode, and the split lists being
+    // edited for the instruction (tab 1) and the amount instruction (tab 2). These are the new
+    // dialogue's own: opening it leaves the splits in effect of the confirmation in place.
+    std::optional<QString> newInstructionForCategory;
+    std::optional<RecordList> instructionSplits;
+    std::optional<RecordList> amountSplits;
+
     // The most decimals a computed amount is written with.
     static constexpr int maxAmountPrecision = 20;
 
@@ -140,7 +367,52 @@ private:
     // The position after a reader: the first record, the number of records, no splits.
     void endRead();
 
+    // The walk's steps.
+    TransactionRecord currentRecord() const;
+    void setCurrentRecord(const TransactionRecord& record);
+    void endWalk(qint64 count, const std::optional<QVariantMap>& continuation);
+    QVariantMap continuationData() const;
+    // Writes the current record through output production with the date to write and the
+    // splits in effect.
+    void write(const TransactionRecord& record, const std::optional<QString>& description,
+               const std::optional<QString>& memo, const std::optional<QString>& amount,
+               const std::optional<QString>& number, const std::optional<QString>& category);
+    std::optional<QString> clearedFor(const TransactionRecord& record) const;
+    QString sessionOutputDate() const;
+    QString sessionOutputNumber() const;
+    void showConfirmation(bool again);
+    void showNewInstruction();
+    void closeDialogues();
+    // The amount as an amount field shows it with its formatter.
+    static QString shownAmount(const QString& amount, const NumberFormatter& formatter);
+    void applyNewInstructionInput(const NewInstructionInput& typed);
+    void updateOKButton();
+    void openFromConfirmation(bool forAmount);
+
     int m_amountPrecision = 2; // the decimals of amountFormat
+
+    Extract m_ownExtract;
+    Extract* m_extract = nullptr;
+    WalkSession* m_session = nullptr;
+    OutputFormats m_ownOutputFormats;
+    OutputFormats* m_outputFormats = nullptr;
+    ConfirmationDialogPresenter* m_confirmationPresenter = nullptr;
+    NewInstructionDialogPresenter* m_newInstructionPresenter = nullptr;
+
+    bool m_walking = false;
+    Waiting m_waiting = Waiting::Nothing;
+    bool m_confirmationShown = false;
+    bool m_newInstructionShown = false;
+    // Back buttons of both dialogues: shown under mustConfirm, enabled past the first record.
+    bool m_backVisible = false;
+    bool m_backEnabled = false;
+    // The description the user typed in the confirmation, matched instead of the record's.
+    QString m_editedDescription;
+
+    ConfirmationDialogState m_confirmation;
+    NewInstructionDialogState m_newInstruction;
+    ZuDescriptionMatchFormatter m_matchFormatter;
+    InstructionRecord m_builtInstruction; // the instruction saveNewInstruction() stores
 };
 
 } // namespace tallyfox

@@ -22,6 +22,7 @@ inline const QString longestInstructionMatch = QStringLiteral("longestInstructio
 inline const QString matchDescriptionWithContains = QStringLiteral("matchDescriptionWithContains");
 inline const QString useCategoriesIfPresent = QStringLiteral("useCategoriesIfPresent");
 inline const QString baseCategoriesOnCategories = QStringLiteral("baseCategoriesOnCategories");
+inline const QString baseSplitCategoriesOnCategories = QStringLiteral("baseSplitCategoriesOnCategories");
 inline const QString dontAddCategories = QStringLiteral("dontAddCategories");
 inline const QString updateCategoryWhenDescriptionChanged =
     QStringLiteral("updateCategoryWhenDescriptionChanged");

@@ -4,6 +4,8 @@
 #include "core/rules/StoredList.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace tallyfox {
 
@@ -59,6 +61,8 @@ public:
         return false;
     }
 
+    const QString& folded() const { return m_folded; }
+
 private:
     // Cased letters beyond the basic plane fold as pairs: those are left to the library.
     static bool hasSurrogates(const QString& s)
@@ -69,6 +73,104 @@ private:
     const QString& m_text;
     QString m_folded;
 };
+
+// The match strings of one stored list for matching by prefix, so that a match looks up the
+// beginnings of the text instead of walking the list: each match string folded as FoldedText
+// compares it, with the first position in the list that has it. An index is built for the
+// list's data as the store shares it; a changed list is a new one, and gets a new index. The
+// index keeps the list it was built from, so that its data cannot be freed and its address
+// taken by another list while the index is in use.
+class PrefixIndex {
+    // Looked up by the beginnings of the text without making a string of each.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView view) const { return qHash(view); }
+    };
+
+public:
+    static constexpr qsizetype NotFound = -1;
+
+    bool isFor(const QVariantList& list) const
+    {
+        return m_built && m_list.constData() == list.constData() && m_list.size() == list.size();
+    }
+
+    void build(const QVariantList& list, const QString& with)
+    {
+        m_list = list;
+        m_first.clear();
+        m_byLibrary.clear();
+        m_longest = 0;
+        m_first.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QVariantMap& record = recordAt(list, i);
+            const auto found = record.constFind(with);
+            if (found == record.constEnd())
+                continue;
+            const QString match = found->toString();
+            if (std::any_of(match.cbegin(), match.cend(), [](QChar ch) { return ch.isSurrogate(); })) {
+                m_byLibrary.push_back(i);
+                continue;
+            }
+            QString key(match.size(), Qt::Uninitialized);
+            for (qsizetype j = 0; j < match.size(); ++j)
+                key[j] = QChar(QChar::toCaseFolded(match.at(j).unicode()));
+            m_first.try_emplace(key, i);
+            m_longest = std::max(m_longest, key.size());
+        }
+        m_built = true;
+    }
+
+    // The first instruction in list order whose match string begins `text`, or with `longest`
+    // the one with the longest such match string (the first of equally long ones; an empty
+    // match string is never the longest). `folded` is the text as FoldedText folds it.
+    qsizetype find(const QString& text, const QString& folded, bool longest, const QString& with) const
+    {
+        qsizetype best = NotFound;
+        qsizetype bestLength = 0;
+        const auto consider = [&](qsizetype index, qsizetype length) {
+            if (longest) {
+                if (length > bestLength || (length == bestLength && length > 0 && index < best)) {
+                    best = index;
+                    bestLength = length;
+                }
+            } else if (best == NotFound || index < best) {
+                best = index;
+            }
+        };
+        const qsizetype upTo = std::min(m_longest, folded.size());
+        for (qsizetype length = longest ? 1 : 0; length <= upTo; ++length) {
+            const auto found = m_first.find(QStringView(folded).left(length));
+            if (found != m_first.end())
+                consider(found->second, length);
+        }
+        for (const qsizetype i : m_byLibrary) {
+            const QString match = recordAt(m_list, i).value(with).toString();
+            if (text.startsWith(match, Qt::CaseInsensitive))
+                consider(i, match.size());
+        }
+        return best;
+    }
+
+    const QVariantList& list() const { return m_list; }
+
+private:
+    QVariantList m_list;
+    std::unordered_map<QString, qsizetype, ViewHash, std::equal_to<>> m_first;
+    std::vector<qsizetype> m_byLibrary; // match strings with surrogates: compared one by one
+    qsizetype m_longest = 0;
+    bool m_built = false;
+};
+
+// Below this many instructions a walk through the list is as quick as an index.
+constexpr qsizetype indexedListSize = 64;
+
+PrefixIndex& prefixIndexFor(const QString& with)
+{
+    static PrefixIndex description;
+    static PrefixIndex category;
+    return with == instr::descriptionMatch ? description : category;
+}
 
 } // namespace
 
@@ -91,6 +193,17 @@ std::optional<InstructionRecord> Instructions::instructionMatching(const QString
         with == instr::descriptionMatch && Preferences::isOn(options::matchDescriptionWithContains);
 
     const FoldedText folded(text);
+
+    if (!contains && !text.isEmpty() && list.size() >= indexedListSize &&
+        (with == instr::descriptionMatch || with == instr::categoryMatch)) {
+        PrefixIndex& index = prefixIndexFor(with);
+        if (!index.isFor(list))
+            index.build(list, with);
+        const qsizetype found = index.find(text, folded.folded(), longest, with);
+        if (found == NotFound)
+            return std::nullopt;
+        return recordAt(list, found);
+    }
 
     qsizetype best = NotFound;
     qsizetype bestLength = 0;

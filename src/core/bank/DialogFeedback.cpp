@@ -1,0 +1,83 @@
+#include "core/bank/DialogFeedback.h"
+
+#include "core/rules/Categories.h"
+
+namespace tallyfox {
+
+std::optional<QString> categoryWarningFor(const QString& category)
+{
+    if (category.endsWith(u':'))
+        return categorywarning::endsWithColon;
+    if (!category.isEmpty() && Categories().indexOfCategory(category) < 0)
+        return categorywarning::newCategory;
+    return std::nullopt;
+}
+
+TextControl categoryWarningLabel(const QString& category)
+{
+    TextControl label;
+    const std::optional<QString> warning = categoryWarningFor(category);
+    label.visible = warning.has_value();
+    label.text = warning.value_or(QString());
+    return label;
+}
+
+std::optional<QString> firstDigitRun(const QString& text)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype start = 0;
+    while (start < text.size() && !isDigit(text.at(start)))
+        ++start;
+    if (start == text.size())
+        return std::nullopt;
+    qsizetype end = start;
+    while (end < text.size() && isDigit(text.at(end)))
+        ++end;
+    return text.mid(start, end - start);
+}
+
+QString initialCapitals(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool wordStart = true;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            wordStart = true;
+            result.append(c);
+            continue;
+        }
+        result.append(wordStart ? c.toUpper() : c.toLower());
+        wordStart = false;
+    }
+    return result;
+}
+
+QString fillIn(const QString& format, const QStringList& values)
+{
+    QString result;
+    result.reserve(format.size() + 32);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'%' && i + 1 < format.size()) {
+            const QChar d = format.at(i + 1);
+            if (d == u'@') {
+                if (next < values.size())
+                    result.append(values.at(next));
+                ++next;
+                ++i;
+                continue;
+            }
+            if (d == u'%') {
+                result.append(u'%');
+                ++i;
+                continue;
+            }
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+} // namespace tallyfox

@@ -1,0 +1,413 @@
+// The new-instruction dialogue of the bank and credit-card walk: what it shows for the current
+// record, its typing feedback and switch actions, and saving the instruction.
+#include "core/bank/NewInstructionDialog.h"
+
+#include "core/app/Prompts.h"
+#include "core/bank/BankingCreditCardQIF.h"
+#include "core/bank/DialogFeedback.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Preferences.h"
+#include "core/rules/Amounts.h"
+#include "core/rules/Categories.h"
+#include "core/rules/Descriptions.h"
+#include "core/rules/Instructions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox {
+
+namespace {
+
+std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
+{
+    const auto found = record.constFind(key);
+    if (found == record.constEnd())
+        return std::nullopt;
+    return found->toString();
+}
+
+const QString descriptionMatchOutlet = u"descriptionMatchText"_s;
+const QString categoryOutlet = u"categoryText"_s;
+const QString newDescriptionOutlet = u"newDescriptionText"_s;
+const QString newMemoOutlet = u"newMemoText"_s;
+const QString amountDescriptionOutlet = u"amountDescriptionText"_s;
+const QString amountMemoOutlet = u"amountMemoText"_s;
+
+} // namespace
+
+void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QString>& amount,
+                                                      const std::optional<QString>& prompt,
+                                                      bool newAmountForInstruction,
+                                                      const QString& description,
+                                                      const std::optional<QString>& category)
+{
+    const TransactionRecord record = currentRecord();
+    const InstructionRecord& in = instruction;
+    const bool forAmount = newAmountForInstruction;
+    NewInstructionDialogState state;
+
+    // 1. No warnings, no split lists, the tab for what is made.
+    state.notContainedLabel.visible = false;
+    instructionSplits.reset();
+    amountSplits.reset();
+    state.instructionSplitsTable.visible = false;
+    state.amountInstructionSplitsTable.visible = false;
+    state.instructionAddRemoveSplitsButton.title = newinstructiontext::addSplits;
+    state.categoryNewLabel.visible = false;
+    state.amountCategoryNewLabel.visible = false;
+    state.instructionTabView.selectedIndex = forAmount ? AmountInstructionTabIndex : InstructionTabIndex;
+
+    // 2. Description mode with a prompt, category mode without.
+    if (prompt) {
+        state.matchDescriptionView.visible = true;
+        state.matchAmountView.visible = true;
+        state.matchCategoryView.visible = false;
+        state.newInstructionPrompt.text = *prompt;
+        state.newInstructionPrompt.visible = true;
+        newInstructionForCategory.reset();
+    } else {
+        state.matchDescriptionView.visible = false;
+        state.matchAmountView.visible = false;
+        state.matchCategoryView.visible = true;
+        state.matchCategoryText.text = category.value_or(QString());
+        state.newInstructionPrompt.visible = false;
+        newInstructionForCategory = category.value_or(QString());
+    }
+
+    // 3. The transaction.
+    state.dateText.text = text(record, txn::date);
+    state.descriptionText.text = description;
+    state.descriptionText.toolTip = description;
+    const QString sameNumber = sessionOutputNumber();
+    const std::optional<QString> number =
+        sameNumber.isEmpty() ? optionalText(record, txn::number) : std::optional<QString>(sameNumber);
+    state.numberText.text = number.value_or(QString());
+    state.numberText.visible = number.has_value();
+    state.numberLabel.visible = number.has_value();
+    const std::optional<QString> memo = optionalText(record, txn::memo);
+    state.memoText.text = memo.value_or(QString());
+    state.memoText.toolTip = state.memoText.text;
+    state.memoText.visible = memo.has_value();
+    state.memoLabel.visible = memo.has_value();
+    state.amountText.text = amount ? shownAmount(*amount, amountTextFormatter) : QString();
+    state.amountText.visible = amount.has_value();
+    state.amountLabel.visible = amount.has_value();
+
+    // 4. The match rule.
+    if (Preferences::isOn(options::matchDescriptionWithContains)) {
+        state.matchLabel.text = newinstructiontext::containsLabel;
+        state.matchDescriptionHelp.text = newinstructiontext::containsHelp;
+        state.descriptionMatchShortenOnly = false;
+        state.descriptionMatchMustBegin.clear();
+        m_matchFormatter.shortenOnly(std::nullopt);
+    } else {
+        state.matchLabel.text = newinstructiontext::startsWithLabel;
+        state.matchDescriptionHelp.text = newinstructiontext::startsWithHelp;
+        state.descriptionMatchShortenOnly = true;
+        state.descriptionMatchMustBegin = description;
+        m_matchFormatter.shortenOnly(description);
+    }
+
+    // 5. OK, and the description and memo as the instruction in effect gives them.
+    state.okButton.enabled = true;
+    state.useDescriptionSwitch.on = in.contains(instr::newDescription);
+    state.newDescriptionText.text = text(in, instr::newDescription);
+    state.newDescriptionText.visible = state.useDescriptionSwitch.on;
+    state.useMemoSwitch.on = in.contains(instr::newMemo);
+    state.newMemoText.text = text(in, instr::newMemo);
+    state.newMemoText.visible = state.useMemoSwitch.on;
+
+    state.newInstructionCancelButton.toolTip = cancelReturnsToConfirm
+                                                   ? newinstructiontext::cancelReturnsToConfirmationTip
+                                                   : newinstructiontext::cancelStopsTip;
+    state.instructionBackButton.visible = m_backVisible;
+    state.instructionBackButton.enabled = m_backEnabled;
+    state.newDescriptionText.numberOfVisibleItems = 10;
+    state.categoryText.numberOfVisibleItems = 10;
+    state.amountDescriptionText.numberOfVisibleItems = 10;
+    state.amountCategoryText.numberOfVisibleItems = 10;
+    state.amountMemoText.visible = false;
+
+    if (forAmount) {
+        // 6. An amount instruction for the instruction in effect.
+        state.descriptionMatchText.text = text(in, instr::descriptionMatch);
+        state.categoryText.text = text(in, instr::category);
+        state.categoryConfirmSwitch.on = in.contains(instr::categoryConfirm);
+        state.extractNumberSwitch.on = in.contains(instr::number);
+        state.amountSwitch.on = true;
+        state.amountSwitch.visible = false;
+        state.amountSwitchLabel.visible = false;
+        state.amountSwitchFixed.visible = true;
+        state.amountConfirmSwitch.on = false;
+        state.amountUseMemoSwitch.on = false;
+        state.windowTitle = newinstructiontext::forAmountTitle;
+        state.initialFocus = {amountDescriptionOutlet, false};
+        m_newInstruction = state;
+        extractNumberSwitchChanged(m_newInstruction.input());
+        amountSwitchChanged(m_newInstruction.input());
+    } else {
+        // 7. A new instruction.
+        if (const std::optional<QString> own = optionalText(record, txn::category)) {
+            state.categoryText.text = *own;
+            state.categoryNewLabel = categoryWarningLabel(*own);
+        } else {
+            state.categoryText.text.clear();
+        }
+        state.categoryConfirmSwitch.on = false;
+        state.extractNumberSwitch.on = false;
+        state.amountSwitch.on = false;
+        state.amountSwitch.visible = true;
+        state.amountSwitchLabel.visible = true;
+        state.amountSwitchFixed.visible = false;
+        state.amountUseMemoSwitch.on = false;
+        state.windowTitle = newinstructiontext::createTitle;
+        if (prompt) {
+            state.descriptionMatchText.text = description;
+            state.initialFocus = {descriptionMatchOutlet, false};
+        } else {
+            state.initialFocus = {categoryOutlet, true};
+        }
+        m_newInstruction = state;
+    }
+    showNewInstruction();
+}
+
+void BankingCreditCardQIF::applyNewInstructionInput(const NewInstructionInput& typed)
+{
+    NewInstructionDialogState& s = m_newInstruction;
+    s.descriptionMatchText.text = typed.descriptionMatchText;
+    s.useDescriptionSwitch.on = typed.useDescriptionSwitch;
+    s.newDescriptionText.text = typed.newDescriptionText;
+    s.useMemoSwitch.on = typed.useMemoSwitch;
+    s.newMemoText.text = typed.newMemoText;
+    s.categoryText.text = typed.categoryText;
+    s.categoryConfirmSwitch.on = typed.categoryConfirmSwitch;
+    s.extractNumberSwitch.on = typed.extractNumberSwitch;
+    s.instructionTabView.selectedIndex = typed.instructionTab;
+    s.amountSwitch.on = typed.amountSwitch;
+    s.amountDescriptionText.text = typed.amountDescriptionText;
+    s.amountCategoryText.text = typed.amountCategoryText;
+    s.amountUseMemoSwitch.on = typed.amountUseMemoSwitch;
+    s.amountMemoText.text = typed.amountMemoText;
+    s.amountConfirmSwitch.on = typed.amountConfirmSwitch;
+}
+
+void BankingCreditCardQIF::updateOKButton()
+{
+    const NewInstructionDialogState& s = m_newInstruction;
+    const TransactionRecord record = currentRecord();
+    const bool matchAccepted =
+        !Preferences::isOn(options::matchDescriptionWithContains) ||
+        text(record, txn::description).contains(s.descriptionMatchText.text, Qt::CaseInsensitive) ||
+        (record.contains(txn::category) && Preferences::isOn(options::baseCategoriesOnCategories));
+    const bool amountAccepted = !s.amountSwitch.on || !s.amountDescriptionText.text.isEmpty();
+    m_newInstruction.okButton.enabled = matchAccepted && amountAccepted;
+}
+
+const NewInstructionDialogState&
+BankingCreditCardQIF::newInstructionTextDidChange(const NewInstructionInput& typed,
+                                                  NewInstructionField changed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (changed == NewInstructionField::DescriptionMatchText) {
+        s.notContainedLabel.visible = Preferences::isOn(options::matchDescriptionWithContains) &&
+                                      !text(currentRecord(), txn::description)
+                                           .contains(typed.descriptionMatchText, Qt::CaseInsensitive);
+    }
+    if (changed == NewInstructionField::CategoryText)
+        s.categoryNewLabel = categoryWarningLabel(typed.categoryText);
+    if (changed == NewInstructionField::AmountCategoryText)
+        s.amountCategoryNewLabel = categoryWarningLabel(typed.amountCategoryText);
+    updateOKButton();
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::useDescription(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (typed.useDescriptionSwitch) {
+        s.newDescriptionText.text = s.descriptionText.text;
+        s.newDescriptionText.visible = true;
+        s.initialFocus = {newDescriptionOutlet, false};
+    } else {
+        s.newDescriptionText.visible = false;
+    }
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::useMemo(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (typed.useMemoSwitch) {
+        s.newMemoText.text.clear();
+        s.newMemoText.visible = true;
+        s.initialFocus = {newMemoOutlet, false};
+    } else {
+        s.newMemoText.visible = false;
+    }
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::amountUseMemo(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (typed.amountUseMemoSwitch) {
+        s.amountMemoText.text.clear();
+        s.amountMemoText.visible = true;
+        s.initialFocus = {amountMemoOutlet, false};
+    } else {
+        s.amountMemoText.visible = false;
+    }
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::amountSwitchChanged(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (typed.amountSwitch) {
+        s.amountDescriptionText.text.clear();
+        s.amountCategoryText.text.clear();
+        s.amountDescriptionText.numberOfVisibleItems = 10;
+        s.amountCategoryText.numberOfVisibleItems = 10;
+        s.amountConfirmSwitch.keyEquivalent = newinstructiontext::amountConfirmKey;
+        s.amountUseMemoSwitch.on = false;
+        s.amountMemoText.visible = false;
+        s.amountCategoryNewLabel.visible = false; // nothing to warn of in an empty field
+    } else {
+        s.amountCategoryNewLabel.visible = false;
+        s.amountMemoText.visible = false;
+        s.initialFocus = {categoryOutlet, false};
+    }
+    updateOKButton();
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState&
+BankingCreditCardQIF::extractNumberSwitchChanged(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    if (!s.numberText.visible && typed.extractNumberSwitch) {
+        if (const std::optional<QString> digits = firstDigitRun(text(currentRecord(), txn::description))) {
+            s.numberText.text = *digits;
+            s.numberText.visible = true;
+            s.numberLabel.visible = true;
+        }
+    }
+    return m_newInstruction;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::selectInstructionTab(const NewInstructionInput& typed)
+{
+    applyNewInstructionInput(typed);
+    NewInstructionDialogState& s = m_newInstruction;
+    const bool amountTab = typed.instructionTab == AmountInstructionTabIndex;
+    const bool hasList = amountTab ? amountSplits.has_value() : instructionSplits.has_value();
+    s.instructionAddRemoveSplitsButton.title =
+        hasList ? newinstructiontext::removeSplits : newinstructiontext::addSplits;
+    if (amountTab) {
+        // The amount tab brings the amount switch's controls up to date. What the user typed
+        // there before looking at the other tab stays.
+        if (typed.amountSwitch) {
+            s.amountConfirmSwitch.keyEquivalent = newinstructiontext::amountConfirmKey;
+        } else {
+            s.amountCategoryNewLabel.visible = false;
+            s.amountMemoText.visible = false;
+        }
+        updateOKButton();
+    }
+    return m_newInstruction;
+}
+
+bool BankingCreditCardQIF::saveNewInstruction(const NewInstructionInput& typed)
+{
+    if (!m_walking || m_waiting != Waiting::NewInstruction)
+        return false;
+    applyNewInstructionInput(typed);
+    const TransactionRecord record = currentRecord();
+    InstructionRecord built = instruction;
+
+    // The instruction's splits, with their categories accepted first.
+    if (instructionSplits && !instructionSplits->isEmpty()) {
+        if (!addCategoriesForSplits(*instructionSplits))
+            return false;
+        built.insert(instr::splits, *instructionSplits);
+    }
+
+    // The key.
+    const bool categoryMode = newInstructionForCategory.has_value();
+    const QString key = categoryMode ? instr::categoryMatch : instr::descriptionMatch;
+    const QString match = categoryMode ? *newInstructionForCategory : typed.descriptionMatchText;
+    built.insert(key, match);
+
+    // What matching transactions get. A switch that is off keeps what the instruction had.
+    if (typed.useDescriptionSwitch)
+        built.insert(instr::newDescription, typed.newDescriptionText);
+    if (typed.useMemoSwitch)
+        built.insert(instr::newMemo, typed.newMemoText);
+    built.insert(instr::category, typed.categoryText);
+    if (typed.categoryConfirmSwitch)
+        built.insert(instr::categoryConfirm, ruleFlagOn);
+
+    // The amount instruction for this amount.
+    if (typed.amountSwitch) {
+        AmountInstruction variant{{amt::amount, text(record, txn::amount)},
+                                  {amt::amountDescription, typed.amountDescriptionText},
+                                  {amt::amountCategory, typed.amountCategoryText}};
+        if (typed.amountUseMemoSwitch)
+            variant.insert(amt::amountMemo, typed.amountMemoText);
+        if (typed.amountConfirmSwitch)
+            variant.insert(amt::amountConfirm, ruleFlagOn);
+        if (amountSplits && !amountSplits->isEmpty()) {
+            if (!addCategoriesForSplits(*amountSplits))
+                return false;
+            variant.insert(amt::splits, *amountSplits);
+        }
+        Amounts::setAmount(variant, built);
+    }
+    if (typed.extractNumberSwitch)
+        built.insert(instr::number, ruleFlagOn);
+
+    // The lists: a refused category stops the save.
+    Categories categories;
+    Descriptions descriptions;
+    if (!categories.addCategory(typed.categoryText))
+        return false;
+    descriptions.addDescription(typed.newDescriptionText);
+    if (typed.amountSwitch) {
+        if (!categories.addCategory(typed.amountCategoryText))
+            return false;
+        descriptions.addDescription(typed.amountDescriptionText);
+    }
+
+    // An instruction that already matches the new match string is replaced only when the user
+    // agrees; an amount instruction is added to its instruction without asking.
+    if (!typed.amountSwitch && Instructions().instructionMatching(match, key)) {
+        const int answer = prompts().alert(newinstructiontext::alreadyExistTitle,
+                                           fillIn(newinstructiontext::alreadyExistText, {match, match}),
+                                           {newinstructiontext::yes, newinstructiontext::no});
+        if (answer != 0)
+            return false;
+    }
+
+    m_builtInstruction = built;
+    saveNewInstruction();
+    return true;
+}
+
+void BankingCreditCardQIF::saveNewInstruction()
+{
+    if (!m_walking || m_waiting != Waiting::NewInstruction)
+        return;
+    Instructions().setInstruction(m_builtInstruction);
+    extractedCheckNumber.reset();
+    cancelReturnsToConfirm = false;
+    processCurrentInstructionAndLoop(false);
+}
+
+} // namespace tallyfox
