@@ -415,6 +415,7 @@ private:
     QString qifHeader() const;
     // The bank converter's text reader over the byte copy, and the walk started or resumed.
     bool readFormattedText(const char* bytes, const InputFormatRecord& format);
+    void prepareWalk();
     void startWalk();
     void continueWalk();
     void writeOutput(qint64 count);

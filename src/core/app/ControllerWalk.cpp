@@ -1,27 +1,37 @@
+// The run's hand-over to the bank converter: its formatted-text reader, and its instruction walk
+// started or resumed with the session as its WalkSession.
 #include "core/app/Controller.h"
 
-#include "core/app/StatusAlert.h"
-
-using namespace Qt::StringLiterals;
-
-// Interim until the instruction walk is merged into this branch: the run reads its input and
-// then says plainly that this build cannot convert it. Replaced by the walk's calls.
 namespace tallyfox {
 
-bool Controller::readFormattedText(const char*, const InputFormatRecord&)
+bool Controller::readFormattedText(const char* bytes, const InputFormatRecord& format)
 {
-    return true;
+    return m_bank.fromFormattedText(bytes, format, m_fromDate, m_toDate);
+}
+
+void Controller::prepareWalk()
+{
+    m_running = true;
+    m_bank.setSession(this);
+    m_bank.setOutputFormats(&m_outputFormats);
 }
 
 void Controller::startWalk()
 {
-    statusAlert().title(u"Conversion Not Available"_s,
-                        u"This build of Tallyfox reads the transactions but cannot convert them yet."_s);
+    prepareWalk();
+    m_bank.processInstructionsAndAppendToString(&m_outputFileAsString,
+                                                [this](qint64 count, const std::optional<QVariantMap>& data) {
+                                                    processInstructionsDidEnd(count, data);
+                                                });
 }
 
 void Controller::continueWalk()
 {
-    startWalk();
+    prepareWalk();
+    m_bank.continueWith(*m_continuationData, &m_outputFileAsString,
+                        [this](qint64 count, const std::optional<QVariantMap>& data) {
+                            processInstructionsDidEnd(count, data);
+                        });
 }
 
 } // namespace tallyfox
