@@ -2,6 +2,8 @@
 
 #include "core/app/Controller.h"
 #include "gui/app/HelpWindow.h"
+#include "gui/bank/ConfirmationWindow.h"
+#include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 
@@ -133,6 +135,10 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     setCentralWidget(m_pages);
     setAcceptDrops(true);
     m_help = new HelpWindow(this);
+    m_confirmation = new ConfirmationWindow(m_controller.bankingCreditCardQIF(), this);
+    m_newInstruction = new NewInstructionWindow(m_controller.bankingCreditCardQIF(), this);
+    m_controller.bankingCreditCardQIF().setConfirmationPresenter(&m_confirmation->presenter());
+    m_controller.bankingCreditCardQIF().setNewInstructionPresenter(&m_newInstruction->presenter());
     buildMenus();
 
     // Every activation of the application looks at the clipboard.
@@ -147,7 +153,11 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     resize(720, 640);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_controller.bankingCreditCardQIF().setConfirmationPresenter(nullptr);
+    m_controller.bankingCreditCardQIF().setNewInstructionPresenter(nullptr);
+}
 
 // ---- Building ----
 

@@ -22,8 +22,10 @@ class QToolButton;
 
 namespace tallyfox {
 
+class ConfirmationWindow;
 class Controller;
 class HelpWindow;
+class NewInstructionWindow;
 class ZuNSComboBoxPlus;
 
 // The main window: the welcome page while no input is being converted, and the session's form
@@ -55,6 +57,9 @@ public:
 
     PreferencesDialog& preferences() { return m_preferences; }
     HelpWindow* helpWindow() const { return m_help; }
+    // The walk's two dialogues, installed as the bank converter's presenters.
+    ConfirmationWindow* confirmationWindow() const { return m_confirmation; }
+    NewInstructionWindow* newInstructionWindow() const { return m_newInstruction; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -79,6 +84,8 @@ private:
     Controller& m_controller;
     PreferencesDialog m_preferences;
     HelpWindow* m_help = nullptr;
+    ConfirmationWindow* m_confirmation = nullptr;
+    NewInstructionWindow* m_newInstruction = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;
     QWidget* m_session = nullptr;
