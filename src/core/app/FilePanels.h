@@ -16,19 +16,19 @@ enum class PanelAccessory {
 };
 
 struct OpenPanelRequest {
-    QString prompt;                 // the confirm button's title; empty: the platform's own
-    QString directory;              // the folder the panel starts in
-    QStringList allowedExtensions;  // without dots; empty: any file
-    bool allowNoExtension = false;  // files without an extension may be chosen too
+    QString prompt;                // the confirm button's title; empty: the platform's own
+    QString directory;             // the folder the panel starts in
+    QStringList allowedExtensions; // without dots; empty: any file
+    bool allowNoExtension = false; // files without an extension may be chosen too
     PanelAccessory accessory = PanelAccessory::None;
 };
 
 struct SavePanelRequest {
     QString directory;
     QString proposedName;
-    QStringList allowedExtensions;  // the chosen name gets the first one when it has none of them
+    QStringList allowedExtensions; // the chosen name gets the first one when it has none of them
     PanelAccessory accessory = PanelAccessory::None;
-    bool asSheet = false;           // attached to the main window rather than free-standing
+    bool asSheet = false; // attached to the main window rather than free-standing
 };
 
 // The open and save panels. Each call is modal and answers the chosen absolute path, or

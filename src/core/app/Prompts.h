@@ -9,13 +9,13 @@ namespace tallyfox {
 struct TransactionWarningState {
     QString message;
     QString text;
-    QString defaultButtonTitle;   // "Skip Transaction" from the readers
+    QString defaultButtonTitle;      // "Skip Transaction" from the readers
     bool showDontWarnSwitch = false; // only when an input format is being read
 };
 
 struct TransactionWarningAnswer {
-    bool skip = true;             // default button: skip the transaction; other: cancel the reading
-    bool dontWarnAgain = false;   // the do-not-warn switch was checked
+    bool skip = true;           // default button: skip the transaction; other: cancel the reading
+    bool dontWarnAgain = false; // the do-not-warn switch was checked
 };
 
 // The three buttons of the cancel sheet, as the walks read them.

@@ -16,9 +16,9 @@ enum AccountType : qint64 {
 
 // The session's process-wide state, owned by the conversion session and read by the
 // converters and output production.
-extern qint64 gType;      // account type code of the input being converted
-extern QString account;   // the input's own account name (from an OFX account id or a QIF header), or ""
-extern bool gProcessing;  // a session is open: the editing menus are disabled
+extern qint64 gType;       // account type code of the input being converted
+extern QString account;    // the input's own account name (from an OFX account id or a QIF header), or ""
+extern bool gProcessing;   // a session is open: the editing menus are disabled
 extern bool JustActivated; // the application has just become active (the clipboard scan is due)
 
 // Back to the state at launch (tests).

@@ -3,6 +3,7 @@
 #include "core/app/Prompts.h"
 #include "core/app/StatusAlert.h"
 #include "core/informat/Formats.h"
+#include "core/outformat/OutputFormats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
@@ -59,6 +60,7 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
     setDateFormatters(Preferences::isOn(options::outputEuropeanDates) ? dayFirstOrder : monthFirstOrder);
 
     settings::defaultsAndConversions();
+    OutputFormats().awakeFromNib();
 
     storeEveryInputFormatAgain();
     seedDescriptions();

@@ -27,7 +27,9 @@ class ZuPrefs;
 //   9. when there is no description list, one seeded from the instructions' texts;
 //  10. the store written.
 //
-// startUp runs steps 3 to 10 (and connects the transaction warning to the input format store) through the installed prompts. It answers the store, which
+// startUp runs steps 3 to 10 (and connects the transaction warning to the input format store)
+// through the installed prompts; step 7 also gives a store without output formats the built-in
+// QIF one. The session controller, created after it, does step 2. It answers the store, which
 // is gPrefs for as long as the caller keeps it.
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());

@@ -26,16 +26,20 @@ ZuNSWindow::ZuNSWindow(QWidget* parent) : QMainWindow(parent)
 void ZuNSWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    m_fileMenu = file;
     file->setObjectName(u"fileMenu"_s);
     QAction* quit = file->addAction(tr("&Quit Tallyfox"));
+    m_quit = quit;
     quit->setObjectName(u"quitMenuItem"_s);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    m_helpMenu = help;
     help->setObjectName(u"helpMenu"_s);
     QAction* about = help->addAction(tr("&About Tallyfox"));
+    m_about = about;
     about->setObjectName(u"aboutMenuItem"_s);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &ZuNSWindow::showAbout);

@@ -5,11 +5,12 @@
 #include <optional>
 
 class QAction;
+class QMenu;
 
 namespace tallyfox {
 
-// The application's main window: its menu bar (File, Help) and, while no input is being
-// converted, a welcome that says how to start. Brought to the front with displayWithTitle.
+// The application's window shell: its menu bar (File, Help) and a welcome that says how to
+// start. Brought to the front with displayWithTitle. The main window builds on it.
 class ZuNSWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,9 +23,22 @@ public:
 
     void showAbout();
 
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* helpMenu() const { return m_helpMenu; }
+    QAction* quitMenuItem() const { return m_quit; }
+    QAction* aboutMenuItem() const { return m_about; }
+
+protected:
+    // The welcome page; the window shows it while no input is being converted.
+    QWidget* buildWelcome();
+
 private:
     void buildMenus();
-    QWidget* buildWelcome();
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_quit = nullptr;
+    QAction* m_about = nullptr;
 };
 
 } // namespace tallyfox

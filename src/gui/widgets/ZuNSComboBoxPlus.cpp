@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,17 @@ void ZuNSComboBoxPlus::setDataSource(ComboBoxDataSource source)
 {
     m_source = std::move(source);
     reloadData();
+}
+
+void ZuNSComboBoxPlus::setItems(const QStringList& items)
+{
+    if (m_source.numberOfItems && m_model->items() == items)
+        return;
+    auto shared = std::make_shared<const QStringList>(items);
+    setDataSource({[shared] { return shared->size(); },
+                   [shared](qsizetype index) { return shared->value(index); },
+                   [shared](const QString& value) { return shared->indexOf(value); },
+                   {}});
 }
 
 void ZuNSComboBoxPlus::setPartialStringFilter(PartialStringFilter filter)

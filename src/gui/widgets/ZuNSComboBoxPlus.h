@@ -36,6 +36,9 @@ public:
     ~ZuNSComboBoxPlus() override;
 
     void setDataSource(ComboBoxDataSource source);
+    // A fixed list of items (the main window's lists, which the session renders), offered as
+    // they stand; completion is the partial-string filter's business.
+    void setItems(const QStringList& items);
     void setPartialStringFilter(PartialStringFilter filter);
     // Told before the first edit after the field gains the focus (the store's comboBoxEntered).
     void setEditingBegins(std::function<void()> begins);

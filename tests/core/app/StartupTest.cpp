@@ -126,8 +126,9 @@ TEST_F(StartupTest, firstStartWithAddCategoriesAndYes)
     answer(u"YES"_s);
     launch();
     const QVariantMap file = storeFile();
-    EXPECT_EQ(file.value(options::listKey).toList(),
-              names({options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
+    EXPECT_EQ(
+        file.value(options::listKey).toList(),
+        names({options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
     EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(true));
     EXPECT_EQ(file.value(settings::automaticUpdateChecks), QVariant(true));
 }
@@ -155,9 +156,10 @@ TEST_F(StartupTest, aLegacyStoreIsCopiedReadAndConvertedLikeAnyOlderStore)
     EXPECT_TRUE(QFile::exists(legacyPath()));
 
     const QVariantMap file = storeFile();
-    EXPECT_EQ(file.value(options::listKey).toList(),
-              names({options::append, options::initialCaps, options::quicken2003,
-                     options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
+    EXPECT_EQ(
+        file.value(options::listKey).toList(),
+        names({options::append, options::initialCaps, options::quicken2003,
+               options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
     EXPECT_FALSE(file.contains(options::qifCancelDontAsk));
     EXPECT_FALSE(file.contains(options::invCancelDontAsk));
     // Its own precisions and template stay; what it lacks is filled in.
@@ -242,9 +244,9 @@ TEST_F(StartupTest, aStoreWithoutDescriptionsGetsThemFromItsInstructions)
         {u"Instructions"_s,
          QVariantList{QVariantMap{{u"descriptionMatch"_s, u"SAFEWAY"_s}, {u"newDescription"_s, u"Safeway"_s}},
                       QVariantMap{{u"descriptionMatch"_s, u"PG&E"_s},
-                                  {u"amounts"_s, QVariantList{QVariantMap{{u"amount"_s, u"-50.00"_s},
-                                                                          {u"amountDescription"_s,
-                                                                           u"Budget plan"_s}}}}}}},
+                                  {u"amounts"_s,
+                                   QVariantList{QVariantMap{{u"amount"_s, u"-50.00"_s},
+                                                            {u"amountDescription"_s, u"Budget plan"_s}}}}}}},
     };
     QDir().mkpath(QFileInfo(storePath()).absolutePath());
     QFile file(storePath());

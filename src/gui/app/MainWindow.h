@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/app/MainWindowPort.h"
+#include "core/prefs/PreferencesDialog.h"
+#include "gui/app/ZuNSWindow.h"
+
+#include <QHash>
+#include <QList>
+
+#include <utility>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+#include <memory>
+
+namespace tallyfox {
+
+class BankDialogueWindows;
+class ConfirmationWindow;
+class Controller;
+class HelpWindow;
+class NewInstructionWindow;
+class ZuNSComboBoxPlus;
+
+// The main window: the welcome page while no input is being converted, and the session's form
+// while one is. It renders the state the session computes (MainWindowPort), hands every edit
+// and click back to the session, holds the menus (validated by the session) and takes files
+// dropped on it; every activation of the application is handed to the session (the clipboard
+// scan). Every widget that the session names carries that name as its objectName; the
+// three range cells are `allTransactionsCell`, `lastMonthCell` and `dateRangeCell` in the group
+// `whichTransactions`.
+class MainWindow : public ZuNSWindow, public MainWindowPort {
+    Q_OBJECT
+public:
+    explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- MainWindowPort ----
+    void render(const MainWindowState& state) override;
+    void display() override;
+    void orderOut() override;
+    void focus(MainWindowField field) override;
+    void menusChanged() override;
+    std::optional<QString> clipboardText() const override;
+    void showHelp(const QString& anchor) override;
+
+    // Whether the session's form is the page shown (rather than the welcome).
+    bool sessionShown() const;
+    // Edit > Preferences…: the preferences window, modal, over this window.
+    void openPreferences();
+
+    PreferencesDialog& preferences() { return m_preferences; }
+    HelpWindow* helpWindow() const { return m_help; }
+    // The walk's two dialogues, installed as the bank converter's presenters.
+    ConfirmationWindow* confirmationWindow() const;
+    NewInstructionWindow* newInstructionWindow() const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildSession();
+    QWidget* buildInputPart(QWidget* parent);
+    QWidget* buildAccountPart(QWidget* parent);
+    QWidget* buildTransactionsPart(QWidget* parent);
+    QWidget* buildOutputPart(QWidget* parent);
+    void buildMenus();
+    QAction* command(QMenu* menu, const QString& objectName, const QString& title, MenuCommand validation);
+    QToolButton* helpButton(const QString& objectName, const QString& anchor, QWidget* parent);
+    ZuNSComboBoxPlus* comboField(const QString& objectName, MainWindowField field, QWidget* parent);
+    QLineEdit* textField(const QString& objectName, MainWindowField field, QWidget* parent);
+    QWidget* widgetOf(MainWindowField field) const;
+    void rebuildExportMenu();
+    void pressReturnToProcess();
+
+    Controller& m_controller;
+    PreferencesDialog m_preferences;
+    HelpWindow* m_help = nullptr;
+    std::unique_ptr<BankDialogueWindows> m_dialogues;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_welcome = nullptr;
+    QWidget* m_session = nullptr;
+
+    // Input part.
+    QLabel* m_inputFrom = nullptr;
+    QLabel* m_inputAccountType = nullptr;
+    QLabel* m_inputFormatLabel = nullptr;
+    ZuNSComboBoxPlus* m_inputFormatText = nullptr;
+    QLabel* m_extractFormatPrompt = nullptr;
+    QLabel* m_extractFormatPrompt2 = nullptr;
+    QWidget* m_qifTypePopUp = nullptr;
+    QComboBox* m_inputQIFType = nullptr;
+    QPushButton* m_dontTreatAsQIFButton = nullptr;
+    QWidget* m_qfxTypePopUp = nullptr;
+    QComboBox* m_qfxInputType = nullptr;
+
+    // Account part.
+    ZuNSComboBoxPlus* m_quickenAccountText = nullptr;
+    QLabel* m_quickenAccountFixed = nullptr;
+
+    // Transactions part.
+    QWidget* m_transactionsNormal = nullptr;
+    QWidget* m_transactionsContinuation = nullptr;
+    QButtonGroup* m_whichTransactions = nullptr;
+    QLineEdit* m_dateFromString = nullptr;
+    QLabel* m_toLabel = nullptr;
+    QLineEdit* m_dateToString = nullptr;
+    QLabel* m_invalidRangeWarning = nullptr;
+
+    // Output part.
+    ZuNSComboBoxPlus* m_outputFormatText = nullptr;
+    QLabel* m_outputFormatFixed = nullptr;
+    QLabel* m_outputFormatPrompt1 = nullptr;
+    QLabel* m_outputFormatPrompt2 = nullptr;
+    QCheckBox* m_sameDateSwitch = nullptr;
+    QLineEdit* m_outputDateString = nullptr;
+    QCheckBox* m_sameNumberSwitch = nullptr;
+    QLineEdit* m_outputNumberString = nullptr;
+    QWidget* m_appendView = nullptr;
+    QCheckBox* m_appendSwitch = nullptr;
+    QComboBox* m_appendPopUp = nullptr;
+    QLabel* m_outputFileName = nullptr;
+    QLabel* m_outputFileMessage = nullptr;
+
+    QLabel* m_continuationWarning = nullptr;
+    QPushButton* m_processTheTransactionsButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QHash<QString, QToolButton*> m_helpButtons;
+
+    QList<std::pair<QAction*, MenuCommand>> m_commands;
+    QMenu* m_exportMenu = nullptr;
+};
+
+} // namespace tallyfox

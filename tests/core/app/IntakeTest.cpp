@@ -1,0 +1,538 @@
+#include "ControllerTestSupport.h"
+
+#include "core/listimport/ImportQuickenExport.h"
+#include "core/rules/Categories.h"
+
+using namespace tallyfox;
+using namespace Qt::StringLiterals;
+
+using IntakeTest = test::ControllerTest;
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    QString fileName;
+    QString content;
+    QString title;
+    QString text;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os)
+{
+    *os << refusal.name;
+}
+
+} // namespace
+
+class IntakeRefusalTest : public test::ControllerTest, public ::testing::WithParamInterface<Refusal> {};
+
+// Every refusal names the input, ends the session and leaves the window off the screen.
+TEST_P(IntakeRefusalTest, refusesWithItsMessageAndEndsTheSession)
+{
+    const Refusal& refusal = GetParam();
+    open(refusal.fileName, refusal.content);
+    ASSERT_EQ(lastAlertTitle(), refusal.title);
+    EXPECT_EQ(lastAlertText(), refusal.text);
+    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(window.onScreen);
+    EXPECT_EQ(window.displays, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRefusal, IntakeRefusalTest,
+    ::testing::Values(
+        Refusal{
+            "damagedList", u"lists.qif"_s, u"!Option:AutoSwitch\n!Account\nNChecking\nNSavings\nTBank\n^\n"_s,
+            u"QIF List Import"_s,
+            u"File \"lists.qif\" appears to be an unsupported or corrupted QIF export; it cannot be imported."_s},
+        Refusal{"onlyALIst", u"cats.qif"_s, u"!Type:Cat\nNFood\n^\nNRent\n^\n"_s, u"No Transactions"_s,
+                u"File \"cats.qif\" contains no QIF transactions to process."_s},
+        Refusal{"onlyEmptyLines", u"empty.qif"_s, u"\n\n\n"_s, u"No Transactions"_s,
+                u"File \"empty.qif\" contains no QIF transactions to process."_s},
+        Refusal{"emptyFile", u"nothing.qif"_s, QString(), u"No Transactions"_s,
+                u"File \"nothing.qif\" contains no QIF transactions to process."_s},
+        Refusal{
+            "twoAccounts", u"two.qif"_s,
+            u"!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/2/24\nT5\n^\n!Account\nNSavings\nTBank\n^\n"_s,
+            u"Invalid Input"_s,
+            u"File \"two.qif\" contains transactions for multiple accounts; it cannot be processed.  "
+            u"Tallyfox "
+            u"handles only one account at a time."_s},
+        Refusal{"accountWithoutType", u"acct.qif"_s, u"!Account\nNChecking\nTBank\n^\n"_s, u"Invalid Input"_s,
+                u"File \"acct.qif\" contains no transactions; it cannot be processed."_s},
+        Refusal{"investmentQIF", u"inv.qif"_s, u"!Type:Invst\nD1/2/24\nNBuy\nYACME\n^\n"_s,
+                u"Invalid Input"_s,
+                u"File \"inv.qif\" contains INVESTMENT QIF, which is not supported by Tallyfox. It cannot be "
+                u"processed."_s},
+        Refusal{"ofxWithoutStatement", u"note.csv"_s, u"Date,Note\n1/2/2024,OFXHEADER mentioned\n"_s,
+                u"Invalid Input"_s,
+                u"File \"note.csv\" appears to contain QFX/OFX but does not represent Bank or Credit Card "
+                u"transactions; it cannot be processed."_s},
+        Refusal{"textWithoutDate", u"words.txt"_s, u"Hello there\nno dates at all\n"_s, u"Invalid Input"_s,
+                u"The input is not in QIF format, and does not appear to contain a date.  It cannot be "
+                u"processed."_s},
+        Refusal{"onlyBlanksAndLineEnds", u"blank.txt"_s, u"   \n  \n"_s, u"Invalid Input"_s,
+                u"The input is not in QIF format, and does not appear to contain a date.  It cannot be "
+                u"processed."_s}));
+
+TEST_F(IntakeTest, clipboardCommandWithoutTextIsRefused)
+{
+    window.clipboard.reset();
+    controller->processClipboard();
+    EXPECT_EQ(lastAlertTitle(), u"Clipboard Empty"_s);
+    EXPECT_EQ(lastAlertText(),
+              u"The clipboard does not appear to contain any text and cannot be processed."_s);
+    EXPECT_FALSE(gProcessing);
+}
+
+TEST_F(IntakeTest, theFirstInputWithoutCategoriesWarnsOnceThenGoesThrough)
+{
+    gPrefs->removeObjectForKey(listKey::categories);
+    open(u"june.qif"_s, test::bankQIF);
+    EXPECT_EQ(lastAlertTitle(), u"No Categories"_s);
+    EXPECT_FALSE(gProcessing);
+    EXPECT_TRUE(Categories().exists());
+
+    user->alerts.clear();
+    open(u"june.qif"_s, test::bankQIF);
+    EXPECT_TRUE(user->alerts.isEmpty());
+    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(window.onScreen);
+}
+
+TEST_F(IntakeTest, appendWithoutAccountsStopsEveryKindOfInput)
+{
+    setOptions({options::append});
+    for (const auto& [name, content] : QList<std::pair<QString, QString>>{
+             {u"a.qif"_s, test::bankQIF},
+             {u"a.ofx"_s, u"OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRN>"_s},
+             {u"a.csv"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s}}) {
+        user->alerts.clear();
+        open(name, content);
+        EXPECT_EQ(lastAlertTitle(), u"No Accounts"_s) << name.toStdString();
+        EXPECT_FALSE(gProcessing);
+    }
+}
+
+TEST_F(IntakeTest, anUnreadableFileIsReportedWithTheSystemsReason)
+{
+    EXPECT_TRUE(controller->application(homeFile(u"missing.qif"_s)));
+    EXPECT_EQ(lastAlertTitle(), u"File Not Read"_s);
+    EXPECT_TRUE(lastAlertText().startsWith(u"File \"missing.qif\" could not be read: "_s));
+    EXPECT_FALSE(gProcessing);
+}
+
+namespace {
+
+struct QIFCase {
+    const char* name;
+    QString content;
+    qint64 type;
+    QString label;
+    qsizetype skipped;
+    QString account;
+};
+
+void PrintTo(const QIFCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+class QIFClassificationTest : public test::ControllerTest, public ::testing::WithParamInterface<QIFCase> {};
+
+TEST_P(QIFClassificationTest, setsTheTypeRemovesTheHeaderAndTakesTheAccount)
+{
+    const QIFCase& c = GetParam();
+    open(u"in.qif"_s, c.content);
+    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
+    EXPECT_EQ(gType, c.type);
+    EXPECT_EQ(shown().inputAccountType, c.label);
+    EXPECT_EQ(controller->skippedLines(), c.skipped);
+    EXPECT_EQ(account, c.account);
+    EXPECT_EQ(controller->controlHelpAnchor(), u"QIF"_s);
+    EXPECT_TRUE(shown().qifTypePopUp);
+    EXPECT_FALSE(shown().qfxTypePopUp);
+    EXPECT_FALSE(shown().inputFormatText.shown);
+    EXPECT_FALSE(controller->doingExtract());
+    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(window.onScreen);
+    // The reader starts right after the removed lines: at the first transaction.
+    ASSERT_FALSE(controller->fileAsLines().isEmpty());
+    EXPECT_TRUE(controller->fileAsLines().first().startsWith(u'D') ||
+                controller->fileAsLines().first().startsWith(u"C*"_s) ||
+                controller->fileAsLines().first().startsWith(u"!T"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryHeader, QIFClassificationTest,
+    ::testing::Values(
+        QIFCase{"bank", u"!Type:Bank\nD1/2/24\nT5\n^\n"_s, 0, u"Bank"_s, 1, QString()},
+        QIFCase{"creditCard", u"!Type:CCard\nD1/2/24\nT5\n^\n"_s, 1, u"Credit Card"_s, 1, QString()},
+        QIFCase{"upperCaseHeaderStays", u"!TYPE:BANK\nD1/2/24\nT5\n^\n"_s, 3, u"Bank or Credit Card"_s, 0,
+                QString()},
+        QIFCase{"otherType", u"!Type:Cash\nD1/2/24\nT5\n^\n"_s, 3, u"Bank or Credit Card"_s, 0, QString()},
+        QIFCase{"noHeader", u"D1/2/24\nT5\n^\n"_s, 3, u"Bank or Credit Card"_s, 0, QString()},
+        QIFCase{"clearedLineFirst", u"C*\nD1/2/24\nT5\n^\n"_s, 3, u"Bank or Credit Card"_s, 0, QString()},
+        QIFCase{"blankLinesFirst", u"\n\n!Type:Bank\nD1/2/24\nT5\n^\n"_s, 0, u"Bank"_s, 3, QString()},
+        QIFCase{"accountHeader", u"!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/2/24\nT5\n^\n"_s, 0,
+                u"Bank"_s, 5, u"Checking"_s},
+        QIFCase{"accountNameLetterNotChecked",
+                u"!Account\nXChecking\nTBank\n^\n!Type:Bank\nD1/2/24\nT5\n^\n"_s, 0, u"Bank"_s, 5,
+                u"Checking"_s},
+        QIFCase{"listsBeforeTransactions",
+                u"!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\n!Clear:AutoSwitch\n!"
+                u"Account\nNChecking\nTBank\n"
+                u"^\n!Type:Bank\nD1/2/24\nT5\n^\n"_s,
+                0, u"Bank"_s, 11, u"Checking"_s}));
+
+TEST_F(IntakeTest, theLinesTheReaderGetsStartAfterTheHeader)
+{
+    open(u"in.qif"_s, u"\n!Type:Bank\nD1/2/24\nT5\n^\n"_s);
+    EXPECT_EQ(controller->fileAsLines(), (QStringList{u"D1/2/24"_s, u"T5"_s, u"^"_s, QString()}));
+}
+
+TEST_F(IntakeTest, aCSVWhoseHeaderBeginsWithDIsQIFUntilReadAsText)
+{
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Date,Description,Amount"_s);
+    open(u"export.csv"_s, u"Date,Description,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(gType, BankOrCreditCardType);
+    EXPECT_FALSE(controller->doingExtract());
+    EXPECT_TRUE(shown().dontTreatAsQIFButton);
+
+    controller->dontTreatAsQIF();
+    EXPECT_TRUE(controller->doingExtract());
+    EXPECT_EQ(shown().inputFormatText.text, u"Plain CSV"_s);
+    EXPECT_TRUE(shown().inputFormatText.shown);
+    EXPECT_FALSE(shown().qifTypePopUp);
+    EXPECT_FALSE(shown().dontTreatAsQIFButton);
+    EXPECT_EQ(gType, BankType);
+    EXPECT_EQ(controller->controlHelpAnchor(), u"Text"_s);
+}
+
+TEST_F(IntakeTest, qifWithoutRecordEndsIsText)
+{
+    open(u"paste.txt"_s, u"D3/1/2024 coffee 4.50"_s);
+    EXPECT_TRUE(controller->doingExtract());
+    EXPECT_EQ(gType, UnknownType);
+    EXPECT_EQ(shown().inputAccountType, u"Unknown"_s);
+}
+
+TEST_F(IntakeTest, nulCharactersBecomeBlanks)
+{
+    open(u"in.txt"_s, QString(u"3/1/2024\0coffee\0-4.50"_s));
+    EXPECT_FALSE(controller->fileAsString().contains(QChar(u'\0')));
+    EXPECT_TRUE(controller->fileAsString().contains(u"3/1/2024 coffee -4.50"_s));
+}
+
+TEST_F(IntakeTest, textIsTrimmedAndHasItsByteCopies)
+{
+    open(u"in.txt"_s, u"\n  \t3/1/2024 Café 4.50"_s);
+    EXPECT_EQ(controller->fileAsString(), u"3/1/2024 Café 4.50"_s);
+    ASSERT_NE(controller->fileAsCString(), nullptr);
+    EXPECT_EQ(QByteArray(controller->fileAsCString()), toMacRoman(u"3/1/2024 Café 4.50"_s));
+    EXPECT_EQ(QByteArray(controller->fileAsCStringWithNewlineAtStart()),
+              "\n" + toMacRoman(u"3/1/2024 Café 4.50"_s));
+    controller->cancel();
+    EXPECT_EQ(controller->fileAsCString(), nullptr);
+}
+
+// ---- OFX ----
+
+namespace {
+
+QString ofx(const QString& body)
+{
+    return u"OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n"_s + body + u"\n</OFX>\n"_s;
+}
+
+} // namespace
+
+TEST_F(IntakeTest, ofxStatementsTakeTheirTypeAndAccountNumber)
+{
+    struct Case {
+        QString body;
+        qint64 type;
+        QString label;
+        QString account;
+    };
+    const QList<Case> cases = {
+        {u"<BANKMSGSRSV1><STMTRS><BANKACCTFROM><ACCTID>12345</ACCTID>"_s, BankType, u"Bank"_s, u"12345"_s},
+        {u"<BANKMSGSRSV1><STMTRS><BANKACCTFROM><ACCTID>12345\n<ACCTTYPE>CHECKING"_s, BankType, u"Bank"_s,
+         u"12345"_s},
+        {u"<CREDITCARDMSGSRSV1><CCACCTFROM><ACCTID>4111"_s, CreditCardType, u"Credit Card"_s, u"4111"_s},
+        {u"<CREDITCARDMSGSRSV1><ACCTID>"_s, CreditCardType, u"Credit Card"_s, QString()},
+        {u"<BANKMSGSRSV1> mentions <CREDITCARDMSGSRSV1>"_s, BankType, u"Bank"_s, QString()},
+        {u"<INVSTMTMSGSRSV1><ACCTID>999</ACCTID>"_s, InvestmentType, u"Investment"_s, u"999"_s},
+    };
+    for (const Case& c : cases) {
+        user->alerts.clear();
+        open(u"stmt.qfx"_s, ofx(c.body));
+        SCOPED_TRACE(c.body.toStdString());
+        EXPECT_TRUE(user->alerts.isEmpty());
+        EXPECT_EQ(gType, c.type);
+        EXPECT_EQ(shown().inputAccountType, c.label);
+        EXPECT_EQ(account, c.account);
+        EXPECT_TRUE(shown().qfxTypePopUp);
+        EXPECT_FALSE(shown().qifTypePopUp);
+        EXPECT_EQ(controller->controlHelpAnchor(), u"QFX"_s);
+        EXPECT_TRUE(controller->fileAsLines().isEmpty());
+        controller->cancel();
+    }
+}
+
+TEST_F(IntakeTest, theInputsAccountIsPutIntoTheAccountField)
+{
+    setOptions({options::append});
+    setAccounts({{u"Checking"_s, u"Bank"_s}, {u"Savings"_s, u"Bank"_s}});
+    open(u"stmt.qfx"_s, ofx(u"<BANKMSGSRSV1><ACCTID>Savings</ACCTID>"_s));
+    EXPECT_TRUE(shown().quickenAccountText.shown);
+    EXPECT_EQ(shown().quickenAccountText.text, u"Savings"_s);
+    EXPECT_EQ(shown().quickenAccountText.items, (QStringList{u"Checking"_s, u"Savings"_s}));
+}
+
+// ---- Text and input formats ----
+
+TEST_F(IntakeTest, theLongestMatchTextWinsUnlessTheFirstMatchIsAsked)
+{
+    addInputFormat(u"A Dated"_s, formattype::bank, u"Date"_s);
+    addInputFormat(u"B Posted"_s, formattype::creditCard, u"Posted Date"_s);
+    const QString text =
+        u"Export of 3/15/2024, Date range\nPosted Date,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s;
+    open(u"x.txt"_s, text);
+    EXPECT_EQ(shown().inputFormatText.text, u"B Posted"_s);
+    EXPECT_EQ(gType, CreditCardType);
+    controller->cancel();
+
+    setOptions({options::formatFirstMatch});
+    open(u"x.txt"_s, text);
+    EXPECT_EQ(shown().inputFormatText.text, u"A Dated"_s);
+    EXPECT_EQ(gType, BankType);
+}
+
+TEST_F(IntakeTest, equalMatchesGoToTheFormatStoredFirst)
+{
+    addInputFormat(u"Alpha"_s, formattype::bank, u"Payee"_s);
+    addInputFormat(u"Beta"_s, formattype::creditCard, u"Payee"_s);
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(shown().inputFormatText.text, u"Alpha"_s);
+}
+
+TEST_F(IntakeTest, textWithoutAFormatAsksForANameAndCannotRun)
+{
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(gType, UnknownType);
+    EXPECT_EQ(shown().inputAccountType, u"Unknown"_s);
+    EXPECT_TRUE(shown().extractFormatPrompt);
+    EXPECT_FALSE(shown().extractFormatPrompt2);
+    EXPECT_EQ(shown().inputFormatText.text, QString());
+    EXPECT_FALSE(shown().processTheTransactionsButton);
+    EXPECT_EQ(window.focused, MainWindowField::inputFormatText);
+    EXPECT_EQ(shown().quickenAccountFixed.text, QString()); // "Unknown" shows no account text
+
+    controller->controlTextDidChange(MainWindowField::inputFormatText, u"My Bank"_s);
+    EXPECT_FALSE(shown().extractFormatPrompt);
+    EXPECT_TRUE(shown().extractFormatPrompt2);
+    EXPECT_FALSE(shown().processTheTransactionsButton);
+}
+
+TEST_F(IntakeTest, namingANewFormatStartsLearningOrSaysThatNoneCanBeLearned)
+{
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    controller->controlTextDidChange(MainWindowField::inputFormatText, u"My Bank"_s);
+    controller->learn(true);
+    EXPECT_EQ(lastAlertTitle(), u"No Input Format"_s);
+    EXPECT_TRUE(lastAlertText().contains(u"\"My Bank\""_s));
+    EXPECT_TRUE(lastAlertText().contains(u"File > Import Input Format…"_s));
+    EXPECT_FALSE(gProcessing);
+
+    QStringList learned;
+    controller->learnFormat = [&learned](const QString& name) { learned.append(name); };
+    user->alerts.clear();
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    controller->controlTextDidChange(MainWindowField::inputFormatText, u"My Bank"_s);
+    controller->learn(true);
+    EXPECT_EQ(learned, QStringList{u"My Bank"_s});
+    EXPECT_TRUE(user->alerts.isEmpty());
+    EXPECT_TRUE(gProcessing);
+}
+
+TEST_F(IntakeTest, showAllAccountNamesListsBankAndCardAccountsForABankFormat)
+{
+    setOptions({options::append, options::showAllAccountNames});
+    setAccounts({{u"Checking"_s, u"Bank"_s}, {u"Visa"_s, u"CCard"_s}, {u"Brokerage"_s, u"Port"_s}});
+    addInputFormat(u"Plain"_s, formattype::bank, u"Payee"_s);
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(gType, BankType);
+    EXPECT_EQ(shown().quickenAccountText.items, (QStringList{u"Checking"_s, u"Visa"_s}));
+
+    setOptions({options::append});
+    controller->cancel();
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(shown().quickenAccountText.items, QStringList{u"Checking"_s});
+}
+
+TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
+{
+    setAccounts({{u"Checking"_s, u"Bank"_s}, {u"Brokerage"_s, u"Port"_s}});
+    setOptions({options::append});
+    addInputFormat(u"Broker"_s, formattype::investment, u"Symbol"_s);
+    open(u"x.txt"_s, u"Trade,Symbol,Amount\n3/1/2024,ACME,-4.50\n"_s);
+    EXPECT_EQ(gType, InvestmentType);
+    EXPECT_EQ(shown().quickenAccountText.items, QStringList{u"Brokerage"_s});
+    ASSERT_TRUE(shown().processTheTransactionsButton);
+    controller->processTheTransactions();
+    EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
+    EXPECT_EQ(lastAlertText(),
+              u"File \"x.txt\" holds investment transactions, which cannot be converted by this "
+              u"version of Tallyfox yet."_s);
+    EXPECT_TRUE(panels->saveRequests.isEmpty());
+    EXPECT_FALSE(gProcessing);
+}
+
+TEST_F(IntakeTest, investmentOFXCannotBeRun)
+{
+    open(u"broker.ofx"_s, ofx(u"<INVSTMTMSGSRSV1><ACCTID>999</ACCTID>"_s));
+    controller->processTheTransactions();
+    EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
+    EXPECT_TRUE(panels->saveRequests.isEmpty());
+}
+
+// ---- Sessions and files from outside ----
+
+TEST_F(IntakeTest, aFileFromOutsideIsRefusedWhileASessionIsOpenUnlessJustActivated)
+{
+    open(u"a.qif"_s, test::bankQIF);
+    ASSERT_TRUE(gProcessing);
+    EXPECT_FALSE(open(u"b.qif"_s, test::bankQIF));
+    EXPECT_EQ(shown().inputFrom, u"a.qif"_s);
+
+    JustActivated = true;
+    EXPECT_TRUE(open(u"c.qif"_s, test::bankQIF));
+    EXPECT_EQ(shown().inputFrom, u"c.qif"_s);
+    EXPECT_FALSE(JustActivated);
+}
+
+TEST_F(IntakeTest, anExportedInputFormatFileIsImportedWithoutAnIntake)
+{
+    addInputFormat(u"Plain"_s, formattype::bank, u"Payee"_s);
+    const QString path = homeFile(u"plain.lxef"_s);
+    panels->answerSave(path);
+    ASSERT_TRUE(Formats().exportFormat(u"Plain"_s));
+    Formats().deleteFormatAtIndex(0);
+    ASSERT_EQ(Formats().numberOfFormats(), 0);
+
+    // Without a rename window the import is cancelled there: nothing is stored, no session.
+    EXPECT_TRUE(controller->application(path));
+    EXPECT_FALSE(gProcessing);
+    EXPECT_EQ(Formats().numberOfFormats(), 0);
+}
+
+TEST_F(IntakeTest, theOpenPanelOffersTheInputKindsInTheLastFolder)
+{
+    const QString path = writeFile(u"in/june.qif"_s, test::bankQIF);
+    panels->answerOpen(path);
+    JustActivated = true;
+    controller->processFile();
+    EXPECT_FALSE(JustActivated);
+    ASSERT_EQ(panels->openRequests.size(), 1);
+    const OpenPanelRequest& request = panels->openRequests.first();
+    EXPECT_EQ(request.directory, homePath());
+    EXPECT_TRUE(request.allowNoExtension);
+    for (const QString& extension : {u"txt"_s, u"qif"_s, u"QIF"_s, u"csv"_s, u"jsp"_s, u"asp"_s, u"qfx"_s,
+                                     u"QFX"_s, u"ofx"_s, u"OFX"_s, u"qifk"_s})
+        EXPECT_TRUE(request.allowedExtensions.contains(extension)) << extension.toStdString();
+    EXPECT_EQ(shown().inputFrom, u"june.qif"_s);
+    EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), QFileInfo(path).absolutePath());
+}
+
+TEST_F(IntakeTest, cancellingTheWindowEndsTheSession)
+{
+    open(u"a.qif"_s, test::bankQIF);
+    ASSERT_TRUE(window.onScreen);
+    controller->cancel();
+    EXPECT_FALSE(window.onScreen);
+    EXPECT_FALSE(gProcessing);
+}
+
+TEST_F(IntakeTest, helpButtonsOpenTheInputsOwnAnchor)
+{
+    open(u"stmt.qfx"_s, ofx(u"<BANKMSGSRSV1>"_s));
+    controller->showHelp(u"controlHelpAnchor"_s);
+    controller->showHelp(u"Output"_s);
+    EXPECT_EQ(window.helpAnchors, (QStringList{u"QFX"_s, u"Output"_s}));
+}
+
+// ---- The clipboard ----
+
+TEST_F(IntakeTest, theClipboardCommandReadsTextAndCountsAsAClipboardSession)
+{
+    addInputFormat(u"Plain"_s, formattype::bank, u"Payee"_s);
+    openClipboard(u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_EQ(shown().inputFrom, u"Clipboard"_s);
+    EXPECT_EQ(controller->source(), u"The clipboard"_s);
+    EXPECT_TRUE(controller->doingClipboard());
+    EXPECT_EQ(shown().inputFormatText.text, u"Plain"_s);
+    controller->cancel();
+
+    // A file afterwards is not a clipboard session.
+    open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
+    EXPECT_FALSE(controller->doingClipboard());
+}
+
+TEST_F(IntakeTest, activationTakesNewDatedClipboardTextOneSecondLater)
+{
+    window.clipboard = u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s;
+    QElapsedTimer timer;
+    timer.start();
+    controller->applicationDidBecomeActive();
+    EXPECT_TRUE(JustActivated);
+    EXPECT_TRUE(controller->clipboardIntakePending());
+    EXPECT_FALSE(gProcessing);
+    ASSERT_TRUE(waitFor([] { return gProcessing; }));
+    EXPECT_GE(timer.elapsed(), 950);
+    EXPECT_EQ(shown().inputFrom, u"Clipboard"_s);
+    EXPECT_EQ(controller->source(), u"The clipboard"_s);
+    EXPECT_TRUE(window.onScreen);
+}
+
+TEST_F(IntakeTest, activationLeavesTheClipboardAloneUnlessEveryConditionHolds)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> clipboard;
+        bool sessionOpen;
+    };
+    const QList<Case> cases = {
+        {"noText", std::nullopt, false},
+        {"emptyText", QString(), false},
+        {"noDate", u"just some words"_s, false},
+        {"onlyADottedDate", u"paid on 1.3.2024"_s, false},
+        {"notInTheCharacterSet", u"3/1/2024 \u4e2d\u6587 4.50"_s, false},
+        {"sessionOpen", u"3/1/2024 coffee 4.50"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->cancel();
+        if (c.sessionOpen)
+            open(u"a.qif"_s, test::bankQIF);
+        window.clipboard = c.clipboard;
+        controller->applicationDidBecomeActive();
+        EXPECT_TRUE(JustActivated);
+        EXPECT_FALSE(controller->clipboardIntakePending());
+    }
+}
+
+TEST_F(IntakeTest, aFileOpenedAsTheApplicationBecomesActiveWinsOverTheClipboard)
+{
+    window.clipboard = u"3/1/2024 coffee 4.50"_s;
+    controller->applicationDidBecomeActive();
+    ASSERT_TRUE(controller->clipboardIntakePending());
+    EXPECT_TRUE(open(u"a.qif"_s, test::bankQIF));
+    EXPECT_FALSE(controller->clipboardIntakePending());
+    QThread::msleep(1100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown().inputFrom, u"a.qif"_s);
+}

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "core/app/Controller.h"
+#include "core/app/SessionGlobals.h"
+#include "core/base/Clock.h"
+#include "core/base/MacRoman.h"
+#include "core/informat/FormatKeys.h"
+#include "core/informat/Formats.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/rules/RuleKeys.h"
+#include "gui/app/MainWindow.h"
+#include "gui/informat/QtRenameFormatWindow.h"
+#include "gui/widgets/ZuNSComboBoxPlus.h"
+#include "support/ScriptedFilePanels.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestEnvironment.h"
+
+#include "GuiTestHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace tallyfox::test {
+
+// The real main window over a session, in a temporary home with a category list and the QIF
+// output format, on Friday 15 March 2024. Questions and file panels are scripted; the window is
+// driven by its widgets' object names.
+class SessionWindowTest : public IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        IsolatedTest::SetUp();
+        freshPrefs();
+        clock::setNowForTesting(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        gPrefs->setObject(QVariantList{QStringLiteral("Food")}, listKey::categories);
+        gPrefs->setObject(QVariantList{QStringLiteral("converted2.2")}, options::listKey);
+        gPrefs->setObject(homePath(), settings::lastRootDirectory);
+        OutputFormats().awakeFromNib();
+        user = std::make_unique<ScriptedPrompts>();
+        panels = std::make_unique<ScriptedFilePanels>();
+        controller = std::make_unique<Controller>();
+        window = std::make_unique<MainWindow>(*controller);
+        controller->setWindow(window.get());
+        renameFormatWindow = std::make_unique<QtRenameFormatWindow>(window.get());
+        controller->formats().setRenameFormatWindow(renameFormatWindow.get());
+        window->displayWithTitle(QStringLiteral("Tallyfox"));
+        controller->applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        controller->formats().setRenameFormatWindow(nullptr);
+        renameFormatWindow.reset();
+        window.reset();
+        controller.reset();
+        panels.reset();
+        user.reset();
+        IsolatedTest::TearDown();
+    }
+
+    // ---- The store ----
+
+    void setOptions(const QStringList& names)
+    {
+        QVariantList list{QStringLiteral("converted2.2")};
+        for (const QString& name : names)
+            list.append(name);
+        gPrefs->setObject(list, options::listKey);
+    }
+    void setAccounts(const QList<std::pair<QString, QString>>& accounts)
+    {
+        QVariantList list;
+        for (const auto& [name, type] : accounts)
+            list.append(QVariantMap{{acct::name, name}, {acct::type, type}});
+        gPrefs->setObject(list, listKey::accounts);
+    }
+    void addOutputFormat(const QString& name, bool comma)
+    {
+        OutputFormats().addFormat(
+            {{outformat::name, name},
+             {outformat::type, QStringLiteral("Bank")},
+             {outformat::separator, comma ? outformat::comma : outformat::tab},
+             {outformat::amount, outformat::oneAmount},
+             {outformat::order, QVariantList{QStringLiteral("Date"), QStringLiteral("Amount")}},
+             {outformat::present, QVariantList{true, true}}});
+    }
+    void addInputFormat(const QString& name, const QString& match)
+    {
+        Formats().addFormat({{informat::name, name},
+                             {informat::formatType, formattype::bank},
+                             {informat::match, match},
+                             {informat::oneTransactionPerLine, true},
+                             {informat::fields, fieldkind::csv},
+                             {informat::dateDelimiter, datedelimiter::slash},
+                             {informat::dateStart, QStringLiteral("\n")},
+                             {informat::dateEnd, QStringLiteral(",")},
+                             {informat::date, qint64(0)},
+                             {informat::description, qint64(1)},
+                             {informat::credit, qint64(2)}});
+    }
+
+    // ---- Input ----
+
+    QString writeFile(const QString& name, const QString& content)
+    {
+        const QString path = homeFile(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toMacRoman(content));
+        return path;
+    }
+    // Drops the file on the window, as the user does; answers whether the window took it.
+    bool drop(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        return dropped.isAccepted();
+    }
+    bool dropFile(const QString& name, const QString& content) { return drop(writeFile(name, content)); }
+
+    // ---- The window ----
+
+    template <typename T> T* widget(const QString& name) const
+    {
+        auto* found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool isShown(const QString& name) const
+    {
+        const QWidget* found = widget<QWidget>(name);
+        return found && found->isVisibleTo(window.get());
+    }
+    QString labelText(const QString& name) const { return widget<QLabel>(name)->text(); }
+    QAction* action(const QString& name) const { return widget<QAction>(name); }
+    bool processEnabled() const
+    {
+        return widget<QPushButton>(QStringLiteral("processTheTransactionsButton"))->isEnabled();
+    }
+    void click(const QString& name)
+    {
+        auto* button = widget<QAbstractButton>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    // Types into a field at its end, key by key.
+    void type(const QString& name, const QString& text)
+    {
+        QWidget* field = widget<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            field = combo->lineEdit();
+        field->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->end(false);
+        QTest::keyClicks(field, text);
+    }
+    void clear(const QString& name)
+    {
+        QWidget* field = widget<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            field = combo->lineEdit();
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    QString fieldText(const QString& name) const
+    {
+        QWidget* field = widget<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            return combo->lineEdit()->text();
+        return qobject_cast<QLineEdit*>(field)->text();
+    }
+    QString lastAlertTitle() const
+    {
+        return user->alerts.isEmpty() ? QString() : user->alerts.last().message;
+    }
+    QString lastAlertText() const
+    {
+        return user->alerts.isEmpty() ? QString() : user->alerts.last().informativeText;
+    }
+
+    std::unique_ptr<ScriptedPrompts> user;
+    std::unique_ptr<ScriptedFilePanels> panels;
+    std::unique_ptr<Controller> controller;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtRenameFormatWindow> renameFormatWindow;
+};
+
+inline const QString bankQIF = QStringLiteral("!Type:Bank\n"
+                                              "D3/1/2024\nT-12.50\nPCOFFEE SHOP\n^\n"
+                                              "D3/4/2024\nT1500.00\nPPAYROLL\n^\n");
+
+} // namespace tallyfox::test
