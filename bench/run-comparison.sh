@@ -2,10 +2,10 @@
 # Tallyfox's batch converter against other tools on the same generated inputs: hledger converting
 # the CSV with equivalent if-rules, libofx parsing the OFX statement, Finance::QIF reading the QIF
 # file. Every run goes under /usr/bin/time -v; its wall time and peak memory go into
-# bench/out/results.tsv (a run replaces the earlier figures of the same tool and input), and the
-# script ends with a markdown table of everything measured so far. Each tool's output is checked
-# against what the generator intended (bench/peers/check_output.py), so a tool that quietly did
-# less is seen.
+# bench/out/results.tsv (a run replaces the earlier figures of the same tool and input; a run under
+# ten seconds is repeated and the median of five kept), and the script ends with a markdown table
+# of everything measured so far. Each tool's output is checked against what the generator
+# intended (bench/peers/check_output.py), so a tool that quietly did less is seen.
 #
 #   bench/run-comparison.sh [--no-build] [--table]
 #
@@ -138,18 +138,28 @@ measure() {
     shift
     local log=$out/run-${tool//[^A-Za-z]/}-$kind-$size-$sets
     say "== $tool, $kind, $size transactions, instructions: $sets"
-    local status=0
-    /usr/bin/time -v -o "$log.time" "$@" >"$output" 2>"$log.err" || status=$?
-    local wall kb verdict
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
-        for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$log.time")
-    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log.time")
+    # A run under ten seconds is repeated, five runs in all, and the median counts: short runs
+    # vary with the machine's load more than long ones. Wall time is taken here to the
+    # millisecond (time's own is to the hundredth), peak memory from time -v.
+    local status=0 runs=() kbs=() start end
+    while ((${#runs[@]} < 5)); do
+        start=$(date +%s%N)
+        /usr/bin/time -v -o "$log.time" "$@" >"$output" 2>"$log.err" || status=$?
+        end=$(date +%s%N)
+        runs+=("$(((end - start) / 1000000))")
+        kbs+=("$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log.time")")
+        ((status == 0 && runs[0] < 10000)) || break
+    done
+    local middle wall kb verdict
+    middle=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(((${#runs[@]} + 1) / 2))p")
+    wall=$(awk -v ms="$middle" 'BEGIN { printf "%.3f", ms / 1000 }')
+    kb=$(printf '%s\n' "${kbs[@]}" | sort -n | tail -1)
     if ((status)); then
         verdict="FAILED (exit $status, see ${log#"$root"/}.err)"
     else
         verdict=$(python3 "$here/peers/check_output.py" "${check[@]}") || true
     fi
-    say "   $wall s, $((kb / 1024)) MB: $verdict"
+    say "   $wall s (median of ${#runs[@]}), $((kb / 1024)) MB: $verdict"
     # Two runs of this script may share the results (one measuring the slow cases, one the rest).
     (
         flock 9

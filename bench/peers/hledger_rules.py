@@ -14,6 +14,7 @@ winning). Transactions no rule matches keep their description and go to hledger'
 expenses:unknown / income:unknown.
 """
 
+import os
 import sys
 
 # POSIX extended regular expressions: these characters mean something, the rest stand for themselves.
@@ -38,7 +39,7 @@ def main():
         "fields date, description, amount\n"
         "date-format %%m/%%d/%%Y\n"
         "currency $\n"
-        "account1 assets:bank:checking\n\n" % sys.argv[1]
+        "account1 assets:bank:checking\n\n" % os.path.basename(sys.argv[1])
     )
     for number, line in enumerate(lines[1:], start=2):
         fields = line.split("\t")
