@@ -1733,6 +1733,10 @@ void Controller::processInstructionsDidEnd(qint64 count, const std::optional<QVa
         statusAlert().title(sessiontext::finishedTitle, sessiontext::noTransactionsOutput);
         return;
     }
+    if (outputWanted && !outputWanted(count)) {
+        doneWithFile();
+        return;
+    }
     writeOutput(count);
 }
 

@@ -50,9 +50,17 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
                         formatWithArgument(unreadableStoreText, store->keptAsidePath()));
     }
 
-    // Every store change below asks for a write; start-up writes the store once, at its end.
-    ZuPrefs::WriteBatch batch(store.get());
+    {
+        // Every store change below asks for a write; start-up writes the store once, at its end.
+        ZuPrefs::WriteBatch batch(store.get());
+        settleStore();
+    }
+    store->synchronize(); // due even when nothing changed: the first start creates the file
+    return store;
+}
 
+void settleStore()
+{
     settings::optionListUpkeep();
     settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
 
@@ -64,9 +72,6 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
 
     storeEveryInputFormatAgain();
     seedDescriptions();
-
-    store->synchronize(); // due even when nothing changed: the first start creates the file
-    return store;
 }
 
 } // namespace tallyfox
