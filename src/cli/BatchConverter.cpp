@@ -62,10 +62,8 @@ QStringList inputFormatNames()
 QStringList outputFormatNames()
 {
     QStringList names;
-    OutputFormats formats;
-    formats.comboBoxIncludeOnly(UnknownType);
-    for (qsizetype i = 0; i < formats.numberOfItems(); ++i)
-        names.append(formats.objectValueForItemAtIndex(i));
+    for (const QVariant& format : gPrefs->objectForKey(outformat::listKey).toList())
+        names.append(text(format.toMap(), outformat::name));
     return names;
 }
 
@@ -346,8 +344,14 @@ int BatchConverter::convert(const QString& input)
                  u"imported."_s.arg(input, refusedName));
         code = m_imported ? exitDone : exitBadInput;
     } else if (session.sessionWindowShown() && applySettings(session)) {
+        // Text that begins like QIF is taken for QIF, as the application takes it; there the
+        // window offers to read it as text instead.
+        const bool takenForQIF = session.windowState().dontTreatAsQIFButton;
         session.processTheTransactions();
         drive();
+        if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
+            note(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
+                input));
         if (m_undecided > 0) {
             fail(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
                 input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
@@ -379,7 +383,8 @@ bool BatchConverter::applySettings(Controller& session)
         }
         session.controlTextDidChange(MainWindowField::inputFormatText, m_options.inputFormat);
     }
-    if (session.doingExtract() && !session.formats().formatForName(session.windowState().inputFormatText.text)) {
+    if (session.doingExtract() &&
+        !session.formats().formatForName(session.windowState().inputFormatText.text)) {
         fail(u"%1: no stored input format matches this text. Name one with --input-format; the stored input "
              u"formats: %2."_s.arg(m_input, quotedList(inputFormatNames())));
         return false;
@@ -393,14 +398,24 @@ bool BatchConverter::applySettings(Controller& session)
         return false;
     }
 
+    // The account, where the output names one: from the list the window offers, or (for a
+    // delimited format with an account column) any name. The field may hold the input's own
+    // account number; the list's only account stands for an empty field.
     const MainWindowState& window = session.windowState();
-    if (!m_options.account.isEmpty() && window.quickenAccountText.shown) {
-        if (!session.accounts().allowsAnyName() && !window.quickenAccountText.items.contains(m_options.account)) {
-            fail(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
-                m_input, m_options.account, quotedList(window.quickenAccountText.items)));
+    if (window.quickenAccountText.shown) {
+        const QString name = m_options.account.isEmpty() ? window.quickenAccountText.text : m_options.account;
+        const bool listed = window.quickenAccountText.items.contains(name) ||
+                            (name.isEmpty() && window.quickenAccountText.items.size() == 1);
+        if (!session.accounts().allowsAnyName() && !listed) {
+            if (m_options.account.isEmpty())
+                fail(u"%1: name the account with --account. The accounts: %2."_s.arg(
+                    m_input, quotedList(window.quickenAccountText.items)));
+            else
+                fail(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
+                    m_input, name, quotedList(window.quickenAccountText.items)));
             return false;
         }
-        session.controlTextDidChange(MainWindowField::quickenAccountText, m_options.account);
+        session.controlTextDidChange(MainWindowField::quickenAccountText, name);
     }
 
     if (!applyRange(session))
@@ -483,7 +498,8 @@ void BatchConverter::drive()
         switch (bank.waiting()) {
         case BankingCreditCardQIF::Waiting::Confirmation:
             if (!bank.confirmOK(bank.confirmationState().input())) {
-                note(u"%1: transaction %2 left out: its category was refused."_s.arg(m_input, transactionText()));
+                note(u"%1: transaction %2 left out: its category was refused."_s.arg(m_input,
+                                                                                     transactionText()));
                 bank.skipTransaction();
             }
             break;
@@ -561,7 +577,7 @@ int BatchConverter::alert(const QString& message, const QString& informativeText
 TransactionWarningAnswer BatchConverter::transactionWarning(const TransactionWarningState& state)
 {
     note(u"%1: a transaction that cannot be read is left out: %2 %3"_s.arg(m_input, oneLine(state.message),
-                                                                            oneLine(state.text)));
+                                                                           oneLine(state.text)));
     return {true, false};
 }
 

@@ -95,11 +95,11 @@ private:
 
     // The input being converted.
     Controller* m_session = nullptr;
-    QString m_input;        // as given
-    QString m_outputPath;   // absolute
+    QString m_input;         // as given
+    QString m_outputPath;    // absolute
     bool m_finished = false; // the session told the end of the run
     bool m_imported = false; // an exported input format was taken into the store
-    bool m_failed = false; // the output could not be written
+    bool m_failed = false;   // the output could not be written
     QString m_summary;
     int m_undecided = 0; // transactions that needed a decision (--unmatched=fail)
 };

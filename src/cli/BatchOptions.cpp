@@ -87,8 +87,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     // Every option that takes a value takes one only.
-    for (const QCommandLineOption* option : {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to,
-                                             &date, &number, &unmatched}) {
+    for (const QCommandLineOption* option :
+         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
