@@ -566,8 +566,10 @@ int BatchConverter::alert(const QString& message, const QString& informativeText
         fail(where + oneLine(informativeText));
         return 1; // nowhere else to save them
     }
+    if (message == settings::primaryUsageMessage)
+        return 1; // a store without options: its instructions are meant to be used
     if (!buttons.isEmpty())
-        return 0; // start-up's first-run question: its first answer
+        return 0; // the default button
     if (message == sessiontext::outputDiscardedTitle)
         return 0; // the failure was told above
     fail(where + oneLine(message) + u": "_s + oneLine(informativeText));

@@ -31,7 +31,7 @@ namespace tallyfox::batch {
 //    (--unmatched);
 //  - a transaction that cannot be read is skipped and named on standard error;
 //  - the list-import questions answer no unless --import-lists;
-//  - start-up's questions take their first answer, except that no update checks are asked for;
+//  - start-up's questions: instructions are used, and no update checks asked for;
 //  - every alert that ends the session is printed in the program's own words.
 // The run works on a copy of the store in memory; with --learn what it added is written back to
 // the store file at the end.

@@ -12,15 +12,15 @@ void Descriptions::addDescription(const QString& description)
     if (description.isEmpty())
         return;
     QVariantList entries = list();
-    qsizetype at = entries.size();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    // The list is sorted without regard to case: the description goes after every entry that
+    // sorts with it or before it, unless one of those that sort with it is the very text.
+    const qsizetype at = storedlist::sortedInsertionIndex(entries, description, entries.size());
+    for (qsizetype i = at - 1; i >= 0; --i) {
         const QString entry = entries.at(i).toString();
         if (entry == description)
             return;
-        if (QString::compare(entry, description, Qt::CaseInsensitive) > 0) {
-            at = i;
+        if (QString::compare(entry, description, Qt::CaseInsensitive) != 0)
             break;
-        }
     }
     entries.insert(at, description);
     store(entries);
