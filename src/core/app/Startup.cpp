@@ -26,14 +26,16 @@ void seedDescriptions()
     if (descriptions.exists())
         return;
     descriptions.createEmpty();
+    QStringList seeds;
     const QVariantList instructions = Instructions().getInstructionsArray();
     for (const QVariant& item : instructions) {
         const QVariantMap instruction = item.toMap();
-        descriptions.addDescription(text(instruction, instr::descriptionMatch));
-        descriptions.addDescription(text(instruction, instr::newDescription));
+        seeds.append(text(instruction, instr::descriptionMatch));
+        seeds.append(text(instruction, instr::newDescription));
         for (const QVariant& variant : array(instruction, instr::amounts))
-            descriptions.addDescription(text(variant.toMap(), amt::amountDescription));
+            seeds.append(text(variant.toMap(), amt::amountDescription));
     }
+    descriptions.addDescriptions(seeds);
 }
 
 } // namespace
