@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpusFiles()),
 
 struct PolicyCase {
     const char* name;
-    const char* folder; // under the corpus; the converter runs there
+    const char* folder; // under tests/data; the converter runs there
     // One or more runs, one after the other, on the same store and work folder.
     std::vector<QStringList> runs;
 };
@@ -255,96 +255,100 @@ const PolicyCase policyCases[] = {
     // A transaction that matches no instruction stops the run with code 1 and writes nothing,
     // and every such transaction is named; with skip they are left out.
     {"unmatchedFail",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=fail"_s,
        u"jgnash-bank1.qif"_s}}},
     {"unmatchedSkip",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=skip"_s,
        u"jgnash-bank1.qif"_s}}},
     // Every transaction matched: fail has nothing to refuse.
     {"unmatchedFailAllMatched",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=fail"_s,
        u"qif2json-normalTransactions.qif"_s}}},
     // Appending: the first run makes the file with its account header, the second adds to it.
     {"appendTwice",
-     "ofx",
+     "corpus/ofx",
      {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
        u"$OUT/checking.qif"_s, u"fixofx-checking.ofx"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
        u"$OUT/checking.qif"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
     // Several inputs appended to one file in one run.
     {"appendSeveralInputs",
-     "ofx",
+     "corpus/ofx",
      {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
        u"$OUT/checking.qif"_s, u"fixofx-checking.ofx"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
     // Appending needs the account, and a QIF file that is not the program's own is not touched.
     {"appendNeedsAccount",
-     "ofx",
+     "corpus/ofx",
      {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--output"_s, u"$OUT/checking.qif"_s,
        u"fixofx-checking.ofx"_s}}},
     {"appendRefusesForeignQIF",
-     "ofx",
+     "corpus/ofx",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/plain.qif"_s, u"fixofx-checking.ofx"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
        u"$OUT/plain.qif"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
     // The range, ISO and as the program writes dates, and one date and number for all.
     {"dateRange",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--from"_s, u"2018-12-18"_s, u"--to"_s,
        u"12/19/2018"_s, u"actual-data.qif"_s}}},
     {"sameDateAndNumber",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--date"_s, u"2024-02-29"_s,
        u"--number"_s, u"1001"_s, u"jgnash-bank1.qif"_s}}},
     // A delimited output format, and appending to its file.
     {"spreadsheetOutput",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--output"_s, u"$OUT/out.csv"_s,
        u"qif2json-normalTransactions.qif"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--append"_s, u"--output"_s,
        u"$OUT/out.csv"_s, u"rubyqif-3_records_mmddyy.qif"_s}}},
     // The output format is for bank transactions only.
     {"outputFormatOfAnotherType",
-     "ofx",
+     "corpus/ofx",
      {{u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--output"_s, u"$OUT/out.csv"_s,
        u"ofxrb-credit_card_statement_102.ofx"_s}}},
     // Text whose format has no match text, named; its dates (month/year/day) are not among the
     // forms the intake looks for, so it is refused as text without a date.
     {"textWithoutADateTheIntakeReads",
-     "csv",
+     "corpus/csv",
      {{u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Hledger Tabs"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"hledger-csv-sample.tsv"_s}}},
     // A CSV file whose header begins like a QIF date line is taken for QIF; named, its input
     // format reads it as text.
     {"textTakenForQIF",
-     "csv",
+     "corpus/csv",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-mint.csv"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Mint"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"csv2ofx-mint.csv"_s}}},
     // A finance program's list export: its lists are not taken unless asked for.
     {"listsAnsweredNo",
-     "lists",
+     "corpus/lists",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"quiffen-test.qif"_s}}},
     // The lists taken for the run only, then kept with --learn.
     {"listsImported",
-     "lists",
+     "corpus/lists",
      {{u"--prefs"_s, u"$STORE"_s, u"--import-lists"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"quiffen-test.qif"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--import-lists"_s, u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"quiffen-test.qif"_s}}},
     // Text confirmed as shown, learned: the descriptions and categories reach the store.
     {"learnFromConfirmations",
-     "csv",
+     "corpus/csv",
      {{u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"csv2ofx-capitalone.csv"_s}}},
+    // A statement transaction without an amount is left out and named; the others are written.
+    {"unreadableTransaction",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"missing-amount.ofx"_s}}},
     // Bad input and usage: each told, code 2, nothing written.
     {"missingInput",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"no-such-file.qif"_s}}},
     {"usageErrors",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--unmatched=sometimes"_s, u"jgnash-bank1.qif"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"jgnash-bank1.qif"_s,
@@ -358,12 +362,12 @@ const PolicyCase policyCases[] = {
       {u"--prefs"_s, u"$OUT/no-store.prefs"_s, u"jgnash-bank1.qif"_s},
       {u"--bogus"_s}}},
     {"outputNotWritable",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/no-such-folder/out.qif"_s, u"jgnash-bank1.qif"_s}}},
     {"outputWouldReplaceInput",
-     "qif",
+     "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"jgnash-bank1.qif"_s, u"jgnash-bank1.qif"_s}}},
-    {"helpAndVersion", "qif", {{u"--help"_s}, {u"--version"_s}}},
+    {"helpAndVersion", "corpus/qif", {{u"--help"_s}, {u"--version"_s}}},
 };
 
 class PolicyRun : public BatchConvert, public ::testing::WithParamInterface<PolicyCase> {};
@@ -372,7 +376,7 @@ TEST_P(PolicyRun, convertsAsTheTranscriptShows)
 {
     const PolicyCase& c = GetParam();
     for (const QStringList& arguments : c.runs)
-        convert(arguments, corpusPath(QString::fromLatin1(c.folder)));
+        convert(arguments, dataPath(QString::fromLatin1(c.folder)));
     checkTranscript(u"policy/"_s + QString::fromLatin1(c.name));
 }
 
