@@ -54,6 +54,8 @@ const QStringList inputExtensions = {u"txt"_s,
 
 constexpr int maxVisibleItems = 10;
 
+const QByteArray utf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 bool isOn(const QString& option)
 {
     return Preferences::isOn(option);
@@ -398,7 +400,12 @@ bool Controller::readInputFile(const QString& path)
         statusAlert().title(sessiontext::fileNotReadTitle, text);
         return false;
     }
-    m_fileAsString = fromMacRoman(file.readAll());
+    QByteArray bytes = file.readAll();
+    // The byte order mark that Windows programs put before UTF-8 text is no text of the
+    // statement: left in, it would hide a QIF file's header from the classification.
+    if (bytes.startsWith(utf8ByteOrderMark))
+        bytes.remove(0, utf8ByteOrderMark.size());
+    m_fileAsString = fromMacRoman(bytes);
     return true;
 }
 
@@ -1731,6 +1738,10 @@ void Controller::processInstructionsDidEnd(qint64 count, const std::optional<QVa
     if (count < 1) {
         render();
         statusAlert().title(sessiontext::finishedTitle, sessiontext::noTransactionsOutput);
+        return;
+    }
+    if (outputWanted && !outputWanted(count)) {
+        doneWithFile();
         return;
     }
     writeOutput(count);

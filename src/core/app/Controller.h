@@ -349,6 +349,10 @@ public:
     // Opens the output format editor for a new format of that name, fixed to the input's
     // account type; answers whether it stored one. Installed by the output format editor.
     std::function<bool(const QString& name, qint64 forceType)> editOutputFormat;
+    // Asked when a walk has ended with transactions to write, before the output file is
+    // touched: answering false leaves the file as it is and ends the session without a word.
+    // The batch converter uses it to refuse a run in which transactions needed a decision.
+    std::function<bool(qint64 count)> outputWanted;
 
     // ---- State, for the views and tests ----
 
@@ -371,6 +375,9 @@ public:
     bool running() const { return m_running; }
     bool sessionWindowShown() const { return m_sessionWindowShown; }
     bool clipboardIntakePending() const { return m_clipboardTimer.isActive(); }
+    // The extension of the output file the run writes: "qif", or "csv" or "txt" by the output
+    // format's separator.
+    QString outputExtension() const;
     // The run's date range as the last run computed it.
     QDate runFromDate() const { return m_fromDate; }
     QDate runToDate() const { return m_toDate; }
@@ -411,7 +418,6 @@ private:
     void setDateField(FieldState& field, const QDate& date);
     std::optional<QDate> readDateField(FieldState& field);
     bool runGoesToInvestmentConverter() const;
-    QString outputExtension() const;
     QString qifHeader() const;
     // The bank converter's text reader over the byte copy, and the walk started or resumed.
     bool readFormattedText(const char* bytes, const InputFormatRecord& format);

@@ -26,14 +26,16 @@ void seedDescriptions()
     if (descriptions.exists())
         return;
     descriptions.createEmpty();
+    QStringList seeds;
     const QVariantList instructions = Instructions().getInstructionsArray();
     for (const QVariant& item : instructions) {
         const QVariantMap instruction = item.toMap();
-        descriptions.addDescription(text(instruction, instr::descriptionMatch));
-        descriptions.addDescription(text(instruction, instr::newDescription));
+        seeds.append(text(instruction, instr::descriptionMatch));
+        seeds.append(text(instruction, instr::newDescription));
         for (const QVariant& variant : array(instruction, instr::amounts))
-            descriptions.addDescription(text(variant.toMap(), amt::amountDescription));
+            seeds.append(text(variant.toMap(), amt::amountDescription));
     }
+    descriptions.addDescriptions(seeds);
 }
 
 } // namespace
@@ -50,9 +52,17 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
                         formatWithArgument(unreadableStoreText, store->keptAsidePath()));
     }
 
-    // Every store change below asks for a write; start-up writes the store once, at its end.
-    ZuPrefs::WriteBatch batch(store.get());
+    {
+        // Every store change below asks for a write; start-up writes the store once, at its end.
+        ZuPrefs::WriteBatch batch(store.get());
+        settleStore();
+    }
+    store->synchronize(); // due even when nothing changed: the first start creates the file
+    return store;
+}
 
+void settleStore()
+{
     settings::optionListUpkeep();
     settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
 
@@ -64,9 +74,6 @@ std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& le
 
     storeEveryInputFormatAgain();
     seedDescriptions();
-
-    store->synchronize(); // due even when nothing changed: the first start creates the file
-    return store;
 }
 
 } // namespace tallyfox

@@ -34,6 +34,14 @@ class ZuPrefs;
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());
 
+// Steps 5 to 9 on the store gPrefs points to, through the installed prompts: what every launch
+// makes of a store before a session uses it (the option upkeep with its question, the date
+// formatters, the defaults with the update question, the input formats stored again, the
+// description list seeded). It writes nothing itself; every change asks the store for a write.
+// startUp runs it between loading the store and writing it; the batch converter runs it on a
+// store that is never written.
+void settleStore();
+
 // The alert about a store file that could not be read ("%@" is where the old file was kept).
 inline const QString unreadableStoreMessage = QStringLiteral("Settings Could Not Be Read");
 inline const QString unreadableStoreText = QStringLiteral(

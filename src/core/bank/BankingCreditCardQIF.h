@@ -245,6 +245,11 @@ public:
     // The actions both dialogues offer. Each does nothing unless the walk waits in a dialogue.
     // Skip: the current record is not written; the walk goes on with the next.
     void skipTransaction();
+    // Pass: the current record is written as it was read and prepared (its own description,
+    // memo, amount, number and category, the splits it carries: what a record passing through
+    // without instructions gets), and the walk goes on with the next. For a front end that has
+    // no user to make an instruction and takes such transactions as they stand.
+    void passTransaction();
     // Ends the run now, keeping what was written.
     void skipRemaining();
     // Back to the record before, whose output is cut from the text; the written count is

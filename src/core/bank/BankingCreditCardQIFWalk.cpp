@@ -412,6 +412,25 @@ void BankingCreditCardQIF::skipTransaction()
     startNewTransaction(false);
 }
 
+void BankingCreditCardQIF::passTransaction()
+{
+    if (!m_walking || m_waiting == Waiting::Nothing)
+        return;
+    // The record as the walk prepared it (its amount already normalised), written with the
+    // fields of a record that passes through.
+    const TransactionRecord record = currentRecord();
+    processSplits(record.contains(txn::splits) ? std::optional<QVariantList>(array(record, txn::splits))
+                                               : std::nullopt);
+    const QString sameNumber = sessionOutputNumber();
+    write(record, optionalText(record, txn::description), optionalText(record, txn::memo),
+          optionalText(record, txn::amount), sameNumber.isEmpty() ? optionalText(record, txn::number) : sameNumber,
+          optionalText(record, txn::category));
+    ++currentTransactionIndex;
+    ++numberOfTransactionsAppended;
+    extractedCheckNumber.reset();
+    startNewTransaction(false);
+}
+
 void BankingCreditCardQIF::skipRemaining()
 {
     if (!m_walking || m_waiting == Waiting::Nothing)

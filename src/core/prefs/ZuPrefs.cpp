@@ -228,13 +228,26 @@ ZuPrefs::ZuPrefs(const QString& applicationID, const QString& newApplicationID)
             keepUnreadableFileAside();
         }
     }
+    markImportDone();
+    if (!newApplicationID.isEmpty())
+        m_prefsPath = pathForIdentifier(newApplicationID);
+}
+
+std::unique_ptr<ZuPrefs> ZuPrefs::inMemory(QVariantMap contents)
+{
+    std::unique_ptr<ZuPrefs> store(new ZuPrefs());
+    store->m_prefs = std::move(contents);
+    store->markImportDone();
+    return store;
+}
+
+void ZuPrefs::markImportDone()
+{
     if (!m_prefs.contains(storekey::convertedFromPlist)) {
         // The legacy user-defaults domain of the platform does not exist here, so the one-time
         // import finds nothing to add; the marker records that it has been done.
         m_prefs.insert(storekey::convertedFromPlist, true);
     }
-    if (!newApplicationID.isEmpty())
-        m_prefsPath = pathForIdentifier(newApplicationID);
 }
 
 void ZuPrefs::keepUnreadableFileAside()
@@ -396,6 +409,8 @@ bool ZuPrefs::synchronize()
         return true;
     }
     m_writeDue = false;
+    if (m_prefsPath.isEmpty())
+        return true; // a store of no file: what it holds lives in memory only
     const QString folder = QFileInfo(m_prefsPath).absolutePath();
     if (!QDir().mkpath(folder))
         return false;

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace tallyfox {
 
 // The keys the store keeps for itself.
@@ -31,6 +33,12 @@ public:
     // cannot be read is renamed aside (see keptAsidePath) and the store starts empty, marked
     // with "reconstructedAfterCorruption". Apart from that move nothing is written while loading.
     explicit ZuPrefs(const QString& applicationID, const QString& newApplicationID = QString());
+
+    // A store over `contents` (the dictionary of a store file read elsewhere) that belongs to no
+    // file: it behaves as a loaded store in every way but one, that nothing it holds is ever
+    // written (synchronize answers true and leaves the disk alone; prefsPath is empty). The
+    // batch converter works on one, so that a run leaves the user's store as it was.
+    static std::unique_ptr<ZuPrefs> inMemory(QVariantMap contents);
 
     // The stored value itself; invalid when absent.
     QVariant objectForKey(const QString& key) const;
@@ -94,6 +102,8 @@ public:
     static QString pathForIdentifier(const QString& applicationID);
 
 private:
+    ZuPrefs() = default;
+    void markImportDone();
     void keepUnreadableFileAside();
 
     QVariantMap m_prefs;

@@ -3,6 +3,7 @@
 #include "core/rules/StringListStore.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace tallyfox {
@@ -17,6 +18,8 @@ public:
 
     // Adds a description in order unless it is empty or exactly an entry already.
     void addDescription(const QString& description);
+    // Adds many at once, as addDescription would one after the other, with one store write.
+    void addDescriptions(const QStringList& descriptions);
 
     QVariantList getDescriptionsArray() const { return list(); } // empty when there is no list
     void setDescriptionsArray(const QVariantList& list) { store(list); }

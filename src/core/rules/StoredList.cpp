@@ -2,6 +2,8 @@
 
 #include "core/prefs/ZuPrefs.h"
 
+#include <algorithm>
+
 namespace tallyfox::storedlist {
 
 bool exists(const QString& key)
@@ -30,19 +32,31 @@ void write(const QString& key, const QVariantList& list)
 qsizetype indexOfString(const QVariantList& list, const QString& text)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).toString() == text)
+        // Lists read from the store hold strings: compared in place, without a copy each.
+        const QVariant& entry = list.at(i);
+        if (entry.typeId() == QMetaType::QString) {
+            if (*static_cast<const QString*>(entry.constData()) == text)
+                return i;
+        } else if (entry.toString() == text) {
             return i;
+        }
     }
     return -1;
 }
 
 qsizetype sortedInsertionIndex(const QVariantList& list, const QString& text, qsizetype end)
 {
-    for (qsizetype i = 0; i < end; ++i) {
-        if (QString::compare(list.at(i).toString(), text, Qt::CaseInsensitive) > 0)
-            return i;
+    // The first entry of the sorted part that sorts after the text, found by halving.
+    qsizetype low = 0;
+    qsizetype high = std::min(end, list.size());
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (QString::compare(list.at(middle).toString(), text, Qt::CaseInsensitive) > 0)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return end;
+    return low;
 }
 
 } // namespace tallyfox::storedlist

@@ -22,7 +22,7 @@ void write(const QString& key, const QVariantList& list);
 qsizetype indexOfString(const QVariantList& list, const QString& text);
 
 // Index before which `text` goes to keep `list[0, end)` sorted without regard to case: the first
-// entry there that sorts after it, or `end`.
+// entry there that sorts after it, or `end`. The part must be sorted (it is found by halving).
 qsizetype sortedInsertionIndex(const QVariantList& list, const QString& text, qsizetype end);
 
 } // namespace tallyfox::storedlist

@@ -188,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                 u"^\n!Type:Bank\nD1/2/24\nT5\n^\n"_s,
                 0, u"Bank"_s, 11, u"Checking"_s}));
 
+TEST_F(IntakeTest, aUTF8ByteOrderMarkBeforeTheHeaderIsDropped)
+{
+    open(u"in.qif"_s, fromMacRoman("\xEF\xBB\xBF!Type:Bank\nD1/2/24\nT5\n^\n"));
+    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
+    EXPECT_EQ(gType, BankType);
+    EXPECT_FALSE(controller->doingExtract());
+    EXPECT_EQ(controller->fileAsLines().first(), u"D1/2/24"_s);
+}
+
 TEST_F(IntakeTest, theLinesTheReaderGetsStartAfterTheHeader)
 {
     open(u"in.qif"_s, u"\n!Type:Bank\nD1/2/24\nT5\n^\n"_s);

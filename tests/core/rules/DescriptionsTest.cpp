@@ -33,6 +33,24 @@ TEST_F(DescriptionsTest, addingKeepsTheListSortedAndSkipsExactDuplicates)
     EXPECT_EQ(descriptions.numberOfItems(), 6);
 }
 
+TEST_F(DescriptionsTest, addingManyAtOnceGivesTheListOfAddingThemOneByOne)
+{
+    const QStringList existing{u"amazon"_s, u"Kroger"_s, u"safeway"_s};
+    const QStringList added{u"Safeway"_s, u"AMAZON"_s, u"Zoo"_s, u"amazon"_s, u"Amazon"_s, u""_s,
+                            u"kroger"_s,  u"7-Eleven"_s, u"Zoo"_s, u"safeway"_s};
+    for (const QString& d : existing)
+        descriptions.addDescription(d);
+    for (const QString& d : added)
+        descriptions.addDescription(d);
+    const QStringList oneByOne = stored();
+
+    gPrefs->removeObjectForKey(listKey::descriptions);
+    for (const QString& d : existing)
+        descriptions.addDescription(d);
+    descriptions.addDescriptions(added);
+    EXPECT_EQ(stored(), oneByOne);
+}
+
 TEST_F(DescriptionsTest, anEmptyListIsAListThatExists)
 {
     descriptions.createEmpty();

@@ -1,0 +1,612 @@
+#include "cli/BatchConverter.h"
+
+#include "core/app/Controller.h"
+#include "core/app/SessionGlobals.h"
+#include "core/app/Startup.h"
+#include "core/base/AppIdentity.h"
+#include "core/base/Clock.h"
+#include "core/base/Records.h"
+#include "core/informat/Formats.h"
+#include "core/informat/RenameFormatWindow.h"
+#include "core/listimport/ImportQuickenExport.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/prefs/KeyedArchive.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/OutputDates.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/rules/Categories.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox::batch {
+
+namespace {
+
+const QString programName = u"tallyfox-convert"_s;
+
+// The program's messages use carriage returns between paragraphs; on a terminal they become one
+// line.
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    return line.simplified();
+}
+
+QString quotedList(const QStringList& names)
+{
+    if (names.isEmpty())
+        return u"none"_s;
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.append(u'"' + name + u'"');
+    return quoted.join(u", "_s);
+}
+
+QStringList inputFormatNames()
+{
+    QStringList names;
+    const Formats formats;
+    for (qsizetype i = 0; i < formats.numberOfFormats(); ++i) {
+        if (const std::optional<InputFormatRecord> format = formats.formatAtIndex(i))
+            names.append(text(*format, informat::name));
+    }
+    return names;
+}
+
+QStringList outputFormatNames()
+{
+    QStringList names;
+    for (const QVariant& format : gPrefs->objectForKey(outformat::listKey).toList())
+        names.append(text(format.toMap(), outformat::name));
+    return names;
+}
+
+// The output format named on the command line, as the store spells it; QIF for none.
+QString outputFormatName(const QString& given)
+{
+    if (given.isEmpty() || given.compare(outformat::qifName, Qt::CaseInsensitive) == 0)
+        return outformat::qifName;
+    return given;
+}
+
+// The extension the session gives the output file of that format.
+QString extensionFor(const QString& formatName)
+{
+    if (formatName == outformat::qifName)
+        return u"qif"_s;
+    const std::optional<OutputFormatRecord> format = OutputFormats().formatForName(formatName);
+    return format && OutputFormats::isCommaSeparated(*format) ? u"csv"_s : u"txt"_s;
+}
+
+// A date given on the command line: ISO (2024-01-31), or as the program shows dates.
+std::optional<QDate> readDate(const QString& given)
+{
+    const QDate iso = QDate::fromString(given, Qt::ISODate);
+    if (iso.isValid())
+        return iso;
+    std::optional<QDate> date = gOutputDateLongFormat.parse(given);
+    if (date && date->year() <= 999) {
+        if (const std::optional<QDate> shortYear = gOutputDateShortFormat.parse(given))
+            date = shortYear;
+    }
+    return date;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// The store entries that a run changes for the main window's sake: the remembered run settings
+// and folder, and the options the converter sets for its own run. They are put back before the
+// store is written, so that --learn keeps what was learned and nothing else.
+const QStringList runEntries = {settings::controlSettings, settings::lastRootDirectory, options::listKey};
+
+// The name an imported input format is stored under: its own, unless a stored format has it
+// already, which is then kept as it is and the import refused.
+class KeepNameWindow final : public RenameFormatWindow {
+public:
+    explicit KeepNameWindow(QString* refused) : m_refused(refused) {}
+    void runModal(RenameFormatDialog& dialog) override
+    {
+        const RenameFormatState& state = dialog.controlTextDidChange(dialog.state().name);
+        if (state.duplicateShown || !dialog.ok()) {
+            *m_refused = state.name;
+            dialog.cancel();
+        }
+    }
+
+private:
+    QString* m_refused;
+};
+
+} // namespace
+
+BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
+    : m_options(std::move(options)), m_out(out), m_err(err)
+{
+    setPrompts(this);
+    setFilePanels(this);
+}
+
+BatchConverter::~BatchConverter()
+{
+    setPrompts(nullptr);
+    setFilePanels(nullptr);
+    if (gPrefs == m_store.get())
+        gPrefs = nullptr;
+}
+
+void BatchConverter::fail(const QString& message)
+{
+    m_err << programName << u": "_s << message << Qt::endl;
+}
+
+void BatchConverter::note(const QString& message)
+{
+    m_err << programName << u": "_s << message << Qt::endl;
+}
+
+// ---- The store ----
+
+bool BatchConverter::openStore()
+{
+    m_storePath = m_options.prefsPath.isEmpty() ? ZuPrefs::pathForIdentifier(applicationIdentifier())
+                                                : QFileInfo(m_options.prefsPath).absoluteFilePath();
+    QVariantMap contents;
+    const QFileInfo info(m_storePath);
+    if (info.exists()) {
+        const std::optional<QVariant> root =
+            KeyedArchive::readFile(m_storePath, KeyedArchive::Form::ArchiveOrPropertyList);
+        if (!root || root->typeId() != QMetaType::QVariantMap) {
+            fail(u"The preference store \"%1\" cannot be read; it is left as it is."_s.arg(m_storePath));
+            return false;
+        }
+        contents = root->toMap();
+    } else if (!m_options.prefsPath.isEmpty() && !m_options.learn) {
+        fail(u"There is no preference store \"%1\" (with --learn one is made there)."_s.arg(m_storePath));
+        return false;
+    }
+
+    m_store = ZuPrefs::inMemory(std::move(contents));
+    gPrefs = m_store.get();
+    m_storeAsRead = m_store->prefs();
+    connectErrorWarningToFormats();
+    // What every launch makes of a store before a session uses it; its questions are answered
+    // by alert() below.
+    settleStore();
+    for (const QString& key : runEntries)
+        m_runEntries.insert(key, m_store->objectForKey(key));
+    return true;
+}
+
+bool BatchConverter::saveStore()
+{
+    for (auto it = m_runEntries.cbegin(); it != m_runEntries.cend(); ++it) {
+        if (it.value().isValid())
+            m_store->setObject(it.value(), it.key());
+        else
+            m_store->removeObjectForKey(it.key());
+    }
+    if (!m_options.learn || m_store->prefs() == m_storeAsRead)
+        return true;
+    if (!QDir().mkpath(QFileInfo(m_storePath).absolutePath()) ||
+        !KeyedArchive::writeFile(m_storePath, QVariant(m_store->prefs()))) {
+        fail(u"The preference store \"%1\" could not be written; what this run learned is not kept."_s.arg(
+            m_storePath));
+        return false;
+    }
+    return true;
+}
+
+// ---- The run ----
+
+int BatchConverter::run()
+{
+    if (!openStore())
+        return exitBadInput;
+
+    // The dates of the range, read as the main window reads them.
+    if (!m_options.from.isEmpty() && !readDate(m_options.from)) {
+        fail(u"--from: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
+            m_options.from, gOutputDateLongFormat.format(QDate(2024, 1, 31))));
+        return exitBadInput;
+    }
+    if (!m_options.to.isEmpty() && !readDate(m_options.to)) {
+        fail(u"--to: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
+            m_options.to, gOutputDateLongFormat.format(QDate(2024, 1, 31))));
+        return exitBadInput;
+    }
+    const QString formatName = outputFormatName(m_options.outputFormat);
+    if (formatName != outformat::qifName && !OutputFormats().formatForName(formatName)) {
+        fail(u"There is no output format named \"%1\". The stored output formats: %2."_s.arg(
+            formatName, quotedList(outputFormatNames())));
+        return exitBadInput;
+    }
+    if (!m_options.inputFormat.isEmpty() && !Formats().formatForName(m_options.inputFormat)) {
+        fail(u"There is no input format named \"%1\". The stored input formats: %2."_s.arg(
+            m_options.inputFormat, quotedList(inputFormatNames())));
+        return exitBadInput;
+    }
+
+    int code = exitDone;
+    for (const QString& input : std::as_const(m_options.inputs))
+        code = std::max(code, convert(input));
+    if (!saveStore())
+        code = exitBadInput;
+    return code;
+}
+
+QString BatchConverter::defaultOutputPath(const QString& input, const QString& extension) const
+{
+    const QFileInfo info(input);
+    const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+    const QString path = base + u'.' + extension;
+    if (QFileInfo(path).absoluteFilePath() == info.absoluteFilePath() || samePath(path, input))
+        return base + u"-converted."_s + extension;
+    return path;
+}
+
+int BatchConverter::convert(const QString& input)
+{
+    m_input = input;
+    m_finished = false;
+    m_failed = false;
+    m_imported = false;
+    m_summary.clear();
+    m_undecided = 0;
+
+    const QFileInfo info(input);
+    if (info.isDir()) {
+        fail(u"%1: is a folder, not a file to convert."_s.arg(input));
+        return exitBadInput;
+    }
+    const QString formatName = outputFormatName(m_options.outputFormat);
+    m_outputPath = m_options.output.isEmpty() ? defaultOutputPath(input, extensionFor(formatName))
+                                              : QFileInfo(m_options.output).absoluteFilePath();
+    if (samePath(m_outputPath, input) || m_outputPath == info.absoluteFilePath()) {
+        fail(u"%1: the output file would replace the input."_s.arg(input));
+        return exitBadInput;
+    }
+
+    // The run's settings as the main window would remember them, so that the intake fills the
+    // window in with them; the options that belong to the window's choices for this run.
+    const auto dateTime = [](const QDate& date) { return QVariant(QDateTime(date, QTime(0, 0))); };
+    const QDate today = clock::today();
+    qint64 which = allTransactions;
+    QDate from = today;
+    QDate to = today;
+    if (m_options.lastMonth) {
+        which = lastMonth;
+    } else if (!m_options.from.isEmpty() || !m_options.to.isEmpty()) {
+        which = dateRange;
+        from = m_options.from.isEmpty() ? QDate(1900, 1, 1) : *readDate(m_options.from);
+        to = m_options.to.isEmpty() ? runsettings::distantFuture.addDays(-1) : *readDate(m_options.to);
+    }
+    QVariant outputDate = dateTime(today);
+    if (m_options.date) {
+        const std::optional<QDate> date = readDate(*m_options.date);
+        outputDate = date ? QVariant(gOutputDateLongFormat.format(*date)) : QVariant(*m_options.date);
+    }
+    gPrefs->setObject(
+        QVariantMap{
+            {runsettings::whichTransactions, which},
+            {runsettings::dateFrom, dateTime(from)},
+            {runsettings::dateTo, dateTime(to)},
+            {runsettings::outputDate, outputDate},
+            {runsettings::outputNumberString, m_options.number.value_or(QString())},
+            {runsettings::outputFilePath, m_outputPath},
+            {runsettings::outputFormat, formatName},
+            {runsettings::inputQIFType, qint64(0)},
+        },
+        settings::controlSettings);
+    QVariantList optionList = m_runEntries.value(options::listKey).toList();
+    optionList.removeIf([](const QVariant& item) {
+        return item.toString() == options::runAutomatically || item.toString() == options::append;
+    });
+    // Appending QIF is the preference "append": the file names the account it belongs to. Other
+    // output is appended to through the append switch alone.
+    if (m_options.append && formatName == outformat::qifName)
+        optionList.append(options::append);
+    gPrefs->setObject(optionList, options::listKey);
+
+    if (!Categories().exists()) {
+        // The session's one-time warning about a store without categories, once for each run
+        // (only --learn keeps the empty list that silences it).
+        note(oneLine(sessiontext::noCategoriesText));
+        Categories().createEmpty();
+    }
+
+    Controller session;
+    m_session = &session;
+    BankingCreditCardQIF& bank = session.bankingCreditCardQIF();
+    bank.setConfirmationPresenter(this);
+    bank.setNewInstructionPresenter(this);
+    session.outputWanted = [this](qint64) { return m_undecided == 0; };
+    session.applicationDidFinishLaunching();
+
+    QString refusedName;
+    KeepNameWindow keepName(&refusedName);
+    session.formats().setRenameFormatWindow(&keepName);
+
+    int code = exitBadInput;
+    session.actuallyProcessFile(info.absoluteFilePath());
+    if (info.suffix() == lxef::extension) {
+        if (!refusedName.isEmpty())
+            fail(u"%1: a stored input format is named \"%2\" already; it is kept, and this one is not "
+                 u"imported."_s.arg(input, refusedName));
+        code = m_imported ? exitDone : exitBadInput;
+    } else if (session.sessionWindowShown() && applySettings(session)) {
+        // Text that begins like QIF is taken for QIF, as the application takes it; there the
+        // window offers to read it as text instead.
+        const bool takenForQIF = session.windowState().dontTreatAsQIFButton;
+        session.processTheTransactions();
+        drive();
+        if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
+            note(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
+                input));
+        if (m_undecided > 0) {
+            fail(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
+                input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
+            code = exitUndecided;
+        } else if (m_finished && !m_failed) {
+            m_out << m_summary << Qt::endl;
+            code = exitDone;
+        }
+    }
+    if (session.sessionWindowShown())
+        session.doneWithFile();
+    m_session = nullptr;
+    return code;
+}
+
+bool BatchConverter::applySettings(Controller& session)
+{
+    // The input format: the one named, or the one the intake chose for text.
+    if (!m_options.inputFormat.isEmpty()) {
+        if (!session.doingExtract()) {
+            if (!session.windowState().dontTreatAsQIFButton) {
+                fail(u"%1: --input-format reads text, and this input is OFX, which is read as it is."_s.arg(
+                    m_input));
+                return false;
+            }
+            session.dontTreatAsQIF();
+            if (!session.sessionWindowShown())
+                return false; // the text holds no date: refused in the session's words
+        }
+        session.controlTextDidChange(MainWindowField::inputFormatText, m_options.inputFormat);
+    }
+    if (session.doingExtract() &&
+        !session.formats().formatForName(session.windowState().inputFormatText.text)) {
+        fail(u"%1: no stored input format matches this text. Name one with --input-format; the stored input "
+             u"formats: %2."_s.arg(m_input, quotedList(inputFormatNames())));
+        return false;
+    }
+
+    const QString formatName = outputFormatName(m_options.outputFormat);
+    session.controlTextDidChange(MainWindowField::outputFormatText, formatName);
+    if (session.windowState().outputFormatText.text != formatName) {
+        fail(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(
+            m_input, formatName, session.windowState().inputAccountType));
+        return false;
+    }
+
+    // The account, where the output names one: from the list the window offers, or (for a
+    // delimited format with an account column) any name. The field may hold the input's own
+    // account number; the list's only account stands for an empty field.
+    const MainWindowState& window = session.windowState();
+    if (window.quickenAccountText.shown) {
+        const QString name = m_options.account.isEmpty() ? window.quickenAccountText.text : m_options.account;
+        const bool listed = window.quickenAccountText.items.contains(name) ||
+                            (name.isEmpty() && window.quickenAccountText.items.size() == 1);
+        if (!session.accounts().allowsAnyName() && !listed) {
+            if (m_options.account.isEmpty())
+                fail(u"%1: name the account with --account. The accounts: %2."_s.arg(
+                    m_input, quotedList(window.quickenAccountText.items)));
+            else
+                fail(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
+                    m_input, name, quotedList(window.quickenAccountText.items)));
+            return false;
+        }
+        session.controlTextDidChange(MainWindowField::quickenAccountText, name);
+    }
+
+    if (!applyRange(session))
+        return false;
+
+    if (session.windowState().sameDateSwitch.enabled)
+        session.setSameDateSwitch(m_options.date.has_value());
+    if (session.windowState().sameNumberSwitch.enabled)
+        session.setSameNumberSwitch(m_options.number.has_value());
+
+    if (!applyAppend(session))
+        return false;
+    if (!session.windowState().processTheTransactionsButton)
+        return explainDisabledRun(session);
+    return true;
+}
+
+bool BatchConverter::applyRange(Controller& session)
+{
+    if (session.windowState().transactionsContinuation)
+        return true; // a continuation goes on with the transactions it holds
+    if (m_options.lastMonth) {
+        session.selectWhichTransactions(lastMonth);
+        return true;
+    }
+    if (m_options.from.isEmpty() && m_options.to.isEmpty()) {
+        session.selectWhichTransactions(allTransactions);
+        return true;
+    }
+    session.selectWhichTransactions(dateRange);
+    if (!session.dateRangeOK()) {
+        fail(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(
+            session.windowState().dateFromString.text, session.windowState().dateToString.text));
+        return false;
+    }
+    return true;
+}
+
+bool BatchConverter::applyAppend(Controller& session)
+{
+    const MainWindowState& window = session.windowState();
+    if (!m_options.append) {
+        session.setAppendSwitch(false);
+        return true;
+    }
+    if (window.appendSwitch.shown) {
+        if (window.appendPopUp.shown)
+            session.selectAppendPopUp(0);
+        session.setAppendSwitch(true);
+        return true;
+    }
+    // QIF is appended to a file that begins with the account it belongs to, as this program
+    // writes it when appending; any other file is not touched.
+    if (QFileInfo::exists(m_outputPath)) {
+        fail(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
+             u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
+                 m_input, m_outputPath));
+        return false;
+    }
+    session.setAppendSwitch(false); // a new file, which later runs append to
+    return true;
+}
+
+bool BatchConverter::explainDisabledRun(const Controller& session)
+{
+    const MainWindowState& window = session.windowState();
+    if (window.quickenAccountText.shown && window.quickenAccountText.text.isEmpty()) {
+        fail(u"%1: name the account with --account. The accounts: %2."_s.arg(
+            m_input, quotedList(window.quickenAccountText.items)));
+    } else {
+        fail(u"%1: the run cannot start with these settings."_s.arg(m_input));
+    }
+    return false;
+}
+
+void BatchConverter::drive()
+{
+    BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    while (bank.walking()) {
+        switch (bank.waiting()) {
+        case BankingCreditCardQIF::Waiting::Confirmation:
+            if (!bank.confirmOK(bank.confirmationState().input())) {
+                note(u"%1: transaction %2 left out: its category was refused."_s.arg(m_input,
+                                                                                     transactionText()));
+                bank.skipTransaction();
+            }
+            break;
+        case BankingCreditCardQIF::Waiting::NewInstruction:
+            unmatched();
+            break;
+        case BankingCreditCardQIF::Waiting::Nothing:
+            return; // waits for no dialogue this converter answers
+        }
+    }
+}
+
+void BatchConverter::unmatched()
+{
+    BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    switch (m_options.unmatched) {
+    case Unmatched::Pass:
+        bank.passTransaction();
+        return;
+    case Unmatched::Skip:
+        note(u"%1: transaction %2 left out: it matches no instruction."_s.arg(m_input, transactionText()));
+        bank.skipTransaction();
+        return;
+    case Unmatched::Fail:
+        ++m_undecided;
+        note(u"%1: transaction %2 matches no instruction."_s.arg(m_input, transactionText()));
+        bank.skipTransaction();
+        return;
+    }
+}
+
+QString BatchConverter::transactionText() const
+{
+    const BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    const qint64 index = bank.currentTransactionIndex;
+    if (index < 0 || index >= bank.qif.size())
+        return QString::number(index + 1);
+    const QVariantMap record = bank.qif.at(index).toMap();
+    return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), text(record, txn::date),
+                                      text(record, txn::description), text(record, txn::amount));
+}
+
+// ---- Prompts: the fixed policy ----
+
+int BatchConverter::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
+{
+    if (message == ImportQuickenExport::alertTitle && buttons.size() == 2)
+        return m_options.importLists ? 0 : 1;
+    if (message == settings::updatesMessage)
+        return 1; // no checks for updates on the converter's account
+    if (message == sessiontext::finishedTitle) {
+        m_finished = true;
+        m_summary = oneLine(informativeText);
+        return 0;
+    }
+    if (message == lxef::importedTitle) {
+        m_imported = true;
+        m_out << oneLine(informativeText) << Qt::endl;
+        return 0;
+    }
+    const QString where = m_input.isEmpty() ? QString() : m_input + u": "_s;
+    if (message == sessiontext::outputNotWrittenTitle) {
+        m_failed = true;
+        fail(where + oneLine(informativeText));
+        return 1; // nowhere else to save them
+    }
+    if (message == settings::primaryUsageMessage)
+        return 1; // a store without options: its instructions are meant to be used
+    if (!buttons.isEmpty())
+        return 0; // the default button
+    if (message == sessiontext::outputDiscardedTitle)
+        return 0; // the failure was told above
+    fail(where + oneLine(message) + u": "_s + oneLine(informativeText));
+    return 0;
+}
+
+TransactionWarningAnswer BatchConverter::transactionWarning(const TransactionWarningState& state)
+{
+    note(u"%1: a transaction that cannot be read is left out: %2 %3"_s.arg(m_input, oneLine(state.message),
+                                                                           oneLine(state.text)));
+    return {true, false};
+}
+
+CancelSheetAnswer BatchConverter::cancelSheet()
+{
+    return {CancelAnswer::Stop, false, false};
+}
+
+void BatchConverter::informationalSheet(const QString& title, const QString& text)
+{
+    note(oneLine(title) + u": "_s + oneLine(text));
+}
+
+// ---- File panels: the output file ----
+
+std::optional<QString> BatchConverter::openFile(const OpenPanelRequest& request)
+{
+    if (request.accessory == PanelAccessory::AppendView)
+        return m_outputPath;
+    return std::nullopt;
+}
+
+std::optional<QString> BatchConverter::saveFile(const SavePanelRequest& request)
+{
+    if (request.accessory == PanelAccessory::ContinuationView)
+        return std::nullopt;
+    return m_outputPath;
+}
+
+} // namespace tallyfox::batch

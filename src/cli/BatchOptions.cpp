@@ -1,0 +1,152 @@
+#include "cli/BatchOptions.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox::batch {
+
+QString helpText()
+{
+    return uR"(Usage: tallyfox-convert [options] INPUT...
+
+Converts bank and credit-card statements (QIF, OFX/QFX, or text and CSV in a stored input
+format) into QIF or a stored output format, with the instructions, lists and formats kept in
+Tallyfox's preference store. Each INPUT is converted on its own.
+
+Options:
+  --prefs FILE            use this preference store instead of your own
+  --input-format NAME     read text with this stored input format (default: the stored
+                          format whose match text the input holds); also reads a QIF file as text
+  --output FILE           write the output here (default: beside each input, as NAME.qif, or
+                          NAME-converted.qif when the input is itself NAME.qif)
+  --output-format NAME    a stored output format (default: QIF)
+  --account NAME          the account the output names, where the output names one
+  --from DATE, --to DATE  only transactions dated from DATE to DATE, both included (DATE as
+                          2024-01-31, or as Tallyfox shows dates: month/day/year or
+                          day/month/year, as set in its preferences)
+  --last-month            only the transactions of last month
+  --append                add to the end of the output file instead of replacing it
+  --date TEXT             give every transaction this date
+  --number TEXT           give every transaction this number
+  --unmatched=POLICY      a transaction that matches no instruction is
+                            pass: written as read, with its own category (the default)
+                            skip: left out, and named on standard error
+                            fail: named on standard error; nothing is written, exit code 1
+  --import-lists          take the account, category and security lists of a finance
+                          program's list export found in the input (default: leave them)
+  --learn                 keep what the run adds to the store (descriptions, categories,
+                          imported lists); without it the store is never changed
+  --help                  show this text
+  --version               show the version
+
+Transactions that need confirmation are accepted as shown. A transaction that cannot be read is
+left out, with a message on standard error.
+
+Exit codes: 0 done, 1 transactions needed a decision under --unmatched=fail, 2 bad input or
+usage, or the output could not be written.
+)"_s;
+}
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments)
+{
+    ParsedCommandLine result;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption prefs(u"prefs"_s, {}, u"FILE"_s);
+    const QCommandLineOption inputFormat(u"input-format"_s, {}, u"NAME"_s);
+    const QCommandLineOption output(u"output"_s, {}, u"FILE"_s);
+    const QCommandLineOption outputFormat(u"output-format"_s, {}, u"NAME"_s);
+    const QCommandLineOption account(u"account"_s, {}, u"NAME"_s);
+    const QCommandLineOption from(u"from"_s, {}, u"DATE"_s);
+    const QCommandLineOption to(u"to"_s, {}, u"DATE"_s);
+    const QCommandLineOption lastMonth(u"last-month"_s);
+    const QCommandLineOption append(u"append"_s);
+    const QCommandLineOption date(u"date"_s, {}, u"TEXT"_s);
+    const QCommandLineOption number(u"number"_s, {}, u"TEXT"_s);
+    const QCommandLineOption unmatched(u"unmatched"_s, {}, u"POLICY"_s);
+    const QCommandLineOption importLists(u"import-lists"_s);
+    const QCommandLineOption learn(u"learn"_s);
+    const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
+    const QCommandLineOption version(u"version"_s);
+    parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
+                       number, unmatched, importLists, learn, help, version});
+
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = ParsedCommandLine::Action::Help;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = ParsedCommandLine::Action::Version;
+        return result;
+    }
+
+    // Every option that takes a value takes one only.
+    for (const QCommandLineOption* option :
+         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched}) {
+        if (parser.values(*option).size() > 1) {
+            result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
+            return result;
+        }
+    }
+
+    BatchOptions& o = result.options;
+    o.inputs = parser.positionalArguments();
+    o.prefsPath = parser.value(prefs);
+    o.inputFormat = parser.value(inputFormat);
+    o.output = parser.value(output);
+    o.outputFormat = parser.value(outputFormat);
+    o.account = parser.value(account);
+    o.from = parser.value(from);
+    o.to = parser.value(to);
+    o.lastMonth = parser.isSet(lastMonth);
+    o.append = parser.isSet(append);
+    if (parser.isSet(date))
+        o.date = parser.value(date);
+    if (parser.isSet(number))
+        o.number = parser.value(number);
+    o.importLists = parser.isSet(importLists);
+    o.learn = parser.isSet(learn);
+
+    if (parser.isSet(unmatched)) {
+        const QString policy = parser.value(unmatched);
+        if (policy == u"pass"_s)
+            o.unmatched = Unmatched::Pass;
+        else if (policy == u"skip"_s)
+            o.unmatched = Unmatched::Skip;
+        else if (policy == u"fail"_s)
+            o.unmatched = Unmatched::Fail;
+        else {
+            result.error = u"--unmatched takes pass, skip or fail, not \"%1\"."_s.arg(policy);
+            return result;
+        }
+    }
+
+    if (o.inputs.isEmpty()) {
+        result.error = u"No input file is given."_s;
+        return result;
+    }
+    if (o.lastMonth && (!o.from.isEmpty() || !o.to.isEmpty())) {
+        result.error = u"--last-month and --from or --to cannot be given together."_s;
+        return result;
+    }
+    if ((parser.isSet(from) && o.from.isEmpty()) || (parser.isSet(to) && o.to.isEmpty())) {
+        result.error = u"--from and --to take a date."_s;
+        return result;
+    }
+    if (!o.output.isEmpty() && o.inputs.size() > 1 && !o.append) {
+        result.error = u"--output names one file, and each of several inputs would replace the one before: "
+                       u"give --append to add them to it one after the other, or leave --output out to "
+                       u"write each beside its input."_s;
+        return result;
+    }
+    result.action = ParsedCommandLine::Action::Convert;
+    return result;
+}
+
+} // namespace tallyfox::batch

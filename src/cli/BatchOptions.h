@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tallyfox::batch {
+
+// What to do with a transaction that no instruction matches, where the application would ask
+// for a new instruction.
+enum class Unmatched {
+    Pass, // written as read, with its own description and category
+    Skip, // not written; named on standard error
+    Fail, // named on standard error; nothing is written and the exit code is 1
+};
+
+// The command line of the batch converter, read and checked.
+struct BatchOptions {
+    QStringList inputs;
+    QString prefsPath; // empty: the user's own store
+    QString inputFormat;
+    QString output; // empty: beside each input
+    QString outputFormat;
+    QString account;
+    QString from; // the range's ends as given; empty: open
+    QString to;
+    bool lastMonth = false;
+    bool append = false;
+    std::optional<QString> date;   // one date for every transaction
+    std::optional<QString> number; // one number for every transaction
+    Unmatched unmatched = Unmatched::Pass;
+    bool importLists = false;
+    bool learn = false;
+};
+
+// What reading the command line came to.
+struct ParsedCommandLine {
+    enum class Action { Convert, Help, Version, Error } action = Action::Error;
+    BatchOptions options;
+    QString error; // for Error: what is wrong, in one sentence
+};
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// The text of --help.
+QString helpText();
+
+// The exit codes.
+constexpr int exitDone = 0;
+constexpr int exitUndecided = 1; // transactions needed a decision under --unmatched=fail
+constexpr int exitBadInput = 2;  // bad input or usage, or the output could not be written
+
+} // namespace tallyfox::batch

@@ -1,0 +1,422 @@
+// The batch converter run as its users run it: the program in a process of its own, with a
+// store a user of these statements could have (a few instructions, categories, accounts, an
+// output format, and the input formats of the corpus statements learned as the learning
+// dialogue stores them). Every file of the corpus goes through it, and so do the policy cases;
+// each run's exit code, standard output and error, whether the store changed, and every file
+// it wrote are kept as a transcript in tests/e2e/expected/ and compared byte for byte.
+//
+// After a deliberate change, write the transcripts anew and review the differences:
+//   tests/e2e/regenerate.sh
+#include "CorpusStatements.h"
+
+#include "core/base/AppIdentity.h"
+#include "core/informat/Formats.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/prefs/KeyedArchive.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/rules/Accounts.h"
+#include "core/rules/Amounts.h"
+#include "core/rules/Categories.h"
+#include "core/rules/Instructions.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace tallyfox;
+using namespace tallyfox::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString storeName = u"store.prefs"_s;
+
+// ---- The store ----
+
+InstructionRecord instruction(const QString& match, const QString& description, const QString& category)
+{
+    InstructionRecord rule{{instr::descriptionMatch, match}, {instr::category, category}};
+    if (!description.isEmpty())
+        rule.insert(instr::newDescription, description);
+    return rule;
+}
+
+// The store a user of these statements could have, in gPrefs.
+void buildStore()
+{
+    ZuPrefs::WriteBatch batch(gPrefs);
+    // A user who answered the first-run question "Add categories", with the upkeep done.
+    gPrefs->setObject(QVariantList{options::textConfirmAllTransactions, options::converted22,
+                                   options::accountsInCategories},
+                      options::listKey);
+    gPrefs->setBool(false, settings::checkForUpdates);
+
+    Categories categories;
+    for (const QString& category :
+         {u"Dining"_s, u"Groceries"_s, u"Household"_s, u"Cash"_s, u"Income:Salary"_s, u"Auto:Fuel"_s,
+          u"Entertainment"_s, u"Bank Charges"_s, u"Housing:Mortgage"_s, u"Interest Exp"_s})
+        EXPECT_TRUE(categories.addCategory(category)) << category.toStdString();
+    Accounts().setAccountsArray({AccountRecord{{acct::name, u"Checking"_s}, {acct::type, acct::bankType}},
+                                 AccountRecord{{acct::name, u"Visa"_s}, {acct::type, acct::creditCardType}}});
+    categories.updateAccounts();
+
+    Instructions instructions;
+    instructions.setInstruction(instruction(u"STARBUCKS"_s, u"Starbucks"_s, u"Dining"_s));
+    instructions.setInstruction(instruction(u"TARGET"_s, u"Target"_s, u"Household"_s));
+    instructions.setInstruction(instruction(u"ATM WITHDRAWAL"_s, QString(), u"Cash"_s));
+    instructions.setInstruction(instruction(u"Whole Foods"_s, u"Whole Foods Market"_s, u"Groceries"_s));
+    instructions.setInstruction(instruction(u"Safeway"_s, QString(), u"Groceries"_s));
+    instructions.setInstruction(instruction(u"Shell"_s, u"Shell Oil"_s, u"Auto:Fuel"_s));
+    instructions.setInstruction(instruction(u"Metreon"_s, u"Metreon Theaters"_s, u"Entertainment"_s));
+    instructions.setInstruction(instruction(u"Bank Fee"_s, QString(), u"Bank Charges"_s));
+    instructions.setInstruction(instruction(u"Deposit"_s, QString(), u"Income:Salary"_s));
+    instructions.setInstruction(instruction(u"JoBob"_s, u"Jo Bob Biggs"_s, u"Entertainment"_s));
+    // A payroll deposit written with a memo, and the mortgage payment split into principal and
+    // interest for its usual amount.
+    InstructionRecord payroll = instruction(u"Payroll"_s, u"Employer Payroll"_s, u"Income:Salary"_s);
+    payroll.insert(instr::newMemo, u"Salary"_s);
+    instructions.setInstruction(payroll);
+    InstructionRecord mortgage = instruction(u"Bank Of Mortgage"_s, QString(), u"Housing:Mortgage"_s);
+    Amounts::setAmount({{amt::amount, u"-1,000.00"_s},
+                        {amt::amountDescription, u"Mortgage Payment"_s},
+                        {amt::amountCategory, u"Housing:Mortgage"_s},
+                        {amt::amountMemo, u"Monthly"_s}},
+                       mortgage);
+    instructions.setInstruction(mortgage);
+
+    OutputFormats().addFormat(OutputFormatRecord{
+        {outformat::name, u"Spreadsheet"_s},
+        {outformat::separator, outformat::comma},
+        {outformat::type, outformat::bankType},
+        {outformat::amount, outformat::oneAmount},
+        {outformat::order,
+         QVariantList{column::date, column::description, column::category, column::amount, column::memo}},
+        {outformat::present, QVariantList{true, true, true, true, true}},
+    });
+
+    for (const Statement& s : corpusStatements())
+        learnFormat(s, readFile(corpusPath(u"csv/"_s + QLatin1StringView(s.corpus))));
+}
+
+// ---- Runs and transcripts ----
+
+struct RunResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class BatchConvert : public IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        IsolatedTest::SetUp();
+        ASSERT_TRUE(m_work.isValid());
+        freshPrefs();
+        buildStore();
+        ASSERT_TRUE(KeyedArchive::writeFile(storePath(), QVariant(gPrefs->prefs())));
+        m_storeBytes = readFile(storePath());
+    }
+
+    QString storePath() const { return m_work.filePath(storeName); }
+    QString workFile(const QString& name) const { return m_work.filePath(name); }
+
+    // Runs the converter in `folder` with the arguments ("$STORE" and "$OUT/" stand for the
+    // store and the work folder).
+    RunResult convert(const QStringList& arguments, const QString& folder)
+    {
+        QStringList expanded;
+        for (QString argument : arguments)
+            expanded.append(
+                argument.replace(u"$STORE"_s, storePath()).replace(u"$OUT/"_s, m_work.path() + u'/'));
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, homePath());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TALLYFOX_CONVERT), expanded);
+        RunResult run;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "tallyfox-convert did not finish: " << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        m_transcript += "$ tallyfox-convert " + arguments.join(u' ').toUtf8() + '\n';
+        m_transcript += "exit " + QByteArray::number(run.exitCode) + '\n';
+        m_transcript += "stdout:\n" + hidePaths(run.out) + "stderr:\n" + hidePaths(run.err);
+        return run;
+    }
+
+    // The work folder's files other than the store, and whether the store changed, into the
+    // transcript; then the transcript compared with the expected one (or written, when
+    // regenerating).
+    void checkTranscript(const QString& name)
+    {
+        m_transcript +=
+            "store " + QByteArray(readFile(storePath()) == m_storeBytes ? "unchanged" : "changed") + '\n';
+        QStringList files = QDir(m_work.path()).entryList(QDir::Files, QDir::Name);
+        files.removeAll(storeName);
+        for (const QString& file : files)
+            m_transcript += "== " + file.toUtf8() + '\n' + readFile(workFile(file));
+
+        const QString expectedPath = QStringLiteral(TALLYFOX_E2E_EXPECTED) + u'/' + name + u".txt"_s;
+        if (qEnvironmentVariableIsSet("TALLYFOX_E2E_REGENERATE")) {
+            QDir().mkpath(QFileInfo(expectedPath).absolutePath());
+            QSaveFile file(expectedPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(m_transcript) == m_transcript.size() &&
+                        file.commit())
+                << expectedPath.toStdString();
+            return;
+        }
+        const QByteArray expected = readFile(expectedPath);
+        ASSERT_FALSE(expected.isEmpty())
+            << "no transcript " << expectedPath.toStdString() << " (tests/e2e/regenerate.sh writes it)";
+        EXPECT_EQ(m_transcript.toStdString(), expected.toStdString()) << name.toStdString();
+    }
+
+    QByteArray hidePaths(QByteArray text) const
+    {
+        text.replace(QFile::encodeName(storePath()), "$STORE");
+        text.replace(QFile::encodeName(m_work.path()), "$OUT");
+        text.replace(QFile::encodeName(QStringLiteral(TALLYFOX_CORPUS)), "$CORPUS");
+        return text;
+    }
+
+    QTemporaryDir m_work;
+    QByteArray m_storeBytes;
+    QByteArray m_transcript;
+};
+
+// ---- Every file of the corpus ----
+
+// The corpus files as "<kind>/<file>".
+std::vector<std::string> corpusFiles()
+{
+    std::vector<std::string> files;
+    for (const QString& kind : {u"qif"_s, u"ofx"_s, u"csv"_s, u"lists"_s, u"invest"_s}) {
+        const QDir folder(corpusPath(kind));
+        for (const QString& file : folder.entryList(QDir::Files, QDir::Name))
+            files.push_back(QString(kind + u"/"_s + file).toStdString());
+    }
+    return files;
+}
+
+class CorpusFile : public BatchConvert, public ::testing::WithParamInterface<std::string> {};
+
+// Each file as a user converts it with their store: the output beside the others in one
+// folder, every choice left to the session.
+TEST_P(CorpusFile, convertsAsTheTranscriptShows)
+{
+    const QString relative = QString::fromStdString(GetParam());
+    const QString kind = relative.section(u'/', 0, 0);
+    const QString file = relative.section(u'/', 1);
+    const RunResult run =
+        convert({u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/converted.qif"_s, file}, corpusPath(kind));
+    // Whatever the file holds, the converter answers in its words and with one of its codes.
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2) << run.err.toStdString();
+    if (run.exitCode == 0)
+        EXPECT_TRUE(run.out.contains("output")) << run.out.toStdString();
+    else
+        EXPECT_FALSE(run.err.isEmpty());
+    checkTranscript(u"corpus/"_s + relative);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+// ---- The policies and the command line ----
+
+struct PolicyCase {
+    const char* name;
+    const char* folder; // under tests/data; the converter runs there
+    // One or more runs, one after the other, on the same store and work folder.
+    std::vector<QStringList> runs;
+};
+
+const PolicyCase policyCases[] = {
+    // A transaction that matches no instruction stops the run with code 1 and writes nothing,
+    // and every such transaction is named; with skip they are left out.
+    {"unmatchedFail",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=fail"_s,
+       u"jgnash-bank1.qif"_s}}},
+    {"unmatchedSkip",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=skip"_s,
+       u"jgnash-bank1.qif"_s}}},
+    // Every transaction matched: fail has nothing to refuse.
+    {"unmatchedFailAllMatched",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--unmatched=fail"_s,
+       u"qif2json-normalTransactions.qif"_s}}},
+    // Appending: the first run makes the file with its account header, the second adds to it.
+    {"appendTwice",
+     "corpus/ofx",
+     {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"fixofx-checking.ofx"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
+    // Several inputs appended to one file in one run.
+    {"appendSeveralInputs",
+     "corpus/ofx",
+     {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"fixofx-checking.ofx"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
+    // Appending needs the account, and a QIF file that is not the program's own is not touched.
+    {"appendNeedsAccount",
+     "corpus/ofx",
+     {{u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--output"_s, u"$OUT/checking.qif"_s,
+       u"fixofx-checking.ofx"_s}}},
+    {"appendRefusesForeignQIF",
+     "corpus/ofx",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/plain.qif"_s, u"fixofx-checking.ofx"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/plain.qif"_s, u"ledgerautosync-checking-payee-match.ofx"_s}}},
+    // The range, ISO and as the program writes dates, and one date and number for all.
+    {"dateRange",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--from"_s, u"2018-12-18"_s, u"--to"_s,
+       u"12/19/2018"_s, u"actual-data.qif"_s}}},
+    {"sameDateAndNumber",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--date"_s, u"2024-02-29"_s,
+       u"--number"_s, u"1001"_s, u"jgnash-bank1.qif"_s}}},
+    // A delimited output format, and appending to its file.
+    {"spreadsheetOutput",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--output"_s, u"$OUT/out.csv"_s,
+       u"qif2json-normalTransactions.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--append"_s, u"--output"_s,
+       u"$OUT/out.csv"_s, u"rubyqif-3_records_mmddyy.qif"_s}}},
+    // The output format is for bank transactions only.
+    {"outputFormatOfAnotherType",
+     "corpus/ofx",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Spreadsheet"_s, u"--output"_s, u"$OUT/out.csv"_s,
+       u"ofxrb-credit_card_statement_102.ofx"_s}}},
+    // Text whose format has no match text, named; its dates (month/year/day) are not among the
+    // forms the intake looks for, so it is refused as text without a date.
+    {"textWithoutADateTheIntakeReads",
+     "corpus/csv",
+     {{u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Hledger Tabs"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"hledger-csv-sample.tsv"_s}}},
+    // A CSV file whose header begins like a QIF date line is taken for QIF; named, its input
+    // format reads it as text.
+    {"textTakenForQIF",
+     "corpus/csv",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-mint.csv"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Mint"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"csv2ofx-mint.csv"_s}}},
+    // A finance program's list export: its lists are not taken unless asked for.
+    {"listsAnsweredNo",
+     "corpus/lists",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"quiffen-test.qif"_s}}},
+    // The lists taken for the run only, then kept with --learn.
+    {"listsImported",
+     "corpus/lists",
+     {{u"--prefs"_s, u"$STORE"_s, u"--import-lists"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"quiffen-test.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--import-lists"_s, u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"quiffen-test.qif"_s}}},
+    // Text confirmed as shown, learned: the descriptions and categories reach the store.
+    {"learnFromConfirmations",
+     "corpus/csv",
+     {{u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"csv2ofx-capitalone.csv"_s}}},
+    // A statement transaction without an amount is left out and named; the others are written.
+    {"unreadableTransaction",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"missing-amount.ofx"_s}}},
+    // Bad input and usage: each told, code 2, nothing written.
+    {"missingInput",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"no-such-file.qif"_s}}},
+    {"usageErrors",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--unmatched=sometimes"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"jgnash-bank1.qif"_s,
+       u"actual-data.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--last-month"_s, u"--from"_s, u"2024-01-01"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--from"_s, u"someday"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-01-01"_s, u"--output"_s,
+       u"$OUT/out.qif"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"Nonesuch"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Nonesuch"_s, u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$OUT/no-store.prefs"_s, u"jgnash-bank1.qif"_s},
+      {u"--bogus"_s}}},
+    {"outputNotWritable",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/no-such-folder/out.qif"_s, u"jgnash-bank1.qif"_s}}},
+    {"outputWouldReplaceInput",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"jgnash-bank1.qif"_s, u"jgnash-bank1.qif"_s}}},
+    {"helpAndVersion", "corpus/qif", {{u"--help"_s}, {u"--version"_s}}},
+};
+
+class PolicyRun : public BatchConvert, public ::testing::WithParamInterface<PolicyCase> {};
+
+TEST_P(PolicyRun, convertsAsTheTranscriptShows)
+{
+    const PolicyCase& c = GetParam();
+    for (const QStringList& arguments : c.runs)
+        convert(arguments, dataPath(QString::fromLatin1(c.folder)));
+    checkTranscript(u"policy/"_s + QString::fromLatin1(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, PolicyRun, ::testing::ValuesIn(policyCases),
+                         [](const ::testing::TestParamInfo<PolicyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The default output file: beside the input, never over it.
+TEST_F(BatchConvert, writesBesideTheInputUnlessThatIsTheInput)
+{
+    for (const QString& name : {u"statement.ofx"_s, u"checking.qif"_s}) {
+        const QString source =
+            corpusPath(name.endsWith(u"ofx"_s) ? u"ofx/fixofx-checking.ofx"_s : u"qif/jgnash-bank1.qif"_s);
+        ASSERT_TRUE(QFile::copy(source, workFile(name)));
+    }
+    EXPECT_EQ(convert({u"--prefs"_s, u"$STORE"_s, u"statement.ofx"_s}, m_work.path()).exitCode, 0);
+    EXPECT_EQ(convert({u"--prefs"_s, u"$STORE"_s, u"checking.qif"_s}, m_work.path()).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(workFile(u"statement.qif"_s)));
+    EXPECT_TRUE(QFileInfo::exists(workFile(u"checking-converted.qif"_s)));
+    EXPECT_EQ(readFile(workFile(u"checking.qif"_s)), readFile(corpusPath(u"qif/jgnash-bank1.qif"_s)));
+}
+
+// Without --prefs the converter works with the user's own store in the home folder, and changes
+// it only with --learn.
+TEST_F(BatchConvert, leavesTheUsersOwnStoreAloneWithoutLearn)
+{
+    const QString own = ZuPrefs::pathForIdentifier(applicationIdentifier());
+    QFile::remove(own);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    ASSERT_TRUE(QFile::copy(storePath(), own));
+    const QByteArray before = readFile(own);
+    const RunResult run =
+        convert({u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readFile(own), before);
+    const RunResult learned = convert(
+        {u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
+    EXPECT_EQ(learned.exitCode, 0) << learned.err.toStdString();
+    EXPECT_NE(readFile(own), before);
+}
+
+} // namespace
