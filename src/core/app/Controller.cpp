@@ -631,6 +631,30 @@ void Controller::setAccountFilter(qint64 filter)
         m_window.quickenAccountText.text.clear();
 }
 
+void Controller::setAccountType(qint64 type)
+{
+    gType = type;
+    // A bank input may go to a credit-card account and the other way round when all names show.
+    const bool either = type == BankType || type == CreditCardType;
+    setAccountFilter(either && isOn(options::showAllAccountNames) ? BankOrCreditCardType : type);
+}
+
+bool Controller::checkListsBeforeReading()
+{
+    return checkCategories() && (!isOn(options::append) || checkAccountsForAppend());
+}
+
+void Controller::showReadingOptions(bool qifOptions, bool qfxOptions)
+{
+    m_window.extractFormatPrompt = false;
+    m_window.extractFormatPrompt2 = false;
+    m_window.inputFormatText.shown = false;
+    m_window.qifTypePopUp = qifOptions;
+    m_window.inputQIFType.selected = 0;
+    m_window.qfxTypePopUp = qfxOptions;
+    m_window.qfxInputType.selected = 0;
+}
+
 void Controller::fillOutputFormatList()
 {
     m_outputFormats.setOutputFormatText(m_window.outputFormatText.text);
@@ -641,25 +665,20 @@ void Controller::fillOutputFormatList()
 void Controller::qifBranch(qsizetype typeLine)
 {
     m_doingExtract = false;
-    if (!checkCategories())
-        return;
-    if (isOn(options::append) && !checkAccountsForAppend())
+    if (!checkListsBeforeReading())
         return;
 
     const bool continuing = m_continuationData.has_value();
-    const bool showAll = isOn(options::showAllAccountNames);
     const QString& type = m_fileAsLines.at(typeLine);
     qsizetype removed = typeLine;
     if (type == u"!Type:Bank"_s) {
-        gType = BankType;
+        setAccountType(BankType);
         removed = typeLine + 1;
         m_window.inputAccountType = sessiontext::bankLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : BankType);
     } else if (type == u"!Type:CCard"_s) {
-        gType = CreditCardType;
+        setAccountType(CreditCardType);
         removed = typeLine + 1;
         m_window.inputAccountType = sessiontext::creditCardLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : CreditCardType);
     } else if (type == u"!Type:Invst"_s) {
         if (!continuing) {
             refuse(sessiontext::invalidInputTitle, sessiontext::investmentQIFText);
@@ -668,21 +687,14 @@ void Controller::qifBranch(qsizetype typeLine)
         gType = InvestmentType;
         m_window.inputAccountType = sessiontext::investmentLabel;
     } else {
-        gType = BankOrCreditCardType;
+        setAccountType(BankOrCreditCardType);
         m_window.inputAccountType = sessiontext::bankOrCreditCardLabel;
-        setAccountFilter(BankOrCreditCardType);
     }
 
     fillOutputFormatList();
     m_fileAsLines.remove(0, removed);
     m_skippedLines = removed;
-    m_window.qifTypePopUp = !continuing;
-    m_window.inputQIFType.selected = 0;
-    m_window.inputFormatText.shown = false;
-    m_window.qfxTypePopUp = false;
-    m_window.qfxInputType.selected = 0;
-    m_window.extractFormatPrompt = false;
-    m_window.extractFormatPrompt2 = false;
+    showReadingOptions(!continuing, false);
     m_window.dontTreatAsQIFButton = !continuing;
     m_controlHelpAnchor = anchorQIF;
     commonEnd();
@@ -702,37 +714,25 @@ void Controller::ofxBranch()
             }
         }
     }
-    if (!checkCategories())
-        return;
-    if (isOn(options::append) && !checkAccountsForAppend())
+    if (!checkListsBeforeReading())
         return;
 
-    const bool showAll = isOn(options::showAllAccountNames);
     if (m_fileAsString.contains(u"<BANKMSGSRSV"_s)) {
-        gType = BankType;
+        setAccountType(BankType);
         m_window.inputAccountType = sessiontext::bankLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : BankType);
     } else if (m_fileAsString.contains(u"<CREDITCARDMSGSRSV"_s)) {
-        gType = CreditCardType;
+        setAccountType(CreditCardType);
         m_window.inputAccountType = sessiontext::creditCardLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : CreditCardType);
     } else if (m_fileAsString.contains(u"<INVSTMTMSGSRSV"_s)) {
-        gType = InvestmentType;
+        setAccountType(InvestmentType);
         m_window.inputAccountType = sessiontext::investmentLabel;
-        setAccountFilter(InvestmentType);
     } else {
         refuse(sessiontext::invalidInputTitle, sessiontext::notStatementOFXText);
         return;
     }
 
     fillOutputFormatList();
-    m_window.extractFormatPrompt = false;
-    m_window.extractFormatPrompt2 = false;
-    m_window.qifTypePopUp = false;
-    m_window.inputQIFType.selected = 0;
-    m_window.inputFormatText.shown = false;
-    m_window.qfxTypePopUp = true;
-    m_window.qfxInputType.selected = 0;
+    showReadingOptions(false, true);
     m_controlHelpAnchor = anchorQFX;
     commonEnd();
 }
@@ -818,8 +818,7 @@ void Controller::extract()
 
     if (!chosen) {
         m_window.inputFormatText.text.clear();
-        setAccountFilter(UnknownType);
-        gType = UnknownType;
+        setAccountType(UnknownType);
         fillOutputFormatList();
         m_window.inputAccountType = sessiontext::unknownLabel;
     } else {
@@ -854,19 +853,15 @@ void Controller::inputFormatSet()
         m_window.inputAccountType = type;
         m_window.extractFormatPrompt = true;
         m_window.extractFormatPrompt2 = false;
-        if (type == formattype::investment) {
-            gType = InvestmentType;
-            setAccountFilter(InvestmentType);
-        } else {
-            gType = type == formattype::bank ? BankType : CreditCardType;
-            setAccountFilter(isOn(options::showAllAccountNames) ? BankOrCreditCardType : gType);
-        }
+        if (type == formattype::investment)
+            setAccountType(InvestmentType);
+        else
+            setAccountType(type == formattype::bank ? BankType : CreditCardType);
     } else {
         m_window.inputAccountType = sessiontext::unknownLabel;
         m_window.extractFormatPrompt = name.isEmpty();
         m_window.extractFormatPrompt2 = !name.isEmpty();
-        gType = UnknownType;
-        setAccountFilter(UnknownType);
+        setAccountType(UnknownType);
     }
     fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
@@ -1072,25 +1067,33 @@ void Controller::setAppendSwitch(bool on)
     checkEverythingFilledIn();
 }
 
+namespace {
+
+// Selects an item of a pop-up; an index outside its items changes nothing.
+void selectItem(PopUpState& popUp, qsizetype index)
+{
+    if (index >= 0 && index < popUp.items.size())
+        popUp.selected = index;
+}
+
+} // namespace
+
 void Controller::selectAppendPopUp(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.appendPopUp.items.size())
-        m_window.appendPopUp.selected = index;
+    selectItem(m_window.appendPopUp, index);
 }
 
 void Controller::selectInputQIFType(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.inputQIFType.items.size())
-        m_window.inputQIFType.selected = index;
+    selectItem(m_window.inputQIFType, index);
 }
 
 void Controller::selectQFXInputType(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.qfxInputType.items.size())
-        m_window.qfxInputType.selected = index;
+    selectItem(m_window.qfxInputType, index);
 }
 
 void Controller::learn(bool returnKey)
