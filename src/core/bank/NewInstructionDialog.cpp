@@ -18,14 +18,6 @@ namespace tallyfox {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
-{
-    const auto found = record.constFind(key);
-    if (found == record.constEnd())
-        return std::nullopt;
-    return found->toString();
-}
-
 const QString descriptionMatchOutlet = u"descriptionMatchText"_s;
 const QString categoryOutlet = u"categoryText"_s;
 const QString newDescriptionOutlet = u"newDescriptionText"_s;
