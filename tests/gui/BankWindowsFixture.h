@@ -12,6 +12,7 @@
 #include "core/scan/find.h"
 #include "gui/bank/BankDialogueWindows.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -32,11 +33,6 @@
 
 #include <memory>
 #include <optional>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tallyfox::test {
 

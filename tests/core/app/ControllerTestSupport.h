@@ -6,6 +6,7 @@
 #include "core/app/SessionGlobals.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
+#include "support/QtPrinters.h"
 #include "support/SessionTestSupport.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,7 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for the texts the session's tests compare.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// Readable failure messages for the lists of texts the session's tests compare.
 inline void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << '{';

@@ -8,18 +8,13 @@
 #include "core/prefs/Options.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tallyfox::test {
 
