@@ -12,6 +12,7 @@
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
+#include "support/LongDateReference.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -78,27 +79,6 @@ void walkFields(std::vector<char> bytes, const InputFormatRecord& format)
     }
 }
 
-// The long-date search done the slow way: each pattern of both lists in turn at each position.
-const char* referenceLongDate(const char* text, long* length)
-{
-    const scan::DateLists& lists = scan::dateLists();
-    for (const char* p = text; *p; ++p) {
-        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-            continue;
-        for (const auto* list : {&lists.longDates, &lists.longDatesNoYear}) {
-            for (const scan::LongDateEntry& entry : *list) {
-                long values[scan::ScanPattern::maxNumbers];
-                long consumed = -1;
-                if (entry.format.match(p, values, &consumed) == entry.format.numberCount() && consumed >= 0) {
-                    *length = consumed;
-                    return p;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
 // The fixed numeric shapes read as the C library reads them.
 void compareWithSscanf(const char* text)
 {
@@ -163,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (textEnd - text <= 160) {
         long treeLength = -3, plainLength = -3;
         const char* tree = findDateLong(text, &treeLength);
-        const char* plain = referenceLongDate(text, &plainLength);
+        const char* plain = test::referenceLongDate(text, &plainLength);
         if (tree != plain || (tree && treeLength != plainLength))
             __builtin_trap();
         compareWithSscanf(text);
