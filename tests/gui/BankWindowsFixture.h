@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,26 @@ protected:
     static bool isShown(QWidget* window, const QString& name)
     {
         return find<QWidget>(window, name)->isVisible();
+    }
+
+    // A control that is to be shown with a text.
+    struct Shown {
+        const char* outlet;
+        QString text;
+    };
+    // Each of the controls is shown with its text.
+    static void expectShown(QWidget* window, std::initializer_list<Shown> controls)
+    {
+        for (const Shown& s : controls) {
+            EXPECT_TRUE(isShown(window, QString::fromLatin1(s.outlet))) << s.outlet;
+            EXPECT_EQ(textOf(window, QString::fromLatin1(s.outlet)), s.text) << s.outlet;
+        }
+    }
+    // None of the controls is shown.
+    static void expectHidden(QWidget* window, std::initializer_list<const char*> outlets)
+    {
+        for (const char* hidden : outlets)
+            EXPECT_FALSE(isShown(window, QString::fromLatin1(hidden))) << hidden;
     }
 
     // A click on a button, or near the left edge of a check box, where its box is.
