@@ -407,33 +407,34 @@ bool isRecordKind(const QVariant& value)
            value.typeId() == QMetaType::QVariantMap;
 }
 
+namespace {
+
+// A record scalar that can be written as it is: any but a date that is no date.
+bool isWritableScalar(const QVariant& value)
+{
+    return isRecordScalar(value) && (value.typeId() != QMetaType::QDateTime || value.toDateTime().isValid());
+}
+
+} // namespace
+
 bool inRecordKinds(const QVariant& value, int maxDepth)
 {
     if (maxDepth < 0)
         return false;
+    const auto allIn = [maxDepth](const auto& items) {
+        for (const QVariant& item : items) {
+            if (!inRecordKinds(item, maxDepth - 1))
+                return false;
+        }
+        return true;
+    };
     switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-    case QMetaType::QByteArray:
-        return true;
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid();
     case QMetaType::QVariantList:
-        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData())) {
-            if (!inRecordKinds(item, maxDepth - 1))
-                return false;
-        }
-        return true;
+        return allIn(*static_cast<const QVariantList*>(value.constData()));
     case QMetaType::QVariantMap:
-        for (const QVariant& item : *static_cast<const QVariantMap*>(value.constData())) {
-            if (!inRecordKinds(item, maxDepth - 1))
-                return false;
-        }
-        return true;
+        return allIn(*static_cast<const QVariantMap*>(value.constData()));
     default:
-        return false;
+        return isWritableScalar(value);
     }
 }
 
@@ -456,17 +457,9 @@ std::optional<QVariant> convert(const QVariant& value, int depth)
 {
     if (depth < 0)
         return std::nullopt;
+    if (isWritableScalar(value))
+        return value;
     switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-    case QMetaType::QByteArray:
-        return value;
-    case QMetaType::QDateTime:
-        if (!value.toDateTime().isValid())
-            return std::nullopt;
-        return value;
     case QMetaType::QDate: {
         const QDate day = value.toDate();
         if (!day.isValid())
