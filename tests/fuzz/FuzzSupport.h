@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/prefs/ZuPrefs.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,11 @@ struct Settings {
             return 0;
         --size;
         return *data++;
+    }
+    // The bytes after the settings.
+    QByteArrayView rest() const
+    {
+        return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
     }
 };
 

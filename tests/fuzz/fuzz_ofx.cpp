@@ -27,14 +27,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::uint8_t flags = size > 0 ? data[0] : 0;
-    const std::size_t skip = size < 1 ? size : 1;
+    fuzz::Settings settings{data, size};
+    const std::uint8_t flags = settings.take();
     const bool useType = flags & 1;
     gPrefs->setObject(QVariant(useType ? QStringList{options::useOFXTRNTYPE} : QStringList()),
                       options::listKey);
 
-    const QString text =
-        fromMacRoman(QByteArrayView(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip)));
+    const QString text = fromMacRoman(settings.rest());
     const QDate from = flags & 2 ? QDate(2000, 1, 1) : QDate(1900, 1, 1);
     const QDate to = flags & 4 ? QDate(2010, 12, 31) : QDate(2099, 12, 31);
 

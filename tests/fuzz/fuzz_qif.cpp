@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::uint8_t flags = size > 0 ? data[0] : 0;
-    const std::uint8_t range = size > 1 ? data[1] : 0;
-    const std::size_t skip = size < 2 ? size : 2;
+    fuzz::Settings settings{data, size};
+    const std::uint8_t flags = settings.take();
+    const std::uint8_t range = settings.take();
     gPrefs->setObject(QVariant(optionsFor(flags)), options::listKey);
     gPrefs->setInteger((flags >> 5) + 1, QStringLiteral("bccAmountsPrecision"));
 
@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter.qifInputTypeTag = (flags >> 3) & 7;
     converter.setFormatters();
 
-    QString text =
-        fromMacRoman(QByteArrayView(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip)));
+    QString text = fromMacRoman(settings.rest());
     text.replace(QChar(u'\0'), QChar(u' '));
     QStringList lines;
     findLines(text, &lines);
