@@ -176,6 +176,16 @@ QString countText(qint64 count)
     return count == 1 ? u"1 transaction"_s : u"%1 transactions"_s.arg(count);
 }
 
+// A message of a file the output could not be kept in: the file's name (%1), the system's
+// reason (%2) and how many transactions are waiting (%3).
+QString fileFailureText(const QString& format, const QString& name, const QFileDevice& file, qint64 count)
+{
+    return QString(format)
+        .replace(u"%1"_s, name)
+        .replace(u"%3"_s, countText(count))
+        .replace(u"%2"_s, reasonOf(file));
+}
+
 } // namespace
 
 // ---- Reading options ----
@@ -345,10 +355,7 @@ void Controller::processFile()
 bool Controller::application(const QString& openFile)
 {
     Update update(*this);
-    if (!m_initialized) {
-        enableMenuItems();
-        m_initialized = true;
-    }
+    initializeOnce();
     // A run in progress owns the session's input until its walk ends: a new input must not
     // replace it under the walk.
     if (m_running || (gProcessing && !JustActivated))
@@ -428,10 +435,15 @@ void Controller::processClipboard()
     }
     m_doingClipboard = true;
     m_fileAsString = *text;
+    takeInputFromClipboard();
+    processInput();
+}
+
+void Controller::takeInputFromClipboard()
+{
     m_window.inputFrom = sessiontext::clipboardInputFrom;
     m_source = sessiontext::clipboardSource;
     m_continuationData.reset();
-    processInput();
 }
 
 void Controller::applicationDidBecomeActive()
@@ -454,9 +466,7 @@ void Controller::applicationDidBecomeActive()
     if (!findDateSlash(bytes.constData(), &length) && !findDateDash(bytes.constData(), &length) &&
         !findDateLong(bytes.constData(), &length))
         return;
-    m_window.inputFrom = sessiontext::clipboardInputFrom;
-    m_source = sessiontext::clipboardSource;
-    m_continuationData.reset();
+    takeInputFromClipboard();
     m_pendingClipboard = *text;
     m_clipboardTimer.start();
 }
@@ -471,9 +481,7 @@ void Controller::clipboardTimerFired()
     m_fileAsString = m_pendingClipboard;
     m_pendingClipboard.clear();
     m_doingClipboard = true;
-    m_window.inputFrom = sessiontext::clipboardInputFrom;
-    m_source = sessiontext::clipboardSource;
-    m_continuationData.reset();
+    takeInputFromClipboard();
     processInput();
 }
 
@@ -1749,21 +1757,10 @@ void Controller::writeOutput(qint64 count)
     QByteArray bytes;
     if (keepOld) {
         QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
-            saveOutputElsewhere(QString(sessiontext::appendNotReadText)
-                                    .replace(u"%1"_s, name)
-                                    .replace(u"%3"_s, countText(count))
-                                    .replace(u"%2"_s, reasonOf(old)),
-                                count);
-            return;
-        }
-        bytes = old.readAll();
-        if (old.error() != QFileDevice::NoError) {
-            saveOutputElsewhere(QString(sessiontext::appendNotReadText)
-                                    .replace(u"%1"_s, name)
-                                    .replace(u"%3"_s, countText(count))
-                                    .replace(u"%2"_s, reasonOf(old)),
-                                count);
+        if (old.open(QIODevice::ReadOnly))
+            bytes = old.readAll();
+        if (!old.isOpen() || old.error() != QFileDevice::NoError) {
+            saveOutputElsewhere(fileFailureText(sessiontext::appendNotReadText, name, old, count), count);
             return;
         }
     }
@@ -1772,11 +1769,7 @@ void Controller::writeOutput(qint64 count)
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.commit()) {
-        saveOutputElsewhere(QString(sessiontext::outputNotWrittenText)
-                                .replace(u"%1"_s, name)
-                                .replace(u"%3"_s, countText(count))
-                                .replace(u"%2"_s, reasonOf(file)),
-                            count);
+        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, file, count), count);
         return;
     }
     finished(count, name);
@@ -1823,10 +1816,7 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
             finished(count, fileNameOf(*path));
             return;
         }
-        message = QString(sessiontext::outputNotWrittenText)
-                      .replace(u"%1"_s, fileNameOf(*path))
-                      .replace(u"%3"_s, countText(count))
-                      .replace(u"%2"_s, reasonOf(file));
+        message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), file, count);
     }
     render();
     statusAlert().title(sessiontext::outputDiscardedTitle,
@@ -1894,10 +1884,15 @@ QVariantMap Controller::continuationSettings() const
 void Controller::applicationDidFinishLaunching()
 {
     Update update(*this);
-    if (!m_initialized) {
-        enableMenuItems();
-        m_initialized = true;
-    }
+    initializeOnce();
+}
+
+void Controller::initializeOnce()
+{
+    if (m_initialized)
+        return;
+    enableMenuItems();
+    m_initialized = true;
 }
 
 void Controller::doneWithFile()

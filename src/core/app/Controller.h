@@ -397,6 +397,10 @@ private:
     void display();
     void focus(MainWindowField field);
     void clipboardTimerFired();
+    // The clipboard becomes the session's input: shown as its source, no continuation with it.
+    void takeInputFromClipboard();
+    // What the first launch or opened file does once: the menus become usable.
+    void initializeOnce();
     void setNormalLayout();
     void setContinuationLayout();
     void qifBranch(qsizetype typeLine);
