@@ -4,6 +4,7 @@
 // helpers that drive the windows as a user does (click, type, choose).
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/WalkSession.h"
+#include "core/bank/WalkTestSupport.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
@@ -36,18 +37,6 @@
 #include <optional>
 
 namespace tallyfox::test {
-
-// The session's run-wide values, as a test sets them.
-class FixedWalkSession final : public WalkSession {
-public:
-    QString date;
-    QString number;
-    QString outputDate() const override { return date; }
-    QString outputNumber() const override { return number; }
-    bool markAsCleared() const override { return false; }
-    bool markAsUncleared() const override { return false; }
-    QVariantMap continuationSettings() const override { return {}; }
-};
 
 class BankWindowsTest : public IsolatedTest {
 protected:
@@ -249,7 +238,7 @@ protected:
     }
 
     BankingCreditCardQIF converter;
-    FixedWalkSession session;
+    FixedSession session;
     std::optional<ScriptedPrompts> user;
     std::unique_ptr<BankDialogueWindows> windows;
     QString header = QStringLiteral("!Type:Bank\n");
