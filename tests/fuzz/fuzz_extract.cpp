@@ -5,17 +5,12 @@
 // The first bytes choose the input format (separator kind, switches, the date characters, the
 // date field's position) and the date range; the rest is the text. The engine works on its own
 // copies, so the text is handed over as a NUL-terminated string as the session makes it.
-#include "core/base/AppIdentity.h"
-#include "core/base/Clock.h"
+#include "FuzzSupport.h"
+
 #include "core/base/MacRoman.h"
 #include "core/informat/Extract.h"
 #include "core/informat/FormatKeys.h"
-#include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
-
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,18 +20,6 @@
 using namespace tallyfox;
 
 namespace {
-
-struct Settings {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t take()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-};
 
 const QString& fieldKind(std::uint8_t byte)
 {
@@ -58,29 +41,18 @@ QString oneCharacter(std::uint8_t byte)
     return QString(QChar(macRomanToUnicode(byte)));
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A home of its own, so the store never touches the user's.
-    static QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    static ZuPrefs prefs(applicationIdentifier());
-    gPrefs = &prefs;
-    clock::setNowForTesting(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
+    fuzz::useOwnStore();
+    fuzz::fixClock();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Settings settings{data, size};
+    fuzz::Settings settings{data, size};
     const std::uint8_t kind = settings.take();
     const std::uint8_t flags = settings.take();
     const std::uint8_t delimiter = settings.take();
@@ -91,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t range = settings.take();
     const std::uint8_t columns = settings.take();
 
-    std::vector<char> bytes(settings.data, settings.data + settings.size);
-    bytes.push_back('\0');
+    std::vector<char> bytes = fuzz::copyOf(settings.data, settings.size);
     const char* text = bytes.data();
     const qsizetype textLength = qsizetype(std::strlen(text));
 
@@ -127,20 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Extract extract;
     const bool found = extract.parseTransactionsForCString(text, format);
     const QList<QByteArray>& lines = extract.transactionsAsLines();
-    check(found == !lines.isEmpty());
+    fuzz::require(found == !lines.isEmpty());
     qsizetype total = 0;
     for (const QByteArray& line : lines) {
-        check(!line.contains('\0'));
+        fuzz::require(!line.contains('\0'));
         total += line.size();
     }
     // Date to date, the cut transactions and the one byte dropped before each later date make up
     // the text from the first transaction on.
     if (found && !format.contains(informat::oneTransactionPerLine)) {
-        check(total + lines.size() - 1 <= textLength);
+        fuzz::require(total + lines.size() - 1 <= textLength);
         if (format.contains(informat::firstLineStartsWithTransactionDate))
-            check(total + lines.size() - 1 == textLength);
+            fuzz::require(total + lines.size() - 1 == textLength);
     } else {
-        check(total <= textLength);
+        fuzz::require(total <= textLength);
     }
 
     if (found) {
@@ -150,17 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qsizetype answers = 0;
         while (const std::optional<QStringList> fields =
                    extract.nextTransactionUsingFormat(format, from, to)) {
-            check(++answers <= lines.size());
-            check(extract.transactionIndex() > previous && extract.transactionIndex() < lines.size());
+            fuzz::require(++answers <= lines.size());
+            fuzz::require(extract.transactionIndex() > previous && extract.transactionIndex() < lines.size());
             previous = extract.transactionIndex();
-            check(!lines.at(previous).isEmpty());
+            fuzz::require(!lines.at(previous).isEmpty());
             if (fields->first() == errorrow::marker && fields->size() == 3)
                 continue;
             const qint64 d = format.value(informat::date).toLongLong();
-            check(d >= 0 && d < fields->size());
-            check(!fields->at(d).isEmpty());
+            fuzz::require(d >= 0 && d < fields->size());
+            fuzz::require(!fields->at(d).isEmpty());
             if (format.contains(informat::ofx))
-                check(fields->size() == 2);
+                fuzz::require(fields->size() == 2);
         }
     }
 
@@ -175,13 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     controls.columnCount = columns % 40;
     controls.enclosingWidth = double(columns) * 7;
     const SampleTableLayout layout = extract.parseFields(controls);
-    check(layout.sizedColumns >= 1 && layout.sizedColumns <= Extract::maxShownColumns);
-    check(layout.columnWidth >= 0);
-    check(extract.numberOfRowsInTableView() <= extract.transactionsAsLines().size());
+    fuzz::require(layout.sizedColumns >= 1 && layout.sizedColumns <= Extract::maxShownColumns);
+    fuzz::require(layout.columnWidth >= 0);
+    fuzz::require(extract.numberOfRowsInTableView() <= extract.transactionsAsLines().size());
     for (const QVariantMap& row : extract.transactionsAsFields()) {
-        check(row.size() <= controls.columnCount);
+        fuzz::require(row.size() <= controls.columnCount);
         for (const QVariant& shown : row)
-            check(shown.toString().size() <= Extract::maxShownFieldBytes);
+            fuzz::require(shown.toString().size() <= Extract::maxShownFieldBytes);
     }
     return 0;
 }

@@ -4,45 +4,23 @@
 // of -1 or a sum of the four bits, an index within the lines, only accepted lists replaced
 // (in the stores' form), and nothing stored when the lists are damaged.
 
+#include "FuzzSupport.h"
+
 #include "core/app/Prompts.h"
-#include "core/base/AppIdentity.h"
 #include "core/base/MacRoman.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/listimport/ImportQuickenExport.h"
-#include "core/prefs/ZuPrefs.h"
 #include "core/rules/RuleKeys.h"
+#include "core/scan/find.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 using namespace tallyfox;
 
 namespace {
-
-// The intake's line split: "\r\n" when the text uses it (at "\n" with every "\r" removed when it
-// mixes in bare "\n" ends), else "\r", else "\n"; empty lines kept.
-QStringList splitInputLines(const QString& text)
-{
-    const QStringList crlf = text.split(QStringLiteral("\r\n"));
-    if (crlf.size() >= 2) {
-        QStringList lf = text.split(u'\n');
-        if (lf.size() <= crlf.size())
-            return crlf;
-        for (QString& line : lf)
-            line.remove(u'\r');
-        return lf;
-    }
-    const QStringList cr = text.split(u'\r');
-    if (cr.size() >= 2)
-        return cr;
-    return text.split(u'\n');
-}
 
 class FuzzedAnswers final : public Prompts {
 public:
@@ -80,15 +58,7 @@ public:
     void informationalSheet(const QString&, const QString&) override { std::abort(); }
 };
 
-std::unique_ptr<QTemporaryDir> home;
-std::unique_ptr<ZuPrefs> store;
 FuzzedAnswers user;
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool isTextRecord(const QVariant& value, const QString& first, const QString& second)
 {
@@ -121,17 +91,8 @@ bool inStoresForm(const QString& key)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The store goes to a home of its own, never the user's; in memory where the system has a
-    // memory file system, since every run writes the store.
-    const QString memoryFolder = QStringLiteral("/dev/shm");
-    home = QFileInfo(memoryFolder).isWritable()
-               ? std::make_unique<QTemporaryDir>(memoryFolder + QStringLiteral("/tallyfox-fuzz-XXXXXX"))
-               : std::make_unique<QTemporaryDir>();
-    if (!home->isValid())
-        std::abort();
-    qputenv("HOME", QFile::encodeName(home->path()));
-    store = std::make_unique<ZuPrefs>(applicationIdentifier());
-    gPrefs = store.get();
+    // Every run writes the store.
+    fuzz::useOwnStore(/*inMemory=*/true);
     setPrompts(&user);
     return 0;
 }
@@ -157,37 +118,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString text =
         fromMacRoman(QByteArrayView(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1)));
-    const QStringList lines = splitInputLines(text);
+    QStringList lines;
+    findLines(text, &lines); // as the intake splits them
 
     constexpr qsizetype unset = -7;
     qsizetype index = unset;
     const int result = ImportQuickenExport().process(lines, &index, QStringLiteral("File \"fuzz.qif\""));
 
-    check(index == unset || (index >= 0 && index <= lines.size()));
+    fuzz::require(index == unset || (index >= 0 && index <= lines.size()));
     if (index != unset && index < lines.size())
-        check(lines.at(index) == QStringLiteral("!Account")); // only an account header stops the scan
+        fuzz::require(lines.at(index) == QStringLiteral("!Account")); // only an account header stops the scan
     if (result == ImportQuickenExport::Damaged) {
-        check(user.questions == 0);
-        check(gPrefs->objectForKey(listKey::accounts).toList() == ownAccounts);
-        check(gPrefs->objectForKey(listKey::categories).toList() == ownCategories);
-        check(gPrefs->objectForKey(listKey::securities).toList() == ownSecurities);
+        fuzz::require(user.questions == 0);
+        fuzz::require(gPrefs->objectForKey(listKey::accounts).toList() == ownAccounts);
+        fuzz::require(gPrefs->objectForKey(listKey::categories).toList() == ownCategories);
+        fuzz::require(gPrefs->objectForKey(listKey::securities).toList() == ownSecurities);
         return 0;
     }
-    check(result >= 0 && result <= 15);
-    check(index != unset);
-    check((result & 7) == user.yes);
-    check(user.questions <= 3);
+    fuzz::require(result >= 0 && result <= 15);
+    fuzz::require(index != unset);
+    fuzz::require((result & 7) == user.yes);
+    fuzz::require(user.questions <= 3);
     if (result & ImportQuickenExport::AccountsReplaced)
-        check(inStoresForm(listKey::accounts));
+        fuzz::require(inStoresForm(listKey::accounts));
     else
-        check(gPrefs->objectForKey(listKey::accounts).toList() == ownAccounts);
+        fuzz::require(gPrefs->objectForKey(listKey::accounts).toList() == ownAccounts);
     if (result & ImportQuickenExport::CategoriesReplaced)
-        check(inStoresForm(listKey::categories));
+        fuzz::require(inStoresForm(listKey::categories));
     else
-        check(gPrefs->objectForKey(listKey::categories).toList() == ownCategories);
+        fuzz::require(gPrefs->objectForKey(listKey::categories).toList() == ownCategories);
     if (result & ImportQuickenExport::SecuritiesReplaced)
-        check(inStoresForm(listKey::securities));
+        fuzz::require(inStoresForm(listKey::securities));
     else
-        check(gPrefs->objectForKey(listKey::securities).toList() == ownSecurities);
+        fuzz::require(gPrefs->objectForKey(listKey::securities).toList() == ownSecurities);
     return 0;
 }

@@ -7,33 +7,21 @@
 //
 // The first byte chooses the options and the input-type tag, the second the date range; the
 // rest is the file.
+#include "FuzzSupport.h"
+
 #include "core/bank/BankingCreditCardQIF.h"
-#include "core/base/Clock.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
-#include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
 
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace tallyfox;
 
 namespace {
-
-// A broken expectation stops the run with the line that states it.
-void require(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation on line %d does not hold\n", line);
-    std::abort();
-}
 
 QStringList optionsFor(std::uint8_t flags)
 {
@@ -55,28 +43,24 @@ void requireFormatterRoundTrip(const NumberFormatter& formatter, const QString& 
         return;
     const QString written = formatter.format(*value);
     const auto again = formatter.parse(written);
-    require(again.has_value());
-    require(formatter.format(*again) == written);
+    fuzz::require(again.has_value());
+    fuzz::require(formatter.format(*again) == written);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A home of its own, so that no store of the machine is ever read.
-    static QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    static ZuPrefs prefs(QStringLiteral("org.tallyfox.fuzz"));
-    gPrefs = &prefs;
-    clock::setNowForTesting(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
+    fuzz::useOwnStore();
+    fuzz::fixClock();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::uint8_t flags = size > 0 ? data[0] : 0;
-    const std::uint8_t range = size > 1 ? data[1] : 0;
-    const std::size_t skip = size < 2 ? size : 2;
+    fuzz::Settings settings{data, size};
+    const std::uint8_t flags = settings.take();
+    const std::uint8_t range = settings.take();
     gPrefs->setObject(QVariant(optionsFor(flags)), options::listKey);
     gPrefs->setInteger((flags >> 5) + 1, QStringLiteral("bccAmountsPrecision"));
 
@@ -84,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter.qifInputTypeTag = (flags >> 3) & 7;
     converter.setFormatters();
 
-    QString text =
-        fromMacRoman(QByteArrayView(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip)));
+    QString text = fromMacRoman(settings.rest());
     text.replace(QChar(u'\0'), QChar(u' '));
     QStringList lines;
     findLines(text, &lines);
@@ -94,27 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDate to = range & 2 ? QDate(2010, 12, 31) : QDate(2099, 12, 31);
     const qint64 result = converter.fromQIFLines(lines, from, to);
 
-    require(result >= 0 && result <= lines.size());
+    fuzz::require(result >= 0 && result <= lines.size());
     if (result > 0)
-        require(lines.at(result - 1).startsWith(u'D'));
-    require(converter.currentTransactionIndex == 0);
-    require(converter.maxTransactionIndex == converter.qif.size());
-    require(!converter.splits.has_value());
+        fuzz::require(lines.at(result - 1).startsWith(u'D'));
+    fuzz::require(converter.currentTransactionIndex == 0);
+    fuzz::require(converter.maxTransactionIndex == converter.qif.size());
+    fuzz::require(!converter.splits.has_value());
 
     for (QVariant& item : converter.qif) {
         QVariantMap record = item.toMap();
         const auto date = gOutputDateLongFormat.parse(record.value(txn::date).toString());
-        require(date && *date >= from && *date <= to);
-        require(!(record.contains(txn::splits) && record.contains(txn::category)));
+        fuzz::require(date && *date >= from && *date <= to);
+        fuzz::require(!(record.contains(txn::splits) && record.contains(txn::category)));
         if (const auto amount = converter.normalizeQIFAmountIn(record)) {
-            require(converter.normalizeQIFAmountIn(record) == amount);
+            fuzz::require(converter.normalizeQIFAmountIn(record) == amount);
             requireFormatterRoundTrip(converter.confirmAmountTextFormatter, *amount);
         }
         const QVariantList parts = record.value(txn::splits).toList();
         for (const QVariant& entry : parts) {
             QVariantMap part = entry.toMap();
-            require(part.contains(split::category) && part.contains(split::memo) &&
-                    part.contains(split::amount));
+            fuzz::require(part.contains(split::category) && part.contains(split::memo) &&
+                          part.contains(split::amount));
             if (const auto amount = converter.normalizeQIFAmountIn(part))
                 requireFormatterRoundTrip(converter.amountTextFormatter, *amount);
         }

@@ -4,13 +4,15 @@
 // The first bytes choose the settings (separator kind, blank counters, the date format's
 // characters, distance, flags); the rest is the text. The scanners read NUL-terminated strings
 // and the CSV kind writes into its buffer, so each run works on private NUL-terminated copies.
-#include "core/base/Clock.h"
+#include "FuzzSupport.h"
+
 #include "core/base/MacRoman.h"
 #include "core/informat/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
+#include "support/LongDateReference.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -21,25 +23,6 @@
 using namespace tallyfox;
 
 namespace {
-
-struct Settings {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t take()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-};
-
-std::vector<char> copyOf(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<char> bytes(data, data + size);
-    bytes.push_back('\0');
-    return bytes;
-}
 
 QString oneCharacter(std::uint8_t byte)
 {
@@ -96,27 +79,6 @@ void walkFields(std::vector<char> bytes, const InputFormatRecord& format)
     }
 }
 
-// The long-date search done the slow way: each pattern of both lists in turn at each position.
-const char* referenceLongDate(const char* text, long* length)
-{
-    const scan::DateLists& lists = scan::dateLists();
-    for (const char* p = text; *p; ++p) {
-        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-            continue;
-        for (const auto* list : {&lists.longDates, &lists.longDatesNoYear}) {
-            for (const scan::LongDateEntry& entry : *list) {
-                long values[scan::ScanPattern::maxNumbers];
-                long consumed = -1;
-                if (entry.format.match(p, values, &consumed) == entry.format.numberCount() && consumed >= 0) {
-                    *length = consumed;
-                    return p;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
 // The fixed numeric shapes read as the C library reads them.
 void compareWithSscanf(const char* text)
 {
@@ -143,13 +105,13 @@ void compareWithSscanf(const char* text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    clock::setNowForTesting(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
+    fuzz::fixClock();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Settings settings{data, size};
+    fuzz::Settings settings{data, size};
     const std::uint8_t kind = settings.take();
     const std::uint8_t flags = settings.take();
     const std::uint8_t blanks = settings.take();
@@ -159,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t distance = settings.take();
     const std::uint8_t labelLength = settings.take();
 
-    std::vector<char> bytes = copyOf(settings.data, settings.size);
+    std::vector<char> bytes = fuzz::copyOf(settings.data, settings.size);
     const char* text = bytes.data();
     const char* textEnd = text + std::strlen(text);
 
@@ -181,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (textEnd - text <= 160) {
         long treeLength = -3, plainLength = -3;
         const char* tree = findDateLong(text, &treeLength);
-        const char* plain = referenceLongDate(text, &plainLength);
+        const char* plain = test::referenceLongDate(text, &plainLength);
         if (tree != plain || (tree && treeLength != plainLength))
             __builtin_trap();
         compareWithSscanf(text);
@@ -235,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t labelSize = std::min<std::size_t>(labelLength % 8, std::size_t(textEnd - text));
     const std::vector<char> label =
-        copyOf(reinterpret_cast<const std::uint8_t*>(textEnd - labelSize), labelSize);
+        fuzz::copyOf(reinterpret_cast<const std::uint8_t*>(textEnd - labelSize), labelSize);
     for (bool after : {true, false}) {
         const char* value = matchField(text, label.data(), after);
         if (value && (value < text || value > textEnd))

@@ -4,6 +4,7 @@
 // helpers that drive the windows as a user does (click, type, choose).
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/WalkSession.h"
+#include "core/bank/WalkTestSupport.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
@@ -12,6 +13,7 @@
 #include "core/scan/find.h"
 #include "gui/bank/BankDialogueWindows.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -30,27 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace tallyfox::test {
-
-// The session's run-wide values, as a test sets them.
-class FixedWalkSession final : public WalkSession {
-public:
-    QString date;
-    QString number;
-    QString outputDate() const override { return date; }
-    QString outputNumber() const override { return number; }
-    bool markAsCleared() const override { return false; }
-    bool markAsUncleared() const override { return false; }
-    QVariantMap continuationSettings() const override { return {}; }
-};
 
 class BankWindowsTest : public IsolatedTest {
 protected:
@@ -130,6 +116,26 @@ protected:
     static bool isShown(QWidget* window, const QString& name)
     {
         return find<QWidget>(window, name)->isVisible();
+    }
+
+    // A control that is to be shown with a text.
+    struct Shown {
+        const char* outlet;
+        QString text;
+    };
+    // Each of the controls is shown with its text.
+    static void expectShown(QWidget* window, std::initializer_list<Shown> controls)
+    {
+        for (const Shown& s : controls) {
+            EXPECT_TRUE(isShown(window, QString::fromLatin1(s.outlet))) << s.outlet;
+            EXPECT_EQ(textOf(window, QString::fromLatin1(s.outlet)), s.text) << s.outlet;
+        }
+    }
+    // None of the controls is shown.
+    static void expectHidden(QWidget* window, std::initializer_list<const char*> outlets)
+    {
+        for (const char* hidden : outlets)
+            EXPECT_FALSE(isShown(window, QString::fromLatin1(hidden))) << hidden;
     }
 
     // A click on a button, or near the left edge of a check box, where its box is.
@@ -232,7 +238,7 @@ protected:
     }
 
     BankingCreditCardQIF converter;
-    FixedWalkSession session;
+    FixedSession session;
     std::optional<ScriptedPrompts> user;
     std::unique_ptr<BankDialogueWindows> windows;
     QString header = QStringLiteral("!Type:Bank\n");

@@ -60,28 +60,19 @@ TEST_F(ConfirmationWindowTest, showsTheTransactionAsReadAndAsItWillBeWritten)
         u"You asked to confirm transactions with this description.  You can change the description, the "
         "memo, or the category for this transaction only."_s);
 
-    struct Shown {
-        const char* outlet;
-        QString text;
-    };
-    const Shown shownTexts[] = {
-        {"confirmDateText", u"1/5/2024"_s},
-        {"confirmAmountText", u"-4.50"_s},
-        {"confirmDescriptionText", u"COFFEE HOUSE 1234"_s},
-        {"confirmMemoText", u"Morning"_s},
-        {"confirmedDescriptionText", u"Coffee House"_s},
-        {"confirmedMemoText", u"Morning"_s},
-        {"confirmedCategoryText", u"Dining"_s},
-    };
-    for (const Shown& s : shownTexts) {
-        EXPECT_TRUE(isShown(window, QString::fromLatin1(s.outlet))) << s.outlet;
-        EXPECT_EQ(textOf(window, QString::fromLatin1(s.outlet)), s.text) << s.outlet;
-    }
+    expectShown(window, {
+                            {"confirmDateText", u"1/5/2024"_s},
+                            {"confirmAmountText", u"-4.50"_s},
+                            {"confirmDescriptionText", u"COFFEE HOUSE 1234"_s},
+                            {"confirmMemoText", u"Morning"_s},
+                            {"confirmedDescriptionText", u"Coffee House"_s},
+                            {"confirmedMemoText", u"Morning"_s},
+                            {"confirmedCategoryText", u"Dining"_s},
+                        });
     EXPECT_EQ(find<QLabel>(window, u"confirmDescriptionText"_s)->toolTip(), u"COFFEE HOUSE 1234"_s);
-    for (const char* hidden :
-         {"confirmNumberLabel", "confirmNumberText", "confirmCategoryText", "splitsTable", "addSplitButton",
-          "deleteSelectedSplitButton", "confirmCategoryNewLabel", "confirmBackButton"})
-        EXPECT_FALSE(isShown(window, QString::fromLatin1(hidden))) << hidden;
+    expectHidden(window, {"confirmNumberLabel", "confirmNumberText", "confirmCategoryText", "splitsTable",
+                          "addSplitButton", "deleteSelectedSplitButton", "confirmCategoryNewLabel",
+                          "confirmBackButton"});
     EXPECT_TRUE(isShown(window, u"dateStepper"_s));
     EXPECT_TRUE(isShown(window, u"addRemoveSplitsButton"_s));
     EXPECT_EQ(find<QAbstractButton>(window, u"addRemoveSplitsButton"_s)->text(), u"Add Splits"_s);

@@ -57,28 +57,20 @@ TEST_F(NewInstructionWindowTest, anUnmatchedTransactionAsksForAnInstruction)
         "Please specify how you would like transactions matching this description to be handled in the "
         "future."_s);
 
-    struct Shown {
-        const char* outlet;
-        QString text;
-    };
-    const Shown shownTexts[] = {
-        {"dateText", u"1/5/2024"_s},
-        {"descriptionText", u"COFFEE HOUSE 1234"_s},
-        {"memoText", u"Morning"_s},
-        {"amountText", u"-4.50"_s},
-        {"matchLabel", u"When a description starts with:"_s},
-        {"descriptionMatchText", u"COFFEE HOUSE 1234"_s},
-        {"matchDescriptionHelp", u"(You can shorten the string above for future matches)"_s},
-        {"categoryText", u""_s},
-    };
-    for (const Shown& s : shownTexts) {
-        EXPECT_TRUE(isShown(window, QString::fromLatin1(s.outlet))) << s.outlet;
-        EXPECT_EQ(textOf(window, QString::fromLatin1(s.outlet)), s.text) << s.outlet;
-    }
-    for (const char* hidden :
-         {"numberLabel", "numberText", "notContainedLabel", "matchCategoryView", "newDescriptionText",
-          "newMemoText", "categoryNewLabel", "instructionSplitsTable", "instructionBackButton"})
-        EXPECT_FALSE(isShown(window, QString::fromLatin1(hidden))) << hidden;
+    expectShown(window,
+                {
+                    {"dateText", u"1/5/2024"_s},
+                    {"descriptionText", u"COFFEE HOUSE 1234"_s},
+                    {"memoText", u"Morning"_s},
+                    {"amountText", u"-4.50"_s},
+                    {"matchLabel", u"When a description starts with:"_s},
+                    {"descriptionMatchText", u"COFFEE HOUSE 1234"_s},
+                    {"matchDescriptionHelp", u"(You can shorten the string above for future matches)"_s},
+                    {"categoryText", u""_s},
+                });
+    expectHidden(window,
+                 {"numberLabel", "numberText", "notContainedLabel", "matchCategoryView", "newDescriptionText",
+                  "newMemoText", "categoryNewLabel", "instructionSplitsTable", "instructionBackButton"});
     for (const char* off :
          {"useDescriptionSwitch", "useMemoSwitch", "categoryConfirmSwitch", "extractNumberSwitch"})
         EXPECT_FALSE(find<QCheckBox>(window, QString::fromLatin1(off))->isChecked()) << off;

@@ -2,21 +2,12 @@
 
 #include "core/app/Controller.h"
 #include "core/app/SessionGlobals.h"
-#include "core/base/Clock.h"
-#include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
-#include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
-#include "core/prefs/Settings.h"
-#include "core/prefs/ZuPrefs.h"
-#include "core/rules/RuleKeys.h"
 #include "gui/app/MainWindow.h"
 #include "gui/informat/QtRenameFormatWindow.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
-#include "support/ScriptedFilePanels.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TestEnvironment.h"
+#include "support/SessionTestSupport.h"
 
 #include "GuiTestHelpers.h"
 
@@ -25,9 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -43,19 +32,14 @@ namespace tallyfox::test {
 // The real main window over a session, in a temporary home with a category list and the QIF
 // output format, on Friday 15 March 2024. Questions and file panels are scripted; the window is
 // driven by its widgets' object names.
-class SessionWindowTest : public IsolatedTest {
+class SessionWindowTest : public SessionTest {
 protected:
     void SetUp() override
     {
-        IsolatedTest::SetUp();
-        freshPrefs();
-        clock::setNowForTesting(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        SessionTest::SetUp();
         gPrefs->setObject(QVariantList{QStringLiteral("Food")}, listKey::categories);
         gPrefs->setObject(QVariantList{QStringLiteral("converted2.2")}, options::listKey);
-        gPrefs->setObject(homePath(), settings::lastRootDirectory);
         OutputFormats().awakeFromNib();
-        user = std::make_unique<ScriptedPrompts>();
-        panels = std::make_unique<ScriptedFilePanels>();
         controller = std::make_unique<Controller>();
         window = std::make_unique<MainWindow>(*controller);
         controller->setWindow(window.get());
@@ -71,9 +55,7 @@ protected:
         renameFormatWindow.reset();
         window.reset();
         controller.reset();
-        panels.reset();
-        user.reset();
-        IsolatedTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // ---- The store ----
@@ -85,13 +67,6 @@ protected:
             list.append(name);
         gPrefs->setObject(list, options::listKey);
     }
-    void setAccounts(const QList<std::pair<QString, QString>>& accounts)
-    {
-        QVariantList list;
-        for (const auto& [name, type] : accounts)
-            list.append(QVariantMap{{acct::name, name}, {acct::type, type}});
-        gPrefs->setObject(list, listKey::accounts);
-    }
     void addOutputFormat(const QString& name, bool comma)
     {
         OutputFormats().addFormat(
@@ -102,32 +77,9 @@ protected:
              {outformat::order, QVariantList{QStringLiteral("Date"), QStringLiteral("Amount")}},
              {outformat::present, QVariantList{true, true}}});
     }
-    void addInputFormat(const QString& name, const QString& match)
-    {
-        Formats().addFormat({{informat::name, name},
-                             {informat::formatType, formattype::bank},
-                             {informat::match, match},
-                             {informat::oneTransactionPerLine, true},
-                             {informat::fields, fieldkind::csv},
-                             {informat::dateDelimiter, datedelimiter::slash},
-                             {informat::dateStart, QStringLiteral("\n")},
-                             {informat::dateEnd, QStringLiteral(",")},
-                             {informat::date, qint64(0)},
-                             {informat::description, qint64(1)},
-                             {informat::credit, qint64(2)}});
-    }
 
     // ---- Input ----
 
-    QString writeFile(const QString& name, const QString& content)
-    {
-        const QString path = homeFile(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(toMacRoman(content));
-        return path;
-    }
     // Drops the file on the window, as the user does; answers whether the window took it.
     bool drop(const QString& path)
     {
@@ -195,24 +147,10 @@ protected:
             return combo->lineEdit()->text();
         return qobject_cast<QLineEdit*>(field)->text();
     }
-    QString lastAlertTitle() const
-    {
-        return user->alerts.isEmpty() ? QString() : user->alerts.last().message;
-    }
-    QString lastAlertText() const
-    {
-        return user->alerts.isEmpty() ? QString() : user->alerts.last().informativeText;
-    }
 
-    std::unique_ptr<ScriptedPrompts> user;
-    std::unique_ptr<ScriptedFilePanels> panels;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QtRenameFormatWindow> renameFormatWindow;
 };
-
-inline const QString bankQIF = QStringLiteral("!Type:Bank\n"
-                                              "D3/1/2024\nT-12.50\nPCOFFEE SHOP\n^\n"
-                                              "D3/4/2024\nT1500.00\nPPAYROLL\n^\n");
 
 } // namespace tallyfox::test

@@ -66,8 +66,8 @@ TEST_F(SessionWindowTest, anOFXStatementShowsTheOFXReadingOptions)
 
 TEST_F(SessionWindowTest, textIsReadWithTheInputFormatItMatches)
 {
-    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
-    addInputFormat(u"Other"_s, u"no such text"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
+    addInputFormat(u"Other"_s, formattype::bank, u"no such text"_s);
     ASSERT_TRUE(dropFile(u"export.csv"_s, csvText));
     EXPECT_TRUE(isShown(u"inputFormatText"_s));
     EXPECT_TRUE(isShown(u"extractFormatPrompt"_s));
@@ -104,7 +104,7 @@ TEST_F(SessionWindowTest, textWithoutAFormatAsksForTheNameOfANewOne)
 
 TEST_F(SessionWindowTest, aCSVTakenForQIFIsReadAsTextOnRequest)
 {
-    addInputFormat(u"Plain CSV"_s, u"Description"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Description"_s);
     ASSERT_TRUE(dropFile(u"export.csv"_s, u"Date,Description,Amount\n3/1/2024,Coffee,-4.50\n"_s));
     EXPECT_EQ(labelText(u"inputAccountType"_s), u"Bank or Credit Card"_s);
     click(u"dontTreatAsQIFButton"_s);
@@ -115,7 +115,7 @@ TEST_F(SessionWindowTest, aCSVTakenForQIFIsReadAsTextOnRequest)
 
 TEST_F(SessionWindowTest, theClipboardCommandTakesTheClipboardsText)
 {
-    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
     QGuiApplication::clipboard()->setText(csvText);
     action(u"processClipboardMenuItem"_s)->trigger();
     EXPECT_TRUE(window->sessionShown());
@@ -437,8 +437,8 @@ TEST_F(SessionWindowTest, thePreferencesOpenFromTheMenuWithTheMenusDisabled)
 
 TEST_F(SessionWindowTest, theExportMenuListsTheStoredInputFormats)
 {
-    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
-    addInputFormat(u"Another"_s, u"Other"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
+    addInputFormat(u"Another"_s, formattype::bank, u"Other"_s);
     auto* menu = window->findChild<QMenu*>(u"exportExtractFormatMenu"_s);
     ASSERT_NE(menu, nullptr);
     Q_EMIT menu->aboutToShow();
@@ -458,7 +458,7 @@ TEST_F(SessionWindowTest, theExportMenuListsTheStoredInputFormats)
 
 TEST_F(SessionWindowTest, activationTakesDatedClipboardTextASecondLater)
 {
-    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
     QGuiApplication::clipboard()->setText(csvText);
     QElapsedTimer timer;
     timer.start();
@@ -488,7 +488,7 @@ TEST_F(SessionWindowTest, activationLeavesUndatedClipboardTextAndOpenSessionsAlo
 
 TEST_F(SessionWindowTest, anInputFormatIsImportedUnderTheNameConfirmedInTheRenameWindow)
 {
-    addInputFormat(u"Plain CSV"_s, u"Payee"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
     const QString path = homeFile(u"plain.lxef"_s);
     panels->answerSave(path);
     ASSERT_TRUE(Formats().exportFormat(u"Plain CSV"_s));

@@ -178,6 +178,16 @@ QString countText(qint64 count)
     return count == 1 ? u"1 transaction"_s : u"%1 transactions"_s.arg(count);
 }
 
+// A message of a file the output could not be kept in: the file's name (%1), the system's
+// reason (%2) and how many transactions are waiting (%3).
+QString fileFailureText(const QString& format, const QString& name, const QFileDevice& file, qint64 count)
+{
+    return QString(format)
+        .replace(u"%1"_s, name)
+        .replace(u"%3"_s, countText(count))
+        .replace(u"%2"_s, reasonOf(file));
+}
+
 } // namespace
 
 // ---- Reading options ----
@@ -347,10 +357,7 @@ void Controller::processFile()
 bool Controller::application(const QString& openFile)
 {
     Update update(*this);
-    if (!m_initialized) {
-        enableMenuItems();
-        m_initialized = true;
-    }
+    initializeOnce();
     // A run in progress owns the session's input until its walk ends: a new input must not
     // replace it under the walk.
     if (m_running || (gProcessing && !JustActivated))
@@ -435,10 +442,15 @@ void Controller::processClipboard()
     }
     m_doingClipboard = true;
     m_fileAsString = *text;
+    takeInputFromClipboard();
+    processInput();
+}
+
+void Controller::takeInputFromClipboard()
+{
     m_window.inputFrom = sessiontext::clipboardInputFrom;
     m_source = sessiontext::clipboardSource;
     m_continuationData.reset();
-    processInput();
 }
 
 void Controller::applicationDidBecomeActive()
@@ -461,9 +473,7 @@ void Controller::applicationDidBecomeActive()
     if (!findDateSlash(bytes.constData(), &length) && !findDateDash(bytes.constData(), &length) &&
         !findDateLong(bytes.constData(), &length))
         return;
-    m_window.inputFrom = sessiontext::clipboardInputFrom;
-    m_source = sessiontext::clipboardSource;
-    m_continuationData.reset();
+    takeInputFromClipboard();
     m_pendingClipboard = *text;
     m_clipboardTimer.start();
 }
@@ -478,9 +488,7 @@ void Controller::clipboardTimerFired()
     m_fileAsString = m_pendingClipboard;
     m_pendingClipboard.clear();
     m_doingClipboard = true;
-    m_window.inputFrom = sessiontext::clipboardInputFrom;
-    m_source = sessiontext::clipboardSource;
-    m_continuationData.reset();
+    takeInputFromClipboard();
     processInput();
 }
 
@@ -638,6 +646,30 @@ void Controller::setAccountFilter(qint64 filter)
         m_window.quickenAccountText.text.clear();
 }
 
+void Controller::setAccountType(qint64 type)
+{
+    gType = type;
+    // A bank input may go to a credit-card account and the other way round when all names show.
+    const bool either = type == BankType || type == CreditCardType;
+    setAccountFilter(either && isOn(options::showAllAccountNames) ? BankOrCreditCardType : type);
+}
+
+bool Controller::checkListsBeforeReading()
+{
+    return checkCategories() && (!isOn(options::append) || checkAccountsForAppend());
+}
+
+void Controller::showReadingOptions(bool qifOptions, bool qfxOptions)
+{
+    m_window.extractFormatPrompt = false;
+    m_window.extractFormatPrompt2 = false;
+    m_window.inputFormatText.shown = false;
+    m_window.qifTypePopUp = qifOptions;
+    m_window.inputQIFType.selected = 0;
+    m_window.qfxTypePopUp = qfxOptions;
+    m_window.qfxInputType.selected = 0;
+}
+
 void Controller::fillOutputFormatList()
 {
     m_outputFormats.setOutputFormatText(m_window.outputFormatText.text);
@@ -648,25 +680,20 @@ void Controller::fillOutputFormatList()
 void Controller::qifBranch(qsizetype typeLine)
 {
     m_doingExtract = false;
-    if (!checkCategories())
-        return;
-    if (isOn(options::append) && !checkAccountsForAppend())
+    if (!checkListsBeforeReading())
         return;
 
     const bool continuing = m_continuationData.has_value();
-    const bool showAll = isOn(options::showAllAccountNames);
     const QString& type = m_fileAsLines.at(typeLine);
     qsizetype removed = typeLine;
     if (type == u"!Type:Bank"_s) {
-        gType = BankType;
+        setAccountType(BankType);
         removed = typeLine + 1;
         m_window.inputAccountType = sessiontext::bankLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : BankType);
     } else if (type == u"!Type:CCard"_s) {
-        gType = CreditCardType;
+        setAccountType(CreditCardType);
         removed = typeLine + 1;
         m_window.inputAccountType = sessiontext::creditCardLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : CreditCardType);
     } else if (type == u"!Type:Invst"_s) {
         if (!continuing) {
             refuse(sessiontext::invalidInputTitle, sessiontext::investmentQIFText);
@@ -675,21 +702,14 @@ void Controller::qifBranch(qsizetype typeLine)
         gType = InvestmentType;
         m_window.inputAccountType = sessiontext::investmentLabel;
     } else {
-        gType = BankOrCreditCardType;
+        setAccountType(BankOrCreditCardType);
         m_window.inputAccountType = sessiontext::bankOrCreditCardLabel;
-        setAccountFilter(BankOrCreditCardType);
     }
 
     fillOutputFormatList();
     m_fileAsLines.remove(0, removed);
     m_skippedLines = removed;
-    m_window.qifTypePopUp = !continuing;
-    m_window.inputQIFType.selected = 0;
-    m_window.inputFormatText.shown = false;
-    m_window.qfxTypePopUp = false;
-    m_window.qfxInputType.selected = 0;
-    m_window.extractFormatPrompt = false;
-    m_window.extractFormatPrompt2 = false;
+    showReadingOptions(!continuing, false);
     m_window.dontTreatAsQIFButton = !continuing;
     m_controlHelpAnchor = anchorQIF;
     commonEnd();
@@ -709,37 +729,25 @@ void Controller::ofxBranch()
             }
         }
     }
-    if (!checkCategories())
-        return;
-    if (isOn(options::append) && !checkAccountsForAppend())
+    if (!checkListsBeforeReading())
         return;
 
-    const bool showAll = isOn(options::showAllAccountNames);
     if (m_fileAsString.contains(u"<BANKMSGSRSV"_s)) {
-        gType = BankType;
+        setAccountType(BankType);
         m_window.inputAccountType = sessiontext::bankLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : BankType);
     } else if (m_fileAsString.contains(u"<CREDITCARDMSGSRSV"_s)) {
-        gType = CreditCardType;
+        setAccountType(CreditCardType);
         m_window.inputAccountType = sessiontext::creditCardLabel;
-        setAccountFilter(showAll ? BankOrCreditCardType : CreditCardType);
     } else if (m_fileAsString.contains(u"<INVSTMTMSGSRSV"_s)) {
-        gType = InvestmentType;
+        setAccountType(InvestmentType);
         m_window.inputAccountType = sessiontext::investmentLabel;
-        setAccountFilter(InvestmentType);
     } else {
         refuse(sessiontext::invalidInputTitle, sessiontext::notStatementOFXText);
         return;
     }
 
     fillOutputFormatList();
-    m_window.extractFormatPrompt = false;
-    m_window.extractFormatPrompt2 = false;
-    m_window.qifTypePopUp = false;
-    m_window.inputQIFType.selected = 0;
-    m_window.inputFormatText.shown = false;
-    m_window.qfxTypePopUp = true;
-    m_window.qfxInputType.selected = 0;
+    showReadingOptions(false, true);
     m_controlHelpAnchor = anchorQFX;
     commonEnd();
 }
@@ -825,8 +833,7 @@ void Controller::extract()
 
     if (!chosen) {
         m_window.inputFormatText.text.clear();
-        setAccountFilter(UnknownType);
-        gType = UnknownType;
+        setAccountType(UnknownType);
         fillOutputFormatList();
         m_window.inputAccountType = sessiontext::unknownLabel;
     } else {
@@ -861,19 +868,15 @@ void Controller::inputFormatSet()
         m_window.inputAccountType = type;
         m_window.extractFormatPrompt = true;
         m_window.extractFormatPrompt2 = false;
-        if (type == formattype::investment) {
-            gType = InvestmentType;
-            setAccountFilter(InvestmentType);
-        } else {
-            gType = type == formattype::bank ? BankType : CreditCardType;
-            setAccountFilter(isOn(options::showAllAccountNames) ? BankOrCreditCardType : gType);
-        }
+        if (type == formattype::investment)
+            setAccountType(InvestmentType);
+        else
+            setAccountType(type == formattype::bank ? BankType : CreditCardType);
     } else {
         m_window.inputAccountType = sessiontext::unknownLabel;
         m_window.extractFormatPrompt = name.isEmpty();
         m_window.extractFormatPrompt2 = !name.isEmpty();
-        gType = UnknownType;
-        setAccountFilter(UnknownType);
+        setAccountType(UnknownType);
     }
     fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
@@ -1079,25 +1082,33 @@ void Controller::setAppendSwitch(bool on)
     checkEverythingFilledIn();
 }
 
+namespace {
+
+// Selects an item of a pop-up; an index outside its items changes nothing.
+void selectItem(PopUpState& popUp, qsizetype index)
+{
+    if (index >= 0 && index < popUp.items.size())
+        popUp.selected = index;
+}
+
+} // namespace
+
 void Controller::selectAppendPopUp(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.appendPopUp.items.size())
-        m_window.appendPopUp.selected = index;
+    selectItem(m_window.appendPopUp, index);
 }
 
 void Controller::selectInputQIFType(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.inputQIFType.items.size())
-        m_window.inputQIFType.selected = index;
+    selectItem(m_window.inputQIFType, index);
 }
 
 void Controller::selectQFXInputType(qsizetype index)
 {
     Update update(*this);
-    if (index >= 0 && index < m_window.qfxInputType.items.size())
-        m_window.qfxInputType.selected = index;
+    selectItem(m_window.qfxInputType, index);
 }
 
 void Controller::learn(bool returnKey)
@@ -1757,21 +1768,10 @@ void Controller::writeOutput(qint64 count)
     QByteArray bytes;
     if (keepOld) {
         QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
-            saveOutputElsewhere(QString(sessiontext::appendNotReadText)
-                                    .replace(u"%1"_s, name)
-                                    .replace(u"%3"_s, countText(count))
-                                    .replace(u"%2"_s, reasonOf(old)),
-                                count);
-            return;
-        }
-        bytes = old.readAll();
-        if (old.error() != QFileDevice::NoError) {
-            saveOutputElsewhere(QString(sessiontext::appendNotReadText)
-                                    .replace(u"%1"_s, name)
-                                    .replace(u"%3"_s, countText(count))
-                                    .replace(u"%2"_s, reasonOf(old)),
-                                count);
+        if (old.open(QIODevice::ReadOnly))
+            bytes = old.readAll();
+        if (!old.isOpen() || old.error() != QFileDevice::NoError) {
+            saveOutputElsewhere(fileFailureText(sessiontext::appendNotReadText, name, old, count), count);
             return;
         }
     }
@@ -1780,11 +1780,7 @@ void Controller::writeOutput(qint64 count)
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.commit()) {
-        saveOutputElsewhere(QString(sessiontext::outputNotWrittenText)
-                                .replace(u"%1"_s, name)
-                                .replace(u"%3"_s, countText(count))
-                                .replace(u"%2"_s, reasonOf(file)),
-                            count);
+        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, file, count), count);
         return;
     }
     finished(count, name);
@@ -1831,10 +1827,7 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
             finished(count, fileNameOf(*path));
             return;
         }
-        message = QString(sessiontext::outputNotWrittenText)
-                      .replace(u"%1"_s, fileNameOf(*path))
-                      .replace(u"%3"_s, countText(count))
-                      .replace(u"%2"_s, reasonOf(file));
+        message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), file, count);
     }
     render();
     statusAlert().title(sessiontext::outputDiscardedTitle,
@@ -1902,10 +1895,15 @@ QVariantMap Controller::continuationSettings() const
 void Controller::applicationDidFinishLaunching()
 {
     Update update(*this);
-    if (!m_initialized) {
-        enableMenuItems();
-        m_initialized = true;
-    }
+    initializeOnce();
+}
+
+void Controller::initializeOnce()
+{
+    if (m_initialized)
+        return;
+    enableMenuItems();
+    m_initialized = true;
 }
 
 void Controller::doneWithFile()

@@ -404,12 +404,24 @@ private:
     void display();
     void focus(MainWindowField field);
     void clipboardTimerFired();
+    // The clipboard becomes the session's input: shown as its source, no continuation with it.
+    void takeInputFromClipboard();
+    // What the first launch or opened file does once: the menus become usable.
+    void initializeOnce();
     void setNormalLayout();
     void setContinuationLayout();
     void qifBranch(qsizetype typeLine);
     void ofxBranch();
     void commonEnd();
     void setAccountFilter(qint64 filter);
+    // Sets `gType` and offers the accounts of that type (bank and credit-card accounts together
+    // for either when the option to show all names is on).
+    void setAccountType(qint64 type);
+    // The category and (when appending) account checks that come before reading any input.
+    bool checkListsBeforeReading();
+    // Hides the extraction prompts and the input format field, and shows the QIF or the OFX
+    // reading options, their pop-ups back at the first item.
+    void showReadingOptions(bool qifOptions, bool qfxOptions);
     void fillOutputFormatList();
     bool readInputFile(const QString& path);
     bool readContinuationFile(const QString& path);

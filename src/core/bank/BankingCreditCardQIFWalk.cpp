@@ -19,14 +19,6 @@ namespace tallyfox {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
-{
-    const auto found = record.constFind(key);
-    if (found == record.constEnd())
-        return std::nullopt;
-    return found->toString();
-}
-
 bool isEmptyText(const QVariantMap& record, const QString& key)
 {
     return text(record, key).isEmpty();

@@ -17,14 +17,6 @@ namespace tallyfox {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
-{
-    const auto found = record.constFind(key);
-    if (found == record.constEnd())
-        return std::nullopt;
-    return found->toString();
-}
-
 // The category to write with the warning rule applied to the label.
 void showCategory(ConfirmationDialogState& state, const QString& category)
 {

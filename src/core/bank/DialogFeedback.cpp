@@ -80,4 +80,12 @@ QString fillIn(const QString& format, const QStringList& values)
     return result;
 }
 
+std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
+{
+    const auto found = record.constFind(key);
+    if (found == record.constEnd())
+        return std::nullopt;
+    return found->toString();
+}
+
 } // namespace tallyfox

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,6 +26,9 @@ inline const QString newCategory = QStringLiteral("NEW Category Above");
 std::optional<QString> categoryWarningFor(const QString& category);
 // The same as the label's state: its text, shown exactly when there is a warning.
 TextControl categoryWarningLabel(const QString& category);
+
+// The text under a key of a record, which may be empty; nothing when the key is absent.
+std::optional<QString> optionalText(const QVariantMap& record, const QString& key);
 
 // The first run of decimal digits in a text, after everything that is not a digit; nothing when
 // the text has no digit. The number an instruction with "number" takes from a description.

@@ -18,20 +18,25 @@ namespace tallyfox {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariantMap& record, const QString& key)
-{
-    const auto found = record.constFind(key);
-    if (found == record.constEnd())
-        return std::nullopt;
-    return found->toString();
-}
-
 const QString descriptionMatchOutlet = u"descriptionMatchText"_s;
 const QString categoryOutlet = u"categoryText"_s;
 const QString newDescriptionOutlet = u"newDescriptionText"_s;
 const QString newMemoOutlet = u"newMemoText"_s;
 const QString amountDescriptionOutlet = u"amountDescriptionText"_s;
 const QString amountMemoOutlet = u"amountMemoText"_s;
+
+// A field that a switch shows: switched on, it shows `text` and takes the cursor; switched off,
+// it hides.
+template <class Field>
+void showWithSwitch(NewInstructionDialogState& state, Field& field, bool on, const QString& text,
+                    const QString& outlet)
+{
+    field.visible = on;
+    if (!on)
+        return;
+    field.text = text;
+    state.initialFocus = {outlet, false};
+}
 
 } // namespace
 
@@ -227,13 +232,8 @@ const NewInstructionDialogState& BankingCreditCardQIF::useDescription(const NewI
 {
     applyNewInstructionInput(typed);
     NewInstructionDialogState& s = m_newInstruction;
-    if (typed.useDescriptionSwitch) {
-        s.newDescriptionText.text = s.descriptionText.text;
-        s.newDescriptionText.visible = true;
-        s.initialFocus = {newDescriptionOutlet, false};
-    } else {
-        s.newDescriptionText.visible = false;
-    }
+    showWithSwitch(s, s.newDescriptionText, typed.useDescriptionSwitch, s.descriptionText.text,
+                   newDescriptionOutlet);
     return m_newInstruction;
 }
 
@@ -241,13 +241,7 @@ const NewInstructionDialogState& BankingCreditCardQIF::useMemo(const NewInstruct
 {
     applyNewInstructionInput(typed);
     NewInstructionDialogState& s = m_newInstruction;
-    if (typed.useMemoSwitch) {
-        s.newMemoText.text.clear();
-        s.newMemoText.visible = true;
-        s.initialFocus = {newMemoOutlet, false};
-    } else {
-        s.newMemoText.visible = false;
-    }
+    showWithSwitch(s, s.newMemoText, typed.useMemoSwitch, QString(), newMemoOutlet);
     return m_newInstruction;
 }
 
@@ -255,13 +249,7 @@ const NewInstructionDialogState& BankingCreditCardQIF::amountUseMemo(const NewIn
 {
     applyNewInstructionInput(typed);
     NewInstructionDialogState& s = m_newInstruction;
-    if (typed.amountUseMemoSwitch) {
-        s.amountMemoText.text.clear();
-        s.amountMemoText.visible = true;
-        s.initialFocus = {amountMemoOutlet, false};
-    } else {
-        s.amountMemoText.visible = false;
-    }
+    showWithSwitch(s, s.amountMemoText, typed.amountUseMemoSwitch, QString(), amountMemoOutlet);
     return m_newInstruction;
 }
 

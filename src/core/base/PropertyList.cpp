@@ -20,71 +20,41 @@ namespace tallyfox::plist {
 namespace {
 
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the property-list epoch.
-constexpr qint64 kAppleEpochOffset = 978307200;
+constexpr qint64 kReferenceEpoch = 978307200;
 // Dates further than this from 2001 (about 31,700 years) are not dates anyone stores.
 constexpr double kMaxDateSeconds = 1e12;
-
-std::optional<QDateTime> dateFromAppleSeconds(double seconds)
-{
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
-        return std::nullopt;
-    const auto ms = static_cast<qint64>(std::llround(seconds * 1000.0)) + kAppleEpochOffset * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading a binary list into values: every object once, shared by all who refer to it.
 
 class BinaryReader {
 public:
-    BinaryReader(const QByteArray& data, const Limits& limits) : m_list(data, limits), m_limits(limits) {}
+    BinaryReader(const QByteArray& data, const Limits& limits)
+        : m_list(data, limits), m_table(m_list.isValid() ? m_list.count() : 0, limits)
+    {}
 
     std::optional<QVariant> read()
     {
         if (!m_list.isValid())
             return std::nullopt;
-        const quint64 count = m_list.count();
-        m_state.assign(count, Unvisited);
-        m_values.resize(count);
-        m_weights.assign(count, 0);
         if (!readObject(m_list.top(), 0))
             return std::nullopt;
-        return m_values[m_list.top()];
+        return m_table.value(m_list.top());
     }
 
 private:
-    enum State : quint8 { Unvisited, InProgress, Done };
-
-    // Adds a child's weight to a parent's, refusing once the total passes the limit.
-    bool addWeight(quint64 index, quint64 child)
-    {
-        m_weights[index] += m_weights[child];
-        return m_weights[index] <= quint64(m_limits.maxObjects);
-    }
-
     bool readObject(quint64 index, int depth)
     {
-        if (m_state[index] == Done)
-            return true;
-        if (m_state[index] == InProgress || depth > m_limits.maxDepth)
-            return false; // a reference cycle, or nesting too deep
-        m_state[index] = InProgress;
-        m_weights[index] = 1;
-        const auto object = m_list.object(index);
-        if (!object)
-            return false;
-        std::optional<QVariant> value;
-        if (object->kind == BinaryList::Kind::Array)
-            value = readArray(index, *object, depth);
-        else if (object->kind == BinaryList::Kind::Dictionary)
-            value = readDictionary(index, *object, depth);
-        else
-            value = m_list.scalar(*object);
-        if (!value)
-            return false;
-        m_values[index] = std::move(*value);
-        m_state[index] = Done;
-        return true;
+        return m_table.decode(index, depth, [&]() -> std::optional<QVariant> {
+            const auto object = m_list.object(index);
+            if (!object)
+                return std::nullopt;
+            if (object->kind == BinaryList::Kind::Array)
+                return readArray(index, *object, depth);
+            if (object->kind == BinaryList::Kind::Dictionary)
+                return readDictionary(index, *object, depth);
+            return m_list.scalar(*object);
+        });
     }
 
     std::optional<QVariant> readArray(quint64 index, const BinaryList::Object& array, int depth)
@@ -93,9 +63,9 @@ private:
         list.reserve(qsizetype(array.count));
         for (quint64 i = 0; i < array.count; ++i) {
             const auto ref = m_list.member(array, i);
-            if (!ref || !readObject(*ref, depth + 1) || !addWeight(index, *ref))
+            if (!ref || !readObject(*ref, depth + 1) || !m_table.addWeight(index, *ref))
                 return std::nullopt;
-            list.append(m_values[*ref]);
+            list.append(m_table.value(*ref));
         }
         return QVariant(list);
     }
@@ -108,22 +78,18 @@ private:
             const auto valueRef = m_list.member(dict, dict.count + i);
             if (!keyRef || !valueRef)
                 return std::nullopt;
-            if (!readObject(*keyRef, depth + 1) || m_values[*keyRef].typeId() != QMetaType::QString)
+            if (!readObject(*keyRef, depth + 1) || m_table.value(*keyRef).typeId() != QMetaType::QString)
                 return std::nullopt;
-            if (!readObject(*valueRef, depth + 1) || !addWeight(index, *keyRef) ||
-                !addWeight(index, *valueRef))
+            if (!readObject(*valueRef, depth + 1) || !m_table.addWeight(index, *keyRef) ||
+                !m_table.addWeight(index, *valueRef))
                 return std::nullopt;
-            map.insert(m_values[*keyRef].toString(), m_values[*valueRef]);
+            map.insert(m_table.value(*keyRef).toString(), m_table.value(*valueRef));
         }
         return QVariant(map);
     }
 
     BinaryList m_list;
-    const Limits& m_limits;
-    std::vector<State> m_state;
-    std::vector<QVariant> m_values;
-    // How many values each object stands for once every reference is followed.
-    std::vector<quint64> m_weights;
+    ObjectTable m_table;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -319,7 +285,7 @@ plist_t makeNode(const QVariant& value, int depth)
     }
     case QMetaType::QDateTime: {
         // libplist's date node counts whole seconds from 2001 in 32 bits.
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kAppleEpochOffset * 1000;
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kReferenceEpoch * 1000;
         const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
         if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
             return nullptr;
@@ -420,7 +386,7 @@ bool identical(const QVariant& a, const QVariant& b)
     }
 }
 
-bool isRecordKind(const QVariant& value)
+bool isRecordScalar(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -429,62 +395,71 @@ bool isRecordKind(const QVariant& value)
     case QMetaType::Bool:
     case QMetaType::QDateTime:
     case QMetaType::QByteArray:
-    case QMetaType::QVariantList:
-    case QMetaType::QVariantMap:
         return true;
     default:
         return false;
     }
+}
+
+bool isRecordKind(const QVariant& value)
+{
+    return isRecordScalar(value) || value.typeId() == QMetaType::QVariantList ||
+           value.typeId() == QMetaType::QVariantMap;
 }
 
 namespace {
 
-// True when the value and everything in it is already of the record kinds.
-bool alreadyNormal(const QVariant& value, int depth)
+// A record scalar that can be written as it is: any but a date that is no date.
+bool isWritableScalar(const QVariant& value)
 {
-    if (depth < 0)
+    return isRecordScalar(value) && (value.typeId() != QMetaType::QDateTime || value.toDateTime().isValid());
+}
+
+} // namespace
+
+bool inRecordKinds(const QVariant& value, int maxDepth)
+{
+    if (maxDepth < 0)
         return false;
+    const auto allIn = [maxDepth](const auto& items) {
+        for (const QVariant& item : items) {
+            if (!inRecordKinds(item, maxDepth - 1))
+                return false;
+        }
+        return true;
+    };
     switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-    case QMetaType::QByteArray:
-        return true;
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid();
     case QMetaType::QVariantList:
-        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData())) {
-            if (!alreadyNormal(item, depth - 1))
-                return false;
-        }
-        return true;
+        return allIn(*static_cast<const QVariantList*>(value.constData()));
     case QMetaType::QVariantMap:
-        for (const QVariant& item : *static_cast<const QVariantMap*>(value.constData())) {
-            if (!alreadyNormal(item, depth - 1))
-                return false;
-        }
-        return true;
+        return allIn(*static_cast<const QVariantMap*>(value.constData()));
     default:
-        return false;
+        return isWritableScalar(value);
     }
 }
+
+std::optional<QDateTime> dateFromReferenceSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
+        return std::nullopt;
+    const auto ms = static_cast<qint64>(std::llround(seconds * 1000.0)) + kReferenceEpoch * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
+}
+
+double referenceSeconds(const QDateTime& moment)
+{
+    return double(moment.toMSecsSinceEpoch() - kReferenceEpoch * 1000) / 1000.0;
+}
+
+namespace {
 
 std::optional<QVariant> convert(const QVariant& value, int depth)
 {
     if (depth < 0)
         return std::nullopt;
+    if (isWritableScalar(value))
+        return value;
     switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-    case QMetaType::QByteArray:
-        return value;
-    case QMetaType::QDateTime:
-        if (!value.toDateTime().isValid())
-            return std::nullopt;
-        return value;
     case QMetaType::QDate: {
         const QDate day = value.toDate();
         if (!day.isValid())
@@ -557,7 +532,7 @@ std::optional<QVariant> convert(const QVariant& value, int depth)
 std::optional<QVariant> normalized(const QVariant& value, int maxDepth)
 {
     // The usual value is already in the record kinds: keep it, shared, without a copy.
-    if (alreadyNormal(value, maxDepth))
+    if (inRecordKinds(value, maxDepth))
         return value;
     return convert(value, maxDepth);
 }
@@ -711,7 +686,7 @@ std::optional<QVariant> BinaryList::scalar(const Object& object) const
         const quint64 bits = uintAt(object.start, 8);
         double seconds = 0;
         std::memcpy(&seconds, &bits, sizeof seconds);
-        const auto date = dateFromAppleSeconds(seconds);
+        const auto date = dateFromReferenceSeconds(seconds);
         return date ? std::optional<QVariant>(QVariant(*date)) : std::nullopt;
     }
     case Kind::Data:
@@ -820,7 +795,7 @@ std::optional<BinaryWriter::Ref> writeValue(BinaryWriter& writer, const QVariant
         const QDateTime moment = value.toDateTime();
         if (!moment.isValid())
             return std::nullopt;
-        return writer.date(double(moment.toMSecsSinceEpoch() - kAppleEpochOffset * 1000) / 1000.0);
+        return writer.date(referenceSeconds(moment));
     }
     case QMetaType::QVariantList: {
         std::vector<BinaryWriter::Ref> members;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,17 @@ bool identical(const QVariant& a, const QVariant& b);
 
 // True for the record kinds themselves (what `normalized` answers), Uid excluded.
 bool isRecordKind(const QVariant& value);
+// True for the record kinds that are no container: text, integer, real, boolean, data, date.
+bool isRecordScalar(const QVariant& value);
+// True when the value and everything in it, to `maxDepth` levels, is already of the record
+// kinds, every date valid: what `normalized` keeps as it is.
+bool inRecordKinds(const QVariant& value, int maxDepth = Limits{}.maxDepth);
+
+// Dates as property lists and keyed archives count them: seconds since 2001-01-01 00:00:00 UTC.
+// Nothing for a count that is no number or lies further than any date anyone keeps (about
+// 31,700 years) from 2001; the date comes back in local time, to the millisecond.
+std::optional<QDateTime> dateFromReferenceSeconds(double seconds);
+double referenceSeconds(const QDateTime& moment);
 
 // Writes a value (of the record kinds, or one that `normalized` turns into them; `Uid` values
 // are written as references) as a binary property list with our own writer, or as an XML
@@ -62,6 +74,55 @@ bool isRecordKind(const QVariant& value);
 // XML a date outside the range of libplist's date node (1932 to 2069); XML keeps whole seconds.
 QByteArray toBinary(const QVariant& value);
 QByteArray toXml(const QVariant& value);
+
+// The bookkeeping of decoding a table of objects that refer to one another by index (a binary
+// list's objects, a keyed archive's "$objects"): each object is decoded once and its value shared
+// by all who refer to it; a reference cycle, nesting deeper than `Limits::maxDepth`, and a tree
+// that expands past `Limits::maxObjects` values once every reference is followed are refused.
+// The readers say how an object is decoded; the table keeps what has been decoded.
+class ObjectTable {
+public:
+    ObjectTable(quint64 count, const Limits& limits)
+        : m_limits(limits), m_state(size_t(count), Unvisited), m_values(size_t(count)),
+          m_weights(size_t(count), 0)
+    {}
+
+    // Decodes object `index` at `depth` with `read` (which answers its value, or nothing), unless
+    // it was decoded before. False when it cannot be decoded, or stands inside itself.
+    template <class Read> bool decode(quint64 index, int depth, Read&& read)
+    {
+        if (m_state[index] == Done)
+            return true;
+        if (m_state[index] == InProgress || depth > m_limits.maxDepth)
+            return false; // a reference cycle, or nesting too deep
+        m_state[index] = InProgress;
+        m_weights[index] = 1;
+        std::optional<QVariant> value = read();
+        if (!value)
+            return false;
+        m_values[index] = std::move(*value);
+        m_state[index] = Done;
+        return true;
+    }
+
+    // Adds a decoded child's weight to its parent's, refusing once the total passes the limit.
+    bool addWeight(quint64 parent, quint64 child)
+    {
+        m_weights[parent] += m_weights[child];
+        return m_weights[parent] <= quint64(m_limits.maxObjects);
+    }
+
+    const QVariant& value(quint64 index) const { return m_values[index]; }
+
+private:
+    enum State : quint8 { Unvisited, InProgress, Done };
+
+    const Limits& m_limits;
+    std::vector<State> m_state;
+    std::vector<QVariant> m_values;
+    // How many values each object stands for once every reference is followed.
+    std::vector<quint64> m_weights;
+};
 
 // Random access to the objects of a binary property list, every offset, count and reference
 // checked against the data; for readers that know what they look for (the keyed archive) and

@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QTimeZone>
 
-#include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -32,11 +29,6 @@ const QString kStringMember = QStringLiteral("NS.string");
 const QString kDataMember = QStringLiteral("NS.data");
 const QString kKeyedArchiver = QStringLiteral("NSKeyedArchiver");
 constexpr qint64 kArchiveVersion = 100000;
-
-// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the archive's epoch.
-constexpr qint64 kAppleEpochOffset = 978307200;
-// Further than this from 2001 (about 31,700 years) is no date anyone keeps.
-constexpr double kMaxDateSeconds = 1e12;
 
 using plist::Uid;
 
@@ -67,22 +59,6 @@ template <class List> struct Entry {
     QVariant time;
 };
 
-// A scalar that may stand in the table as itself.
-bool isBareValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-    case QMetaType::QByteArray:
-    case QMetaType::QDateTime:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class TreeSource {
 public:
     using List = const QVariantList*;
@@ -95,7 +71,7 @@ public:
     {
         Entry<List> entry;
         const QVariant& object = m_objects.at(qsizetype(uid));
-        if (isBareValue(object)) {
+        if (plist::isRecordScalar(object)) {
             entry.what = Entry<List>::Value;
             entry.value = object;
             return entry;
@@ -158,7 +134,7 @@ public:
             return entry;
         if (object->kind != BinaryList::Kind::Dictionary) {
             auto value = m_list.scalar(*object);
-            if (value && isBareValue(*value)) {
+            if (value && plist::isRecordScalar(*value)) {
                 entry.what = Entry<List>::Value;
                 entry.value = std::move(*value);
             }
@@ -281,19 +257,17 @@ private:
 template <class Source> class Decoder {
 public:
     Decoder(const Source& source, const KeyedArchive::Limits& limits)
-        : m_source(source), m_limits(limits), m_state(size_t(source.size()), Unvisited),
-          m_values(size_t(source.size())), m_weights(size_t(source.size()), 0)
+        : m_source(source), m_table(source.size(), limits)
     {}
 
     std::optional<QVariant> root(quint64 uid)
     {
         if (!decode(uid, 0))
             return std::nullopt;
-        return m_values[uid];
+        return m_table.value(uid);
     }
 
 private:
-    enum State : quint8 { Unvisited, InProgress, Done };
     enum class Kind { Dictionary, Array, String, Data, Date, Unknown };
     using List = typename Source::List;
 
@@ -328,10 +302,7 @@ private:
     // Decodes the object that `uid` names, once; the parent takes on its weight.
     bool child(quint64 parent, std::optional<quint64> uid, int depth)
     {
-        if (!uid || !decode(*uid, depth))
-            return false;
-        m_weights[parent] += m_weights[*uid];
-        return m_weights[parent] <= quint64(m_limits.maxObjects);
+        return uid && decode(*uid, depth) && m_table.addWeight(parent, *uid);
     }
 
     bool decode(quint64 uid, int depth)
@@ -339,18 +310,7 @@ private:
         // The null object (UID 0) stands for no value, which no record holds.
         if (uid == 0 || uid >= m_source.size())
             return false;
-        if (m_state[uid] == Done)
-            return true;
-        if (m_state[uid] == InProgress || depth > m_limits.maxDepth)
-            return false; // a reference cycle, or nesting too deep
-        m_state[uid] = InProgress;
-        m_weights[uid] = 1;
-        std::optional<QVariant> value = read(uid, depth);
-        if (!value)
-            return false;
-        m_values[uid] = std::move(*value);
-        m_state[uid] = Done;
-        return true;
+        return m_table.decode(uid, depth, [&] { return read(uid, depth); });
     }
 
     std::optional<QVariant> read(quint64 uid, int depth)
@@ -370,12 +330,12 @@ private:
             QVariantMap map;
             for (quint64 i = 0; i < n; ++i) {
                 const auto key = m_source.uidAt(*entry.keys, i);
-                if (!child(uid, key, depth + 1) || m_values[*key].typeId() != QMetaType::QString)
+                if (!child(uid, key, depth + 1) || m_table.value(*key).typeId() != QMetaType::QString)
                     return std::nullopt;
                 const auto member = m_source.uidAt(*entry.members, i);
                 if (!child(uid, member, depth + 1))
                     return std::nullopt;
-                map.insert(m_values[*key].toString(), m_values[*member]);
+                map.insert(m_table.value(*key).toString(), m_table.value(*member));
             }
             return QVariant(map);
         }
@@ -389,7 +349,7 @@ private:
                 const auto member = m_source.uidAt(*entry.members, i);
                 if (!child(uid, member, depth + 1))
                     return std::nullopt;
-                list.append(m_values[*member]);
+                list.append(m_table.value(*member));
             }
             return QVariant(list);
         }
@@ -401,7 +361,7 @@ private:
             if (const auto ref = uidOf(entry.data)) {
                 if (!child(uid, ref, depth + 1))
                     return std::nullopt;
-                entry.data = m_values[*ref];
+                entry.data = m_table.value(*ref);
             }
             if (entry.data.typeId() != QMetaType::QByteArray)
                 return std::nullopt;
@@ -410,11 +370,10 @@ private:
         case Kind::Date: {
             if (entry.time.typeId() != QMetaType::Double && entry.time.typeId() != QMetaType::LongLong)
                 return std::nullopt;
-            const double seconds = entry.time.toDouble();
-            if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
+            const auto moment = plist::dateFromReferenceSeconds(entry.time.toDouble());
+            if (!moment)
                 return std::nullopt;
-            const qint64 ms = qint64(std::llround(seconds * 1000.0)) + kAppleEpochOffset * 1000;
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime());
+            return QVariant(*moment);
         }
         case Kind::Unknown:
             break;
@@ -423,11 +382,7 @@ private:
     }
 
     const Source& m_source;
-    const KeyedArchive::Limits& m_limits;
-    std::vector<State> m_state;
-    std::vector<QVariant> m_values;
-    // How many values each object stands for once every reference is followed.
-    std::vector<quint64> m_weights;
+    plist::ObjectTable m_table;
     QHash<quint64, Kind> m_classes;
 };
 
@@ -498,29 +453,6 @@ std::optional<std::optional<QVariant>> unarchiveBinary(const BinaryList& list,
         return broken;
     const BinarySource source(list, *objects);
     return Decoder<BinarySource>(source, limits).root(*root);
-}
-
-// A plain property list holds only the record kinds, with no references.
-bool plainValue(const QVariant& value, int depth)
-{
-    if (depth < 0)
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::QVariantList:
-        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData())) {
-            if (!plainValue(item, depth - 1))
-                return false;
-        }
-        return true;
-    case QMetaType::QVariantMap:
-        for (const QVariant& item : *static_cast<const QVariantMap*>(value.constData())) {
-            if (!plainValue(item, depth - 1))
-                return false;
-        }
-        return true;
-    default:
-        return plist::isRecordKind(value);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -648,9 +580,9 @@ private:
             const QDateTime moment = value.toDateTime();
             if (!moment.isValid())
                 return std::nullopt;
-            const double seconds = double(moment.toMSecsSinceEpoch() - kAppleEpochOffset * 1000) / 1000.0;
             const Ref keys[2] = {m_writer.string(kTime), m_kClass};
-            const Ref values[2] = {m_writer.real(seconds), m_writer.uid(classUid(Date))};
+            const Ref values[2] = {m_writer.real(plist::referenceSeconds(moment)),
+                                   m_writer.uid(classUid(Date))};
             return add(m_writer.dictionary(keys, values, 2));
         }
         case QMetaType::QVariantList: {
@@ -725,7 +657,7 @@ std::optional<QVariant> KeyedArchive::decode(const QByteArray& bytes, Form form,
     const QVariantMap& top = *static_cast<const QVariantMap*>(parsed->constData());
     if (top.contains(kArchiver))
         return unarchive(top, limits);
-    if (form == Form::ArchiveOrPropertyList && plainValue(*parsed, limits.maxDepth))
+    if (form == Form::ArchiveOrPropertyList && plist::inRecordKinds(*parsed, limits.maxDepth))
         return parsed;
     return std::nullopt;
 }

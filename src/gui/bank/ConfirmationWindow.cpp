@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,29 +22,6 @@ using namespace Qt::StringLiterals;
 namespace tallyfox {
 
 using namespace dialogrendering;
-
-namespace {
-
-QFormLayout* formIn(QGroupBox* box)
-{
-    auto* form = new QFormLayout(box);
-    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(6);
-    return form;
-}
-
-QPushButton* button(const QString& outlet, const QString& title, QWidget* parent)
-{
-    auto* pushButton = new QPushButton(title, parent);
-    pushButton->setObjectName(outlet);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
-} // namespace
 
 ConfirmationWindow::ConfirmationWindow(BankingCreditCardQIF& converter, QWidget* parent)
     : QDialog(parent), m_converter(converter)
@@ -176,10 +152,8 @@ QWidget* ConfirmationWindow::buildWriteBox()
 
 QWidget* ConfirmationWindow::buildButtons()
 {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(8);
+    QWidget* row = nullptr;
+    QHBoxLayout* layout = buttonRow(this, row);
 
     // A pull-down menu: its title is the neutral first item, its other items act at once.
     m_confirmInstructionPopUp = button(u"confirmInstructionPopUp"_s, confirmtext::instructionMenu, row);
@@ -207,8 +181,7 @@ QWidget* ConfirmationWindow::buildButtons()
     for (QPushButton* b : {m_confirmBackButton, skip, skipRemaining, cancel, m_okButton})
         layout->addWidget(b);
 
-    auto* cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
-    connect(cancelKey, &QShortcut::activated, this, &ConfirmationWindow::reject);
+    cancelOnCommandPeriod(this);
     return row;
 }
 
@@ -220,16 +193,13 @@ void ConfirmationWindow::render(const ConfirmationDialogState& state)
 
     apply(m_confirmDateText, state.confirmDateText);
     m_dateStepper->setVisible(state.dateStepper.visible);
-    apply(m_confirmAmountLabel, state.confirmAmountLabel);
-    apply(m_confirmAmountText, state.confirmAmountText);
-    showRow(m_readForm, m_confirmAmountLabel, m_confirmAmountText);
-    apply(m_confirmNumberLabel, state.confirmNumberLabel);
-    apply(m_confirmNumberText, state.confirmNumberText);
-    showRow(m_readForm, m_confirmNumberLabel, m_confirmNumberText);
+    applyRow(m_readForm, m_confirmAmountLabel, state.confirmAmountLabel, m_confirmAmountText,
+             state.confirmAmountText);
+    applyRow(m_readForm, m_confirmNumberLabel, state.confirmNumberLabel, m_confirmNumberText,
+             state.confirmNumberText);
     apply(m_confirmDescriptionText, state.confirmDescriptionText);
-    apply(m_confirmMemoLabel, state.confirmMemoLabel);
-    apply(m_confirmMemoText, state.confirmMemoText);
-    showRow(m_readForm, m_confirmMemoLabel, m_confirmMemoText);
+    applyRow(m_readForm, m_confirmMemoLabel, state.confirmMemoLabel, m_confirmMemoText,
+             state.confirmMemoText);
     apply(m_confirmCategoryText, state.confirmCategoryText);
     m_confirmCategoryCaption->setVisible(state.confirmCategoryText.visible);
     showRow(m_readForm, m_confirmCategoryCaption, m_confirmCategoryText);
@@ -286,18 +256,12 @@ void ConfirmationWindow::show(const ConfirmationDialogState& state)
     render(state);
     applyListSize(m_confirmedDescriptionText, state.confirmedDescriptionText);
     applyListSize(m_confirmedCategoryText, state.confirmedCategoryText);
-    QDialog::show();
-    fitToContents(this);
-    raise();
-    activateWindow();
-    focus(outlet(state.initialFocus.outlet), state.initialFocus.selectWholeText);
+    present(this, state.initialFocus);
 }
 
 void ConfirmationWindow::showAgain()
 {
-    QDialog::show();
-    raise();
-    activateWindow();
+    presentAgain(this);
 }
 
 void ConfirmationWindow::close()
@@ -358,20 +322,13 @@ bool ConfirmationWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QWidget* ConfirmationWindow::outlet(const QString& name) const
-{
-    if (name.isEmpty())
-        return nullptr;
-    return findChild<QWidget*>(name);
-}
-
 bool ConfirmationWindow::focusNextPrevChild(bool next)
 {
     // Tab goes round the editable fields in the key view loop, skipping hidden ones.
     QWidget* current = focusWidget();
     qsizetype at = -1;
     for (qsizetype i = 0; i < m_keyViewLoop.size(); ++i) {
-        QWidget* field = outlet(m_keyViewLoop.at(i));
+        QWidget* field = outlet(this, m_keyViewLoop.at(i));
         if (field && current && (field == current || field->isAncestorOf(current))) {
             at = i;
             break;
@@ -382,7 +339,7 @@ bool ConfirmationWindow::focusNextPrevChild(bool next)
     const qsizetype count = m_keyViewLoop.size();
     for (qsizetype step = 1; step < count; ++step) {
         const qsizetype i = ((at + (next ? step : -step)) % count + count) % count;
-        QWidget* field = outlet(m_keyViewLoop.at(i));
+        QWidget* field = outlet(this, m_keyViewLoop.at(i));
         if (field && field->isVisible() && field->isEnabled()) {
             focus(field, true);
             return true;

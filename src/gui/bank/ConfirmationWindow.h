@@ -77,7 +77,6 @@ private:
     void instructionItemChosen(int index);
     void categoryTyped(const QString& text);
     void descriptionChanged();
-    QWidget* outlet(const QString& name) const;
 
     BankingCreditCardQIF& m_converter;
     // The lists the fields complete from; each field keeps its own typed text.

@@ -4,11 +4,16 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -77,6 +82,48 @@ void showRow(QFormLayout* form, QWidget* label, QWidget* field)
     form->setRowVisible(field, true);
     label->setVisible(labelShown);
     field->setVisible(fieldShown);
+}
+
+void applyRow(QFormLayout* form, QWidget* label, const ViewControl& labelControl, QLabel* field,
+              const TextControl& fieldControl)
+{
+    apply(label, labelControl);
+    apply(field, fieldControl);
+    showRow(form, label, field);
+}
+
+QFormLayout* formIn(QGroupBox* box)
+{
+    auto* form = new QFormLayout(box);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(6);
+    return form;
+}
+
+QPushButton* button(const QString& outlet, const QString& title, QWidget* parent)
+{
+    auto* pushButton = new QPushButton(title, parent);
+    pushButton->setObjectName(outlet);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+QHBoxLayout* buttonRow(QWidget* window, QWidget*& row)
+{
+    row = new QWidget(window);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    return layout;
+}
+
+void cancelOnCommandPeriod(QDialog* window)
+{
+    auto* cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), window);
+    QObject::connect(cancelKey, &QShortcut::activated, window, &QDialog::reject);
 }
 
 QLabel* valueLabel(const QString& outlet, QWidget* parent)
@@ -151,6 +198,29 @@ void focus(QWidget* widget, bool selectWholeText)
         field->selectAll();
     else
         field->end(false);
+}
+
+QWidget* outlet(const QWidget* window, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    return window->findChild<QWidget*>(name);
+}
+
+void present(QDialog* window, const FocusControl& initialFocus)
+{
+    window->show();
+    fitToContents(window);
+    window->raise();
+    window->activateWindow();
+    focus(outlet(window, initialFocus.outlet), initialFocus.selectWholeText);
+}
+
+void presentAgain(QDialog* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace tallyfox::dialogrendering

@@ -6,9 +6,13 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QDialog;
 class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tallyfox {
@@ -33,6 +37,18 @@ void apply(QWidget* widget, const ViewControl& control);
 
 // Shows or hides a row of a form: hidden when neither its label nor its field is shown.
 void showRow(QFormLayout* form, QWidget* label, QWidget* field);
+// A row of a caption and a value, each set from its control, the row shown as `showRow` says.
+void applyRow(QFormLayout* form, QWidget* label, const ViewControl& labelControl, QLabel* field,
+              const TextControl& fieldControl);
+
+// The form of a group box of the dialogue windows: captions at the left, fields growing.
+QFormLayout* formIn(QGroupBox* box);
+// A button that the dialogues' Return does not press unless it is made the default.
+QPushButton* button(const QString& outlet, const QString& title, QWidget* parent);
+// The row of a dialogue's buttons at its foot, and its layout.
+QHBoxLayout* buttonRow(QWidget* window, QWidget*& row);
+// Ctrl+. cancels the dialogue, as Escape does.
+void cancelOnCommandPeriod(QDialog* window);
 
 // A label that shows a value of the transaction: plain text, selectable, wrapped.
 QLabel* valueLabel(const QString& outlet, QWidget* parent);
@@ -49,6 +65,15 @@ void fitToContents(QWidget* window);
 
 // Gives `widget` the keyboard focus: its whole text selected, or the cursor at its end.
 void focus(QWidget* widget, bool selectWholeText);
+
+// The control of a window that carries an outlet name as objectName; nothing for no name.
+QWidget* outlet(const QWidget* window, const QString& name);
+
+// Shows a filled dialogue window sized to what it shows, in front, with the cursor where the
+// state puts it.
+void present(QDialog* window, const FocusControl& initialFocus);
+// Shows a dialogue window again as it was left, in front.
+void presentAgain(QDialog* window);
 
 } // namespace dialogrendering
 

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,14 +25,6 @@ namespace tallyfox {
 using namespace dialogrendering;
 
 namespace {
-
-QPushButton* button(const QString& outlet, const QString& title, QWidget* parent)
-{
-    auto* pushButton = new QPushButton(title, parent);
-    pushButton->setObjectName(outlet);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
 
 QCheckBox* switchBox(const QString& outlet, const QString& title, QWidget* parent)
 {
@@ -96,11 +87,7 @@ NewInstructionWindow::~NewInstructionWindow() = default;
 QWidget* NewInstructionWindow::buildTransactionBox()
 {
     auto* box = new QGroupBox(tr("Transaction"), this);
-    m_transactionForm = new QFormLayout(box);
-    m_transactionForm->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_transactionForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    m_transactionForm->setHorizontalSpacing(12);
-    m_transactionForm->setVerticalSpacing(6);
+    m_transactionForm = formIn(box);
 
     m_dateText = valueLabel(u"dateText"_s, box);
     m_transactionForm->addRow(captionLabel(tr("Date:"), box), m_dateText);
@@ -288,10 +275,8 @@ QWidget* NewInstructionWindow::buildAmountTab()
 
 QWidget* NewInstructionWindow::buildButtons()
 {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(8);
+    QWidget* row = nullptr;
+    QHBoxLayout* layout = buttonRow(this, row);
 
     m_instructionBackButton = button(u"instructionBackButton"_s, tr("&Back"), row);
     m_instructionBackButton->setToolTip(tr("Go back to the transaction before this one"));
@@ -312,8 +297,7 @@ QWidget* NewInstructionWindow::buildButtons()
     layout->addWidget(m_newInstructionCancelButton);
     layout->addWidget(m_okButton);
 
-    auto* cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
-    connect(cancelKey, &QShortcut::activated, this, &NewInstructionWindow::reject);
+    cancelOnCommandPeriod(this);
     return row;
 }
 
@@ -325,15 +309,9 @@ void NewInstructionWindow::render(const NewInstructionDialogState& state)
 
     apply(m_dateText, state.dateText);
     apply(m_descriptionText, state.descriptionText);
-    apply(m_numberLabel, state.numberLabel);
-    apply(m_numberText, state.numberText);
-    showRow(m_transactionForm, m_numberLabel, m_numberText);
-    apply(m_memoLabel, state.memoLabel);
-    apply(m_memoText, state.memoText);
-    showRow(m_transactionForm, m_memoLabel, m_memoText);
-    apply(m_amountLabel, state.amountLabel);
-    apply(m_amountText, state.amountText);
-    showRow(m_transactionForm, m_amountLabel, m_amountText);
+    applyRow(m_transactionForm, m_numberLabel, state.numberLabel, m_numberText, state.numberText);
+    applyRow(m_transactionForm, m_memoLabel, state.memoLabel, m_memoText, state.memoText);
+    applyRow(m_transactionForm, m_amountLabel, state.amountLabel, m_amountText, state.amountText);
 
     apply(m_matchDescriptionView, state.matchDescriptionView);
     apply(m_matchLabel, state.matchLabel);
@@ -410,11 +388,7 @@ void NewInstructionWindow::show(const NewInstructionDialogState& state)
     applyListSize(m_categoryText, state.categoryText);
     applyListSize(m_amountDescriptionText, state.amountDescriptionText);
     applyListSize(m_amountCategoryText, state.amountCategoryText);
-    QDialog::show();
-    fitToContents(this);
-    raise();
-    activateWindow();
-    focus(outlet(state.initialFocus.outlet), state.initialFocus.selectWholeText);
+    present(this, state.initialFocus);
 }
 
 void NewInstructionWindow::close()
@@ -440,7 +414,7 @@ void NewInstructionWindow::switchAction(
     const NewInstructionDialogState& after = (m_converter.*action)(input());
     // An action that gives a field the cursor names it: a field it names anew, or one it has
     // just shown, receives the cursor.
-    QWidget* target = outlet(after.initialFocus.outlet);
+    QWidget* target = outlet(this, after.initialFocus.outlet);
     const bool wasHidden = target && target->isHidden();
     render(after);
     if (target && (after.initialFocus != before || (wasHidden && !target->isHidden())))
@@ -461,13 +435,6 @@ bool NewInstructionWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QWidget* NewInstructionWindow::outlet(const QString& name) const
-{
-    if (name.isEmpty())
-        return nullptr;
-    return findChild<QWidget*>(name);
 }
 
 } // namespace tallyfox

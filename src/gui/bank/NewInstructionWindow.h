@@ -81,7 +81,6 @@ private:
         const NewInstructionDialogState& (BankingCreditCardQIF::*action)(const NewInstructionInput&));
     // The user typed in a field the converter gives feedback for.
     void typed(NewInstructionField field);
-    QWidget* outlet(const QString& name) const;
 
     BankingCreditCardQIF& m_converter;
     Descriptions m_newDescriptions;

@@ -4,34 +4,20 @@
 
 #include "core/app/Controller.h"
 #include "core/app/SessionGlobals.h"
-#include "core/base/Clock.h"
-#include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
-#include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
-#include "core/prefs/Settings.h"
-#include "core/prefs/ZuPrefs.h"
-#include "core/rules/RuleKeys.h"
-#include "support/ScriptedFilePanels.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TestEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/SessionTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <functional>
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for the texts the session's tests compare.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// Readable failure messages for the lists of texts the session's tests compare.
 inline void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << '{';
@@ -44,32 +30,25 @@ namespace tallyfox::test {
 
 // A session over a fresh store (with a category list and the QIF output format, a fixed day:
 // Friday 15 March 2024), a scripted main window, scripted prompts and file panels.
-class ControllerTest : public IsolatedTest {
+class ControllerTest : public SessionTest {
 protected:
     void SetUp() override
     {
-        IsolatedTest::SetUp();
-        freshPrefs();
-        clock::setNowForTesting(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        SessionTest::SetUp();
         gPrefs->setObject(QVariantList{QStringLiteral("Food"), QStringLiteral("Auto:Fuel")},
                           listKey::categories);
         gPrefs->setObject(QVariantList{}, options::listKey);
-        gPrefs->setObject(homePath(), settings::lastRootDirectory);
         gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
         gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
         gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
         OutputFormats().awakeFromNib();
-        user = std::make_unique<ScriptedPrompts>();
-        panels = std::make_unique<ScriptedFilePanels>();
         controller = std::make_unique<Controller>(&window);
         controller->applicationDidFinishLaunching();
     }
     void TearDown() override
     {
         controller.reset();
-        panels.reset();
-        user.reset();
-        IsolatedTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // ---- The store ----
@@ -80,13 +59,6 @@ protected:
         for (const QString& name : names)
             list.append(name);
         gPrefs->setObject(list, options::listKey);
-    }
-    void setAccounts(const QList<std::pair<QString, QString>>& accounts)
-    {
-        QVariantList list;
-        for (const auto& [name, type] : accounts)
-            list.append(QVariantMap{{acct::name, name}, {acct::type, type}});
-        gPrefs->setObject(list, listKey::accounts);
     }
     // A delimited output format with the columns given (all present).
     void addOutputFormat(const QString& name, const QString& type, bool comma, const QStringList& columns)
@@ -103,21 +75,6 @@ protected:
                                    {outformat::amount, outformat::oneAmount},
                                    {outformat::order, order},
                                    {outformat::present, present}});
-    }
-    // A comma-separated bank format: date, description, amount, after a header row.
-    void addInputFormat(const QString& name, const QString& type, const QString& match)
-    {
-        Formats().addFormat({{informat::name, name},
-                             {informat::formatType, type},
-                             {informat::match, match},
-                             {informat::oneTransactionPerLine, true},
-                             {informat::fields, fieldkind::csv},
-                             {informat::dateDelimiter, datedelimiter::slash},
-                             {informat::dateStart, QStringLiteral("\n")},
-                             {informat::dateEnd, QStringLiteral(",")},
-                             {informat::date, qint64(0)},
-                             {informat::description, qint64(1)},
-                             {informat::credit, qint64(2)}});
     }
     void setRunSettings(const QVariantMap& changes)
     {
@@ -138,15 +95,6 @@ protected:
 
     // ---- Input ----
 
-    QString writeFile(const QString& name, const QString& content)
-    {
-        const QString path = homeFile(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(toMacRoman(content));
-        return path;
-    }
     // Hands a file to the application, as a drop or the command line does.
     bool open(const QString& name, const QString& content)
     {
@@ -161,14 +109,6 @@ protected:
     // ---- What the user saw ----
 
     const MainWindowState& shown() const { return window.state; }
-    QString lastAlertTitle() const
-    {
-        return user->alerts.isEmpty() ? QString() : user->alerts.last().message;
-    }
-    QString lastAlertText() const
-    {
-        return user->alerts.isEmpty() ? QString() : user->alerts.last().informativeText;
-    }
     QStringList alertTitles() const
     {
         QStringList titles;
@@ -189,14 +129,7 @@ protected:
     }
 
     ScriptedMainWindow window;
-    std::unique_ptr<ScriptedPrompts> user;
-    std::unique_ptr<ScriptedFilePanels> panels;
     std::unique_ptr<Controller> controller;
 };
-
-// A small bank QIF file: two transactions.
-inline const QString bankQIF = QStringLiteral("!Type:Bank\n"
-                                              "D3/1/2024\nT-12.50\nPCOFFEE SHOP\n^\n"
-                                              "D3/4/2024\nT1500.00\nPPAYROLL\n^\n");
 
 } // namespace tallyfox::test

@@ -8,6 +8,7 @@
 #include "core/prefs/Options.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
@@ -15,17 +16,14 @@
 
 #include <gtest/gtest.h>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace tallyfox::test {
 
 // A wide range that keeps every transaction of the real files.
 inline const QDate everFrom(1900, 1, 1);
 inline const QDate everTo(2099, 12, 31);
+// The range of the readers' tables of cases: the year 2024.
+inline const QDate rangeFrom(2024, 1, 1);
+inline const QDate rangeTo(2024, 12, 31);
 
 class BankTest : public IsolatedTest {
 protected:
@@ -155,6 +153,15 @@ inline QStringList describe(const QVariantList& records)
     for (const QVariant& record : records)
         out.append(describe(record.toMap()));
     return out;
+}
+
+// A reader left the run's list as these records (in `describe`'s form), the walk to start at the
+// first of them.
+inline void expectReadRecords(const BankingCreditCardQIF& converter, const QStringList& records)
+{
+    EXPECT_EQ(describe(converter.qif), records);
+    EXPECT_EQ(converter.currentTransactionIndex, 0);
+    EXPECT_EQ(converter.maxTransactionIndex, converter.qif.size());
 }
 
 } // namespace tallyfox::test

@@ -12,17 +12,7 @@ using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
 
-using Dialogue = BankingCreditCardQIF::Waiting;
-
 namespace {
-
-QVariantMap keys(std::initializer_list<std::pair<QString, QVariant>> list)
-{
-    QVariantMap map;
-    for (const auto& [key, value] : list)
-        map.insert(key, value);
-    return map;
-}
 
 QVariantList twoSplits()
 {

@@ -7,9 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate rangeFrom(2024, 1, 1);
-const QDate rangeTo(2024, 12, 31);
-
 // A statement of the given kind around the given transaction aggregates, SGML form.
 QString statement(const char* kind, const QString& transactions)
 {
@@ -40,9 +37,7 @@ TEST_P(OFXReading, readsTheTransactions)
     const OFXCase& c = GetParam();
     setOptions(c.options);
     converter.fromOFX(statement(c.kind, QString::fromUtf8(c.transactions)), rangeFrom, rangeTo);
-    EXPECT_EQ(describe(converter.qif), c.records);
-    EXPECT_EQ(converter.currentTransactionIndex, 0);
-    EXPECT_EQ(converter.maxTransactionIndex, converter.qif.size());
+    expectReadRecords(converter, c.records);
 }
 
 const OFXCase ofxCases[] = {

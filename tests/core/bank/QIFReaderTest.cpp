@@ -9,9 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate rangeFrom(2024, 1, 1);
-const QDate rangeTo(2024, 12, 31);
-
 struct QIFCase {
     const char* name;
     const char* text; // the lines after the header, "\n" between them
@@ -33,9 +30,7 @@ TEST_P(QIFReading, readsTheTransactions)
     setOptions(c.options);
     const qint64 result = converter.fromQIFLines(linesOf(QString::fromUtf8(c.text)), rangeFrom, rangeTo);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(describe(converter.qif), c.records);
-    EXPECT_EQ(converter.currentTransactionIndex, 0);
-    EXPECT_EQ(converter.maxTransactionIndex, converter.qif.size());
+    expectReadRecords(converter, c.records);
 }
 
 const QIFCase qifCases[] = {
@@ -216,9 +211,7 @@ TEST_F(QIFReader, replacesTheListOfTheRunBefore)
     converter.fromQIFLines(linesOf(u"D1/5/2024\n^\nD1/6/2024\n^"_s), rangeFrom, rangeTo);
     converter.currentTransactionIndex = 1;
     converter.fromQIFLines(linesOf(u"D1/7/2024\n^"_s), rangeFrom, rangeTo);
-    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/7/2024"_s});
-    EXPECT_EQ(converter.currentTransactionIndex, 0);
-    EXPECT_EQ(converter.maxTransactionIndex, 1);
+    expectReadRecords(converter, {u"date=1/7/2024"_s});
 }
 
 TEST_F(QIFReader, takesConfirmationFromTheOptionAndLeavesTheInvestmentConverter)

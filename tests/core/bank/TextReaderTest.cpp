@@ -60,13 +60,10 @@ TEST_F(TextReaderTest, theFieldsGiveTheRecordsTextsWhereTheFormatNamesThem)
     ASSERT_TRUE(read("1/5/2024,101,ACME,nails,Home,-12.34\n"
                      "1/6/2024,,COFFEE\n", // too short for memo, category and amount
                      format));
-    EXPECT_EQ(
-        describe(converter.qif),
-        (QStringList{
-            u"date=1/5/2024 | number=101 | description=ACME | memo=nails | category=Home | amount=-12.34"_s,
-            u"date=1/6/2024 | number= | description=COFFEE | amount=0.00"_s}));
-    EXPECT_EQ(converter.currentTransactionIndex, 0);
-    EXPECT_EQ(converter.maxTransactionIndex, 2);
+    expectReadRecords(
+        converter,
+        {u"date=1/5/2024 | number=101 | description=ACME | memo=nails | category=Home | amount=-12.34"_s,
+         u"date=1/6/2024 | number= | description=COFFEE | amount=0.00"_s});
 }
 
 TEST_F(TextReaderTest, indicesThatNameNoFieldAreLeftOut)

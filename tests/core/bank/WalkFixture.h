@@ -9,8 +9,24 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
+
+#include <initializer_list>
+#include <utility>
 
 namespace tallyfox::test {
+
+// The dialogue the walk waits in.
+using Dialogue = BankingCreditCardQIF::Waiting;
+
+// A record of the given keys and values (a later value of a key replaces an earlier one).
+inline QVariantMap keys(std::initializer_list<std::pair<QString, QVariant>> list)
+{
+    QVariantMap map;
+    for (const auto& [key, value] : list)
+        map.insert(key, value);
+    return map;
+}
 
 class WalkTest : public BankTest {
 protected:

@@ -10,20 +10,6 @@ using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
 
-using Dialogue = BankingCreditCardQIF::Waiting;
-
-namespace {
-
-QVariantMap keys(std::initializer_list<std::pair<QString, QVariant>> list)
-{
-    QVariantMap map;
-    for (const auto& [key, value] : list)
-        map.insert(key, value);
-    return map;
-}
-
-} // namespace
-
 // ---- ending, writing, passing through ---------------------------------------------------------
 
 TEST_F(WalkTest, anEmptyListEndsAtOnceWithNothingWritten)

@@ -1,4 +1,5 @@
 #include "core/base/PropertyList.h"
+#include "support/PropertyListValues.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -13,20 +14,11 @@
 #include <limits>
 
 using namespace tallyfox;
+using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
 using plist::Uid;
 
 namespace {
-
-QDateTime utc(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), QTimeZone::utc());
-}
-
-QString describe(const QVariant& value)
-{
-    return QString::fromLatin1(value.typeName()) + u' ' + value.toString();
-}
 
 // Every record kind, with the values that break naive writers: the ends of the integer range,
 // integers that need each width, text beyond ASCII, dates outside libplist's 1932-2069.

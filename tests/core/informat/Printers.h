@@ -1,17 +1,13 @@
 #pragma once
 
 #include "core/informat/RenameFormatWindow.h"
+#include "support/QtPrinters.h"
 
 #include <QString>
 
 #include <ostream>
 
-// Readable failure messages for the texts and states these tests compare.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
+// Readable failure messages for the states these tests compare.
 namespace tallyfox {
 inline void PrintTo(const RenameFormatState& state, std::ostream* os)
 {

@@ -3,6 +3,7 @@
 #include "core/base/MacRoman.h"
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/find.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -14,30 +15,13 @@
 
 namespace tallyfox::test {
 
-// Splits text into lines the way the intake does: at "\r\n" when the text uses it (with bare
-// "\n" ends as well, at "\n" with every "\r" removed), else at "\r", else at "\n". Empty lines
-// are kept, so a text ending in a line end gives a final empty line.
-inline QStringList splitInputLines(const QString& text)
-{
-    const QStringList crlf = text.split(QStringLiteral("\r\n"));
-    if (crlf.size() >= 2) {
-        QStringList lf = text.split(u'\n');
-        if (lf.size() <= crlf.size())
-            return crlf;
-        for (QString& line : lf)
-            line.remove(u'\r');
-        return lf;
-    }
-    const QStringList cr = text.split(u'\r');
-    if (cr.size() >= 2)
-        return cr;
-    return text.split(u'\n');
-}
-
-// The lines of a file, read as the intake reads it (Mac OS Roman).
+// The lines of a file, read and split as the intake does (Mac OS Roman, `findLines`): empty
+// lines kept, so a text ending in a line end gives a final empty line.
 inline QStringList fileLines(const QString& path)
 {
-    return splitInputLines(fromMacRoman(readFile(path)));
+    QStringList lines;
+    findLines(fromMacRoman(readFile(path)), &lines);
+    return lines;
 }
 
 // What one import did: its answer, the index it left, and what the user was asked.

@@ -7,6 +7,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QString>
@@ -17,12 +18,6 @@
 #include <optional>
 #include <ostream>
 #include <utility>
-
-// Readable failure messages for the texts the output tests compare.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tallyfox::test {
 

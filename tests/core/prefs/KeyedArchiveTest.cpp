@@ -1,6 +1,7 @@
 #include "core/base/PropertyList.h"
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/ZuPrefs.h"
+#include "support/PropertyListValues.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -14,20 +15,11 @@
 #include <limits>
 
 using namespace tallyfox;
+using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
 using plist::Uid;
 
 namespace {
-
-QDateTime utc(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), QTimeZone::utc());
-}
-
-QString describe(const QVariant& value)
-{
-    return QString::fromLatin1(value.typeName()) + u' ' + value.toString();
-}
 
 QVariantMap objectAt(const QVariantList& objects, const QVariant& reference)
 {

@@ -5,6 +5,7 @@
 #include "core/scan/find.h"
 
 #include "core/prefs/ZuPrefs.h"
+#include "support/LongDateReference.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -277,25 +278,6 @@ TEST_F(DateSearch, ofxDatesFollowTheirTag)
 TEST_F(DateSearch, longDateSearchAnswersAsTryingEachPatternInTurn)
 {
     // The shipped lists, tried the slow way at every position, against the search.
-    const scan::DateLists& lists = scan::dateLists();
-    auto reference = [&lists](const char* text, long* length) -> const char* {
-        for (const char* p = text; *p; ++p) {
-            if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-                continue;
-            for (const auto* list : {&lists.longDates, &lists.longDatesNoYear}) {
-                for (const scan::LongDateEntry& entry : *list) {
-                    long values[scan::ScanPattern::maxNumbers];
-                    long consumed = -1;
-                    if (entry.format.match(p, values, &consumed) == entry.format.numberCount() &&
-                        consumed >= 0) {
-                        *length = consumed;
-                        return p;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    };
     const char* pieces[] = {"Jan",  "January", "JAN", "Sept", "Sept.", "May.", "Dec", "15", "2024", "-",
                             "+",    " ",       "  ",  "\n",   "\t",    ",",    ".",   "\v", "x",    "DEBIT",
                             "12.5", "1,234",   "0",   "31",   "-7",    "Ju",   "n",   "e",  "\xE9"};
@@ -307,7 +289,7 @@ TEST_F(DateSearch, longDateSearchAnswersAsTryingEachPatternInTurn)
             text += pieces[random() % std::size(pieces)];
         long expectedLength = -3;
         long length = -3;
-        const char* expected = reference(text.c_str(), &expectedLength);
+        const char* expected = test::referenceLongDate(text.c_str(), &expectedLength);
         const char* found = findDateLong(text.c_str(), &length);
         ASSERT_EQ(offsetIn(text.c_str(), found), offsetIn(text.c_str(), expected)) << text;
         if (expected) {
