@@ -12,8 +12,11 @@
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +87,34 @@ std::optional<QDate> datePosted(QStringView piece)
     return gZuDate->dateWithYear(year, month, day);
 }
 
+// The output texts of the dates of one read. A statement has few distinct dates: each is
+// written once, and the records of one day share its text.
+class DateTexts {
+public:
+    QString textOf(QDate date)
+    {
+        const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
+        if (added)
+            found->second = gOutputDateLongFormat.format(date);
+        return found->second;
+    }
+
+private:
+    std::unordered_map<qint64, QString> m_texts;
+};
+
+// The bytes of a short text (a date) in Mac OS Roman, ended by a zero byte, as the byte
+// scanners read them; a character outside the set becomes '?', as toMacRoman makes it.
+void macRomanInto(QStringView text, QVarLengthArray<char, 64>& bytes)
+{
+    bytes.clear();
+    for (const QChar c : text) {
+        const int byte = unicodeToMacRoman(c.unicode());
+        bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    bytes.append('\0');
+}
+
 TransactionRecord errorRecord(const QString& message, QStringView piece)
 {
     return {{txn::errorMessage, message}, {txn::errorText, piece.toString()}};
@@ -114,8 +145,14 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     beginRead();
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
-    const bool emptyLinesEndTransactions = !lines.contains(u"^"_s);
+    const qsizetype ends = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.size() == 1 && line.front() == u'^';
+    });
+    const bool emptyLinesEndTransactions = ends == 0;
+    qif.reserve(ends);
 
+    DateTexts dateTexts;
+    QVarLengthArray<char, 64> dateBytes;
     TransactionRecord record;
     QString splitCategory;
     std::optional<QString> splitMemo;
@@ -134,18 +171,18 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         const QStringView rest = line.mid(1);
 
         if (first == u'D') {
-            const QByteArray bytes = toMacRoman(rest);
+            macRomanInto(rest, dateBytes);
             qint64 month = 0;
             qint64 day = 0;
             qint64 year = 0;
-            if (!parseQIFDate(bytes.constData(), &month, &day, &year, european)) {
+            if (!parseQIFDate(dateBytes.constData(), &month, &day, &year, european)) {
                 endRead();
                 return i + 1;
             }
             const QDate date = gZuDate->dateWithYear(year, month, day);
             outOfRange = !inRange(date, fromDate, toDate);
             if (!outOfRange)
-                record.insert(txn::date, gOutputDateLongFormat.format(date));
+                record.insert(txn::date, dateTexts.textOf(date));
             continue;
         }
 
@@ -242,6 +279,7 @@ void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
     else if (text.contains(ofxtag::bankMessages))
         numberSource = NumberSource::refNumOrCheckNum;
 
+    DateTexts dateTexts;
     const QStringView all(text);
     qsizetype tag = all.indexOf(ofxtag::transaction);
     while (tag >= 0) {
@@ -257,7 +295,7 @@ void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
         if (!inRange(*date, fromDate, toDate))
             continue;
 
-        TransactionRecord record{{txn::date, gOutputDateLongFormat.format(*date)}};
+        TransactionRecord record{{txn::date, dateTexts.textOf(*date)}};
         if (numberSource == NumberSource::refNum) {
             addField(txn::number, ofxtag::refNum, piece, record);
         } else if (numberSource == NumberSource::refNumOrCheckNum) {
