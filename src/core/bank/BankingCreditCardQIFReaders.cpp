@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <unordered_map>
 
@@ -24,10 +25,32 @@ namespace tallyfox {
 
 namespace {
 
-// The characters that the amount normalisation deletes, read once from the information list.
-const QString& charactersRemovedFromAmounts()
+// The characters that the amount normalisation deletes, read once from the information list:
+// those of the ASCII range looked up in a table, the others in the text.
+class RemovedCharacters {
+public:
+    explicit RemovedCharacters(const QString& characters) : m_characters(characters)
+    {
+        for (const QChar c : characters) {
+            if (c.unicode() < m_ascii.size())
+                m_ascii[c.unicode()] = true;
+        }
+    }
+
+    bool isEmpty() const { return m_characters.isEmpty(); }
+    bool contains(QChar c) const
+    {
+        return c.unicode() < m_ascii.size() ? m_ascii[c.unicode()] : m_characters.contains(c);
+    }
+
+private:
+    QString m_characters;
+    std::bitset<128> m_ascii;
+};
+
+const RemovedCharacters& charactersRemovedFromAmounts()
 {
-    static const QString characters = infoValue(removeFromAmountsKey).toString();
+    static const RemovedCharacters characters(infoValue(removeFromAmountsKey).toString());
     return characters;
 }
 
@@ -346,7 +369,7 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
         return text(record, txn::amount);
 
     QString amount = text(record, txn::amount);
-    const QString& removed = charactersRemovedFromAmounts();
+    const RemovedCharacters& removed = charactersRemovedFromAmounts();
     if (!removed.isEmpty())
         amount.removeIf([&removed](QChar c) { return removed.contains(c); });
     if (Preferences::isOn(options::outputEuropeanAmounts)) {
