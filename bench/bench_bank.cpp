@@ -207,6 +207,26 @@ void BM_findLinesOfTheQIFFile(benchmark::State& state)
 }
 BENCHMARK(BM_findLinesOfTheQIFFile)->Arg(fullCount)->Unit(benchmark::kMillisecond);
 
+// The intake's first step and the output's last: the whole file decoded from Mac OS Roman, and
+// a text of the same size encoded into it.
+void BM_fromMacRomanOfTheQIFFile(benchmark::State& state)
+{
+    const QByteArray bytes = toMacRoman(qifText(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromMacRoman(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_fromMacRomanOfTheQIFFile)->Arg(fullCount)->Unit(benchmark::kMillisecond);
+
+void BM_toMacRomanOfTheQIFText(benchmark::State& state)
+{
+    const QString text = qifText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toMacRoman(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_toMacRomanOfTheQIFText)->Arg(fullCount)->Unit(benchmark::kMillisecond);
+
 // What the walk adds per record: the amount normalisation of a fresh list.
 void BM_normalizeQIFAmountIn(benchmark::State& state)
 {
