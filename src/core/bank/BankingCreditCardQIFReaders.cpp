@@ -93,11 +93,28 @@ bool readNumber(QStringView text, qsizetype& pos, int width, long* value)
     return true;
 }
 
+// The first occurrence of an OFX tag in the text from `from` on. A tag begins with "<", which
+// is rare in the text: a plain loop looks for it and compares the rest of the tag only there
+// (the library's general search costs several times as much on texts as short as one
+// transaction's). Any other label is searched for as it stands.
+qsizetype indexOfTag(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    if (tag.isEmpty() || tag.front() != u'<')
+        return text.indexOf(tag, from);
+    const QChar* const chars = text.data();
+    const QStringView rest = tag.sliced(1);
+    for (qsizetype at = std::max<qsizetype>(from, 0), last = text.size() - tag.size(); at <= last; ++at) {
+        if (chars[at] == u'<' && std::equal(rest.begin(), rest.end(), chars + at + 1))
+            return at;
+    }
+    return -1;
+}
+
 // The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what follows
 // them (the time of day, a time zone) is not read.
 std::optional<QDate> datePosted(QStringView piece)
 {
-    const qsizetype tag = piece.indexOf(ofxtag::datePosted);
+    const qsizetype tag = indexOfTag(piece, ofxtag::datePosted);
     if (tag < 0)
         return std::nullopt;
     qsizetype pos = tag + ofxtag::datePosted.size();
@@ -275,7 +292,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
 bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
                                     QStringView fromOFXTransaction, TransactionRecord& toQIFTransaction)
 {
-    const qsizetype found = fromOFXTransaction.indexOf(ofxLabel);
+    const qsizetype found = indexOfTag(fromOFXTransaction, ofxLabel);
     if (found < 0)
         return false;
     qsizetype start = found + ofxLabel.size();
@@ -304,10 +321,10 @@ void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
 
     DateTexts dateTexts;
     const QStringView all(text);
-    qsizetype tag = all.indexOf(ofxtag::transaction);
+    qsizetype tag = indexOfTag(all, ofxtag::transaction);
     while (tag >= 0) {
         const qsizetype start = tag + ofxtag::transaction.size();
-        tag = all.indexOf(ofxtag::transaction, start);
+        tag = indexOfTag(all, ofxtag::transaction, start);
         const QStringView piece = all.mid(start, (tag < 0 ? all.size() : tag) - start);
 
         const std::optional<QDate> date = datePosted(piece);
