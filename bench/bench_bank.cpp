@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <libofx/libofx.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <random>
 #include <string>
@@ -145,12 +147,24 @@ const QString& ofxText(int count)
     return text;
 }
 
+// Frees the list of the pass before outside the timing, with the allocator's deferred work on
+// what was freed (glibc merges freed small blocks at the next large request): a converter
+// reads once, in a fresh process, and the program's exit is not the reader's time.
+template <typename List> void freeOutsideTiming(benchmark::State& state, List& list)
+{
+    state.PauseTiming();
+    list = List();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void BM_fromQIFLines(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QStringList& lines = qifLines(count);
     BankingCreditCardQIF converter;
     for (auto _ : state) {
+        freeOutsideTiming(state, converter.qif);
         converter.fromQIFLines(lines, rangeFrom, rangeTo);
         benchmark::DoNotOptimize(converter.qif.size());
     }
@@ -167,6 +181,7 @@ void BM_fromOFX(benchmark::State& state)
     const QString& text = ofxText(count);
     BankingCreditCardQIF converter;
     for (auto _ : state) {
+        freeOutsideTiming(state, converter.qif);
         converter.fromOFX(text, rangeFrom, rangeTo);
         benchmark::DoNotOptimize(converter.qif.size());
     }
@@ -184,12 +199,33 @@ void BM_findLinesOfTheQIFFile(benchmark::State& state)
     const QString text = qifText(count);
     QStringList lines;
     for (auto _ : state) {
+        freeOutsideTiming(state, lines);
         findLines(text, &lines);
         benchmark::DoNotOptimize(lines.size());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_findLinesOfTheQIFFile)->Arg(fullCount)->Unit(benchmark::kMillisecond);
+
+// The intake's first step and the output's last: the whole file decoded from Mac OS Roman, and
+// a text of the same size encoded into it.
+void BM_fromMacRomanOfTheQIFFile(benchmark::State& state)
+{
+    const QByteArray bytes = toMacRoman(qifText(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromMacRoman(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_fromMacRomanOfTheQIFFile)->Arg(fullCount)->Unit(benchmark::kMillisecond);
+
+void BM_toMacRomanOfTheQIFText(benchmark::State& state)
+{
+    const QString text = qifText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toMacRoman(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_toMacRomanOfTheQIFText)->Arg(fullCount)->Unit(benchmark::kMillisecond);
 
 // What the walk adds per record: the amount normalisation of a fresh list.
 void BM_normalizeQIFAmountIn(benchmark::State& state)

@@ -193,24 +193,24 @@ void walk(benchmark::State& state, int instructions)
         state.SkipWithError("the text was not read");
         return;
     }
-    const RecordList records = converter.qif;
+    const qsizetype recordCount = converter.qif.size();
     QString output;
     qint64 written = 0;
     for (auto _ : state) {
+        // Records of their own, as the reader leaves them: a list shared with a copy kept here
+        // would make the walk copy every record it changes.
         state.PauseTiming();
-        converter.qif = records;
-        converter.currentTransactionIndex = 0;
-        converter.maxTransactionIndex = records.size();
+        converter.fromFormattedText(text.constData(), csvFormat(), QDate(1900, 1, 1), QDate(2099, 12, 31));
         output = u"!Type:Bank\n"_s;
         state.ResumeTiming();
         converter.processInstructionsAndAppendToString(&output,
                                                        [&](qint64 count, const auto&) { written = count; });
-        if (dialogues.shown || written != records.size()) {
+        if (dialogues.shown || written != recordCount) {
             state.SkipWithError("the walk stopped before the end");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * records.size());
+    state.SetItemsProcessed(state.iterations() * recordCount);
     state.counters["outputMB"] = double(output.size()) / 1e6;
 }
 

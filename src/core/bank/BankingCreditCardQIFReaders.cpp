@@ -12,8 +12,12 @@
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <bitset>
 #include <charconv>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +25,32 @@ namespace tallyfox {
 
 namespace {
 
-// The characters that the amount normalisation deletes, read once from the information list.
-const QString& charactersRemovedFromAmounts()
+// The characters that the amount normalisation deletes, read once from the information list:
+// those of the ASCII range looked up in a table, the others in the text.
+class RemovedCharacters {
+public:
+    explicit RemovedCharacters(const QString& characters) : m_characters(characters)
+    {
+        for (const QChar c : characters) {
+            if (c.unicode() < m_ascii.size())
+                m_ascii[c.unicode()] = true;
+        }
+    }
+
+    bool isEmpty() const { return m_characters.isEmpty(); }
+    bool contains(QChar c) const
+    {
+        return c.unicode() < m_ascii.size() ? m_ascii[c.unicode()] : m_characters.contains(c);
+    }
+
+private:
+    QString m_characters;
+    std::bitset<128> m_ascii;
+};
+
+const RemovedCharacters& charactersRemovedFromAmounts()
 {
-    static const QString characters = infoValue(removeFromAmountsKey).toString();
+    static const RemovedCharacters characters(infoValue(removeFromAmountsKey).toString());
     return characters;
 }
 
@@ -67,11 +93,28 @@ bool readNumber(QStringView text, qsizetype& pos, int width, long* value)
     return true;
 }
 
+// The first occurrence of an OFX tag in the text from `from` on. A tag begins with "<", which
+// is rare in the text: a plain loop looks for it and compares the rest of the tag only there
+// (the library's general search costs several times as much on texts as short as one
+// transaction's). Any other label is searched for as it stands.
+qsizetype indexOfTag(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    if (tag.isEmpty() || tag.front() != u'<')
+        return text.indexOf(tag, from);
+    const QChar* const chars = text.data();
+    const QStringView rest = tag.sliced(1);
+    for (qsizetype at = std::max<qsizetype>(from, 0), last = text.size() - tag.size(); at <= last; ++at) {
+        if (chars[at] == u'<' && std::equal(rest.begin(), rest.end(), chars + at + 1))
+            return at;
+    }
+    return -1;
+}
+
 // The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what follows
 // them (the time of day, a time zone) is not read.
 std::optional<QDate> datePosted(QStringView piece)
 {
-    const qsizetype tag = piece.indexOf(ofxtag::datePosted);
+    const qsizetype tag = indexOfTag(piece, ofxtag::datePosted);
     if (tag < 0)
         return std::nullopt;
     qsizetype pos = tag + ofxtag::datePosted.size();
@@ -82,6 +125,34 @@ std::optional<QDate> datePosted(QStringView piece)
         !readNumber(piece, pos, 2, &day))
         return std::nullopt;
     return gZuDate->dateWithYear(year, month, day);
+}
+
+// The output texts of the dates of one read. A statement has few distinct dates: each is
+// written once, and the records of one day share its text.
+class DateTexts {
+public:
+    QString textOf(QDate date)
+    {
+        const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
+        if (added)
+            found->second = gOutputDateLongFormat.format(date);
+        return found->second;
+    }
+
+private:
+    std::unordered_map<qint64, QString> m_texts;
+};
+
+// The bytes of a short text (a date) in Mac OS Roman, ended by a zero byte, as the byte
+// scanners read them; a character outside the set becomes '?', as toMacRoman makes it.
+void macRomanInto(QStringView text, QVarLengthArray<char, 64>& bytes)
+{
+    bytes.clear();
+    for (const QChar c : text) {
+        const int byte = unicodeToMacRoman(c.unicode());
+        bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    bytes.append('\0');
 }
 
 TransactionRecord errorRecord(const QString& message, QStringView piece)
@@ -114,8 +185,14 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     beginRead();
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
-    const bool emptyLinesEndTransactions = !lines.contains(u"^"_s);
+    const qsizetype ends = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.size() == 1 && line.front() == u'^';
+    });
+    const bool emptyLinesEndTransactions = ends == 0;
+    qif.reserve(ends);
 
+    DateTexts dateTexts;
+    QVarLengthArray<char, 64> dateBytes;
     TransactionRecord record;
     QString splitCategory;
     std::optional<QString> splitMemo;
@@ -134,18 +211,18 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         const QStringView rest = line.mid(1);
 
         if (first == u'D') {
-            const QByteArray bytes = toMacRoman(rest);
+            macRomanInto(rest, dateBytes);
             qint64 month = 0;
             qint64 day = 0;
             qint64 year = 0;
-            if (!parseQIFDate(bytes.constData(), &month, &day, &year, european)) {
+            if (!parseQIFDate(dateBytes.constData(), &month, &day, &year, european)) {
                 endRead();
                 return i + 1;
             }
             const QDate date = gZuDate->dateWithYear(year, month, day);
             outOfRange = !inRange(date, fromDate, toDate);
             if (!outOfRange)
-                record.insert(txn::date, gOutputDateLongFormat.format(date));
+                record.insert(txn::date, dateTexts.textOf(date));
             continue;
         }
 
@@ -215,7 +292,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
 bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
                                     QStringView fromOFXTransaction, TransactionRecord& toQIFTransaction)
 {
-    const qsizetype found = fromOFXTransaction.indexOf(ofxLabel);
+    const qsizetype found = indexOfTag(fromOFXTransaction, ofxLabel);
     if (found < 0)
         return false;
     qsizetype start = found + ofxLabel.size();
@@ -242,11 +319,12 @@ void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
     else if (text.contains(ofxtag::bankMessages))
         numberSource = NumberSource::refNumOrCheckNum;
 
+    DateTexts dateTexts;
     const QStringView all(text);
-    qsizetype tag = all.indexOf(ofxtag::transaction);
+    qsizetype tag = indexOfTag(all, ofxtag::transaction);
     while (tag >= 0) {
         const qsizetype start = tag + ofxtag::transaction.size();
-        tag = all.indexOf(ofxtag::transaction, start);
+        tag = indexOfTag(all, ofxtag::transaction, start);
         const QStringView piece = all.mid(start, (tag < 0 ? all.size() : tag) - start);
 
         const std::optional<QDate> date = datePosted(piece);
@@ -257,7 +335,7 @@ void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
         if (!inRange(*date, fromDate, toDate))
             continue;
 
-        TransactionRecord record{{txn::date, gOutputDateLongFormat.format(*date)}};
+        TransactionRecord record{{txn::date, dateTexts.textOf(*date)}};
         if (numberSource == NumberSource::refNum) {
             addField(txn::number, ofxtag::refNum, piece, record);
         } else if (numberSource == NumberSource::refNumOrCheckNum) {
@@ -308,7 +386,7 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
         return text(record, txn::amount);
 
     QString amount = text(record, txn::amount);
-    const QString& removed = charactersRemovedFromAmounts();
+    const RemovedCharacters& removed = charactersRemovedFromAmounts();
     if (!removed.isEmpty())
         amount.removeIf([&removed](QChar c) { return removed.contains(c); });
     if (Preferences::isOn(options::outputEuropeanAmounts)) {

@@ -186,6 +186,9 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
             ++currentTransactionIndex;
             continue;
         }
+        // The record is changed below and put back at step 9: the list lets go of its share
+        // first, so that the changes do not copy the whole record.
+        qif[currentTransactionIndex] = QVariant();
 
         // 2. Where this record's output begins: a record reached again loses what it wrote
         // before and everything after it.

@@ -2,6 +2,8 @@
 
 #include "core/base/Clock.h"
 
+#include <charconv>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox {
@@ -18,9 +20,14 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-QString padded(int value, int width)
+// Appends the number with zeros before it up to `width` characters (a longer number whole).
+void appendPadded(QString& out, int value, int width)
 {
-    return QString::number(value).rightJustified(width, u'0');
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (qsizetype length = end - digits; length < width; ++length)
+        out += u'0';
+    out += QLatin1StringView(digits, end - digits);
 }
 
 // The longest of the names that the text starts with at `pos`, without regard to case: its
@@ -149,13 +156,13 @@ QString DateFormatter::format(const QDate& date) const
             break;
         case Field::Year:
             if (e.count == 2)
-                out += padded(((date.year() % 100) + 100) % 100, 2);
+                appendPadded(out, ((date.year() % 100) + 100) % 100, 2);
             else
-                out += padded(date.year(), e.count);
+                appendPadded(out, date.year(), e.count);
             break;
         case Field::Month:
             if (e.count <= 2)
-                out += padded(date.month(), e.count);
+                appendPadded(out, date.month(), e.count);
             else if (e.count == 3)
                 out += m_names.shortMonths.value(date.month() - 1);
             else if (e.count == 4)
@@ -164,7 +171,7 @@ QString DateFormatter::format(const QDate& date) const
                 out += m_names.months.value(date.month() - 1).left(1);
             break;
         case Field::Day:
-            out += padded(date.day(), e.count);
+            appendPadded(out, date.day(), e.count);
             break;
         case Field::Weekday:
             if (e.count <= 3)

@@ -8,22 +8,16 @@ namespace {
 
 // Unicode characters of the bytes 0x80 to 0xFF (Apple's current table: 0xDB is the euro sign).
 constexpr std::array<char16_t, 128> kHighHalf = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
-    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
-    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
 // Reverse table over the whole BMP would be 64 KiB; the characters above 0x7F are few, so a
@@ -78,29 +72,71 @@ int unicodeToMacRoman(char16_t ch)
     return -1;
 }
 
+// Files and texts are nearly all ASCII, whose bytes and characters have the same values: they
+// are converted a block at a time, a block of ASCII as it stands (loops the compiler turns into
+// vector code), any other block one character at a time through the tables.
+constexpr qsizetype asciiBlock = 32;
+
 QString fromMacRoman(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes)
-        *out++ = QChar(macRomanToUnicode(static_cast<unsigned char>(c)));
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data());
+    const auto* const in = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype i = 0;
+    for (; i + asciiBlock <= size; i += asciiBlock) {
+        unsigned char high = 0;
+        for (qsizetype j = 0; j < asciiBlock; ++j)
+            high |= in[i + j];
+        if (high < 0x80) {
+            for (qsizetype j = 0; j < asciiBlock; ++j)
+                out[i + j] = in[i + j];
+        } else {
+            for (qsizetype j = 0; j < asciiBlock; ++j)
+                out[i + j] = macRomanToUnicode(in[i + j]);
+        }
+    }
+    for (; i < size; ++i)
+        out[i] = macRomanToUnicode(in[i]);
     return text;
 }
 
+namespace {
+
+// One character to its byte, '?' (and `lost`) for a character outside the set.
+char macRomanByte(char16_t ch, bool& lost)
+{
+    const int b = unicodeToMacRoman(ch);
+    if (b >= 0)
+        return static_cast<char>(b);
+    lost = true;
+    return '?';
+}
+
+} // namespace
+
 QByteArray toMacRoman(QStringView text, bool* lossy)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    const qsizetype size = text.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* const out = bytes.data();
+    const char16_t* const in = text.utf16();
     bool lost = false;
-    for (const QChar ch : text) {
-        const int b = unicodeToMacRoman(ch.unicode());
-        if (b < 0) {
-            lost = true;
-            *out++ = '?';
+    qsizetype i = 0;
+    for (; i + asciiBlock <= size; i += asciiBlock) {
+        char16_t high = 0;
+        for (qsizetype j = 0; j < asciiBlock; ++j)
+            high |= in[i + j];
+        if (high < 0x80) {
+            for (qsizetype j = 0; j < asciiBlock; ++j)
+                out[i + j] = static_cast<char>(in[i + j]);
         } else {
-            *out++ = static_cast<char>(b);
+            for (qsizetype j = 0; j < asciiBlock; ++j)
+                out[i + j] = macRomanByte(in[i + j], lost);
         }
     }
+    for (; i < size; ++i)
+        out[i] = macRomanByte(in[i], lost);
     if (lossy)
         *lossy = lost;
     return bytes;

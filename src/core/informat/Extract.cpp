@@ -65,6 +65,33 @@ bool readEightDigitDate(const std::string& field, qint64* month, qint64* day, qi
     return true;
 }
 
+// The entries of an input format that every transaction's cutting reads.
+struct CuttingEntries {
+    qint64 dateIndex;
+    bool ofx;
+    FieldSeparator separator;
+    QString fieldsValue;
+
+    explicit CuttingEntries(const InputFormatRecord& format)
+        : dateIndex(format.value(informat::date).toLongLong()), ofx(format.contains(informat::ofx)),
+          separator(FieldSeparator::of(format)), fieldsValue(format.value(informat::fields).toString())
+    {}
+};
+
+// The entries of the format last asked about, read again only for another format. A format
+// that shares its data with the one kept here has the same entries: a change to either would
+// have made it a copy of its own.
+const CuttingEntries& cuttingEntriesOf(const InputFormatRecord& format)
+{
+    static InputFormatRecord kept;
+    static std::optional<CuttingEntries> entries;
+    if (!entries || !format.isSharedWith(kept)) {
+        entries.emplace(format);
+        kept = format;
+    }
+    return *entries;
+}
+
 } // namespace
 
 bool Extract::parseTransactionsForCString(const char* cString, const InputFormatRecord& format)
@@ -190,10 +217,11 @@ std::optional<QString> Extract::cutFields(const FieldSeparator& separator, const
 std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormatRecord& format,
                                                                const QDate& fromDate, const QDate& toDate)
 {
-    const qint64 dateIndex = format.value(informat::date).toLongLong();
-    const bool ofx = format.contains(informat::ofx);
-    const FieldSeparator separator = FieldSeparator::of(format);
-    const QString fieldsValue = format.value(informat::fields).toString();
+    const CuttingEntries& entries = cuttingEntriesOf(format);
+    const qint64 dateIndex = entries.dateIndex;
+    const bool ofx = entries.ofx;
+    const FieldSeparator& separator = entries.separator;
+    const QString& fieldsValue = entries.fieldsValue;
 
     for (qsizetype i = m_transactionIndex + 1; i < m_transactionsAsLines.size(); ++i) {
         const QByteArray& line = m_transactionsAsLines.at(i);
@@ -203,13 +231,13 @@ std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormat
         m_dateField.clear();
 
         if (ofx) {
-            const qsizetype split = std::min<qsizetype>(8, line.size());
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).first(split)));
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).sliced(split)));
+            const size_t split = std::min<size_t>(8, size_t(line.size()));
+            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).first(qsizetype(split))));
+            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).sliced(qsizetype(split))));
             if (dateIndex == 0)
-                m_dateField.assign(line.constData(), size_t(split));
+                m_dateField.assign(line.constData(), split);
             else if (dateIndex == 1)
-                m_dateField.assign(line.constData() + split, size_t(line.size() - split));
+                m_dateField.assign(line.constData() + split, size_t(line.size()) - split);
         } else {
             m_work.assign(line.constData(), size_t(line.size()));
             if (const std::optional<QString> message = cutFields(separator, fieldsValue, dateIndex))

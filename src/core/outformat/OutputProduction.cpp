@@ -26,7 +26,7 @@ void resetReformatDateFormatter()
 
 QString oneLineValue(const QString& value)
 {
-    if (!value.contains(u'\n') && !value.contains(u'\r'))
+    if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
         return value;
     QString line = value;
     line.replace(u"\r\n"_s, u" "_s);

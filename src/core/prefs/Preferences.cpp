@@ -6,18 +6,38 @@
 
 namespace tallyfox {
 
+namespace {
+
+// Whether the stored item is the option's name. Items are read in place: an option is asked
+// about for every transaction a walk writes, and copies of the list and of each name would cost
+// more than the comparison.
+bool isOption(const QVariant& item, const QString& option)
+{
+    if (item.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(item.constData()) == option;
+    return item.toString() == option;
+}
+
+} // namespace
+
 qsizetype Preferences::find(const QString& option)
 {
     if (!gPrefs)
         return NotFound;
-    const QVariant list = gPrefs->objectForKey(options::listKey);
-    if (list.typeId() != QMetaType::QVariantList && list.typeId() != QMetaType::QStringList)
+    const QVariantMap& store = gPrefs->prefs();
+    const auto stored = store.constFind(options::listKey);
+    if (stored == store.constEnd())
         return NotFound;
-    const QVariantList items = list.toList();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).toString() == option)
-            return i;
+    if (stored->typeId() == QMetaType::QVariantList) {
+        const auto& items = *static_cast<const QVariantList*>(stored->constData());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (isOption(items.at(i), option))
+                return i;
+        }
+        return NotFound;
     }
+    if (stored->typeId() == QMetaType::QStringList)
+        return static_cast<const QStringList*>(stored->constData())->indexOf(option);
     return NotFound;
 }
 

@@ -21,11 +21,26 @@ const QVariantMap& recordAt(const QVariantList& list, qsizetype index)
     return *static_cast<const QVariantMap*>(value.constData());
 }
 
+// The text as QString::toCaseFolded folds it. Text of ASCII characters only, as nearly every
+// bank description is, folds to its lower case, made here without the library's general pass.
+QString caseFolded(const QString& text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return text.toCaseFolded();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return folded;
+}
+
 // Matching without regard to case against a text folded once per match, instead of folding the
 // text again for every instruction as a comparison without regard to case would.
 class FoldedText {
 public:
-    explicit FoldedText(const QString& text) : m_text(text), m_folded(text.toCaseFolded()) {}
+    explicit FoldedText(const QString& text) : m_text(text), m_folded(caseFolded(text)) {}
 
     bool startsWith(const QString& needle) const
     {
@@ -100,7 +115,7 @@ public:
         m_list = list;
         m_first.clear();
         m_byLibrary.clear();
-        m_longest = 0;
+        m_lengths.clear();
         m_first.reserve(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QVariantMap& record = recordAt(list, i);
@@ -116,8 +131,10 @@ public:
             for (qsizetype j = 0; j < match.size(); ++j)
                 key[j] = QChar(QChar::toCaseFolded(match.at(j).unicode()));
             m_first.try_emplace(key, i);
-            m_longest = std::max(m_longest, key.size());
+            m_lengths.push_back(key.size());
         }
+        std::sort(m_lengths.begin(), m_lengths.end());
+        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
         m_built = true;
     }
 
@@ -138,8 +155,12 @@ public:
                 best = index;
             }
         };
-        const qsizetype upTo = std::min(m_longest, folded.size());
-        for (qsizetype length = longest ? 1 : 0; length <= upTo; ++length) {
+        // Only the beginnings as long as some match string can be one.
+        for (const qsizetype length : m_lengths) {
+            if (length > folded.size())
+                break;
+            if (longest && length == 0)
+                continue;
             const auto found = m_first.find(QStringView(folded).left(length));
             if (found != m_first.end())
                 consider(found->second, length);
@@ -158,7 +179,7 @@ private:
     QVariantList m_list;
     std::unordered_map<QString, qsizetype, ViewHash, std::equal_to<>> m_first;
     std::vector<qsizetype> m_byLibrary; // match strings with surrogates: compared one by one
-    qsizetype m_longest = 0;
+    std::vector<qsizetype> m_lengths;   // the lengths of the folded match strings, ascending, each once
     bool m_built = false;
 };
 

@@ -473,37 +473,49 @@ qint64 set4DigitYear(qint64* year)
 
 void findLines(const QString& text, QStringList* lines)
 {
-    lines->clear();
-    qsizetype crlf = 0;
-    qsizetype bareLf = 0;
-    qsizetype cr = 0;
-    const QChar* chars = text.constData();
+    const QChar* const chars = text.constData();
     const qsizetype size = text.size();
+    // Simple counting loops, which the compiler turns into vector code.
+    qsizetype lf = 0;
+    qsizetype cr = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c == u'\r') {
-            ++cr;
-            if (i + 1 < size && chars[i + 1] == u'\n') {
-                ++crlf;
-                ++i;
-            }
-        } else if (c == u'\n') {
-            ++bareLf;
-        }
+        lf += chars[i] == u'\n';
+        cr += chars[i] == u'\r';
     }
+    qsizetype crlf = 0;
+    for (qsizetype i = 1; i < size; ++i)
+        crlf += (chars[i] == u'\n') & (chars[i - 1] == u'\r');
+
+    // Every kind of line end is cut at one character: "\r\n" ends are cut at the "\n" with the
+    // "\r" before it dropped, and with bare "\n" as well every "\r" is removed.
+    enum class CarriageReturns { kept, droppedBeforeLineEnd, removed };
+    QChar end = u'\n';
+    qsizetype count = lf;
+    CarriageReturns carriageReturns = CarriageReturns::kept;
     if (crlf >= 1) {
-        if (bareLf > 0) {
-            // Mixed line ends: every "\n" ends a line and no "\r" is kept.
-            *lines = text.split(u'\n', Qt::KeepEmptyParts);
-            for (QString& line : *lines)
-                line.remove(u'\r');
-        } else {
-            *lines = text.split(QStringLiteral("\r\n"), Qt::KeepEmptyParts);
-        }
+        carriageReturns = lf > crlf ? CarriageReturns::removed : CarriageReturns::droppedBeforeLineEnd;
     } else if (cr >= 1) {
-        *lines = text.split(u'\r', Qt::KeepEmptyParts);
-    } else {
-        *lines = text.split(u'\n', Qt::KeepEmptyParts);
+        end = u'\r';
+        count = cr;
+    }
+
+    lines->clear();
+    lines->reserve(count + 1);
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype found = all.indexOf(end, start);
+        const qsizetype stop = found < 0 ? size : found;
+        qsizetype length = stop - start;
+        if (carriageReturns == CarriageReturns::droppedBeforeLineEnd && found >= 0)
+            --length; // every "\n" follows a "\r" here
+        QString line(chars + start, length);
+        if (carriageReturns == CarriageReturns::removed)
+            line.remove(u'\r');
+        lines->append(std::move(line));
+        if (found < 0)
+            break;
+        start = found + 1;
     }
 }
 

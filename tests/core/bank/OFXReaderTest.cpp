@@ -267,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"theFirstOccurrence", "<MEMO>A<MEMO>B", "<MEMO>", true, "A"},
                       FieldCase{"tabsAndLineEndsBeforeTheValue", "<MEMO>\t\r\n A", "<MEMO>", true, "A"},
                       FieldCase{"emptyAtTheEnd", "<MEMO>", "<MEMO>", true, ""},
-                      FieldCase{"emptyBeforeATag", "<MEMO>  <NAME>", "<MEMO>", true, ""}),
+                      FieldCase{"emptyBeforeATag", "<MEMO>  <NAME>", "<MEMO>", true, ""},
+                      FieldCase{"aTagCutShortAtTheEndIsNone", "<NAME>A<MEMO", "<MEMO>", false, "before"},
+                      FieldCase{"aLongerTagIsAnother", "<MEMOS>A<<MEMO>B", "<MEMO>", true, "B"},
+                      FieldCase{"aLabelWithoutItsBracket", "<NAME>MEMO>A", "MEMO>", true, "A"}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -133,6 +133,20 @@ TEST_F(ExtractTest, fieldsAreCutAsEachSeparatorKindSays)
     }
 }
 
+TEST_F(ExtractTest, aFormatChangedBetweenReadsIsReadAfresh)
+{
+    // The engine keeps the entries of the format it last cut with; the same format changed in
+    // place, or another one, must cut by its own entries.
+    Extract extract;
+    InputFormatRecord format = lineFormat(fieldkind::csv, u","_s);
+    const QByteArray text = "Header\n01/02/2024,x\ty,z\n";
+    EXPECT_EQ(readAll(extract, text, format), (QList<QStringList>{{u"1/2/2024"_s, u"x\ty"_s, u"z"_s}}));
+    format.insert(informat::fields, fieldkind::tabsOnly);
+    EXPECT_EQ(readAll(extract, text, format), (QList<QStringList>{{u"1/2/2024"_s, u"y,z"_s}}));
+    EXPECT_EQ(readAll(extract, text, lineFormat(fieldkind::csv, u","_s)),
+              (QList<QStringList>{{u"1/2/2024"_s, u"x\ty"_s, u"z"_s}}));
+}
+
 TEST_F(ExtractTest, anUnclosedQuoteGivesTheErrorRowNamingTheKind)
 {
     const struct {

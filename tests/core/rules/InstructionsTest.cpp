@@ -440,3 +440,58 @@ TEST_F(InstructionsTest, containedTextIgnoresCaseExactlyAsTextComparisonDoes)
             << "match \"" << match.toStdString() << "\" in \"" << description.toStdString() << "\"";
     }
 }
+
+TEST_F(InstructionsTest, aLongListFindsByItsIndexWhatAWalkThroughTheListFinds)
+{
+    // From 64 instructions on, prefix matching looks the beginnings of the text up in an index
+    // of the folded match strings; every answer must be the one a walk through the list in
+    // order gives, in both modes, for plain ASCII text and for letters whose case is special.
+    const QStringList pieces{u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"#1"_s, u" "_s, u"ß"_s, u"SS"_s,
+                             u"İ"_s, u"i"_s, u"Σ"_s, u"ς"_s, u"Ж"_s,  u"ж"_s, u"𐐀"_s, u"𐐨"_s};
+    const QStringList asciiPieces = pieces.mid(0, 6);
+    QRandomGenerator random(47);
+    const auto randomText = [&](const QStringList& from, int minPieces, int maxPieces) {
+        QString s;
+        for (int n = int(random.bounded(minPieces, maxPieces + 1)); n > 0; --n)
+            s += from.at(random.bounded(int(from.size())));
+        return s;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const QStringList& from = round % 2 == 0 ? asciiPieces : pieces;
+        QVariantList list;
+        QStringList matches;
+        for (int i = 0; i < 90; ++i) {
+            const QString match = randomText(from, 1, 4);
+            list.append(descriptionRule(match, QString::number(i)));
+            matches.append(match);
+        }
+        gPrefs->setObject(list, listKey::instructions);
+        for (const bool longestMode : {false, true}) {
+            setOptions(longestMode ? QStringList{longest} : QStringList());
+            for (int t = 0; t < 100; ++t) {
+                const QString description = randomText(from, 1, 8);
+                std::optional<qsizetype> expected;
+                qsizetype expectedLength = 0;
+                for (qsizetype i = 0; i < matches.size(); ++i) {
+                    if (!description.startsWith(matches.at(i), Qt::CaseInsensitive))
+                        continue;
+                    if (!longestMode) {
+                        expected = i;
+                        break;
+                    }
+                    if (matches.at(i).size() > expectedLength) {
+                        expected = i;
+                        expectedLength = matches.at(i).size();
+                    }
+                }
+                const auto found = instructions.instructionMatching(description, byDescription);
+                ASSERT_EQ(found.has_value(), expected.has_value())
+                    << "\"" << description.toStdString() << "\" longest " << longestMode;
+                if (found) {
+                    ASSERT_EQ(text(*found, instr::newDescription), QString::number(*expected))
+                        << "\"" << description.toStdString() << "\" longest " << longestMode;
+                }
+            }
+        }
+    }
+}
