@@ -324,7 +324,11 @@ int BatchConverter::convert(const QString& input)
         Categories().createEmpty();
     }
 
-    Controller session;
+    // The session of one input is freed when the next one begins; the last is left for the
+    // end of the process (see main).
+    m_lastSession.reset();
+    m_lastSession = std::make_unique<Controller>();
+    Controller& session = *m_lastSession;
     m_session = &session;
     BankingCreditCardQIF& bank = session.bankingCreditCardQIF();
     bank.setConfirmationPresenter(this);
@@ -363,6 +367,7 @@ int BatchConverter::convert(const QString& input)
     }
     if (session.sessionWindowShown())
         session.doneWithFile();
+    session.formats().setRenameFormatWindow(nullptr);
     m_session = nullptr;
     return code;
 }

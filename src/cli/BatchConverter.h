@@ -93,7 +93,8 @@ private:
     // before the store is written.
     QVariantMap m_runEntries;
 
-    // The input being converted.
+    // The input being converted, and its session.
+    std::unique_ptr<Controller> m_lastSession;
     Controller* m_session = nullptr;
     QString m_input;         // as given
     QString m_outputPath;    // absolute

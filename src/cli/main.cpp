@@ -34,6 +34,10 @@ int main(int argc, char* argv[])
     case batch::ParsedCommandLine::Action::Convert:
         break;
     }
-    batch::BatchConverter converter(parsed.options, out, err);
-    return converter.run();
+    // A large run's records take about as long to free as they took to build, and the system
+    // takes the process's memory back at once when it ends: the converter, with its store and
+    // its last session, is left for it (kept reachable, so that leak checkers see no leak).
+    static batch::BatchConverter* converter = nullptr;
+    converter = new batch::BatchConverter(parsed.options, out, err);
+    return converter->run();
 }

@@ -4,6 +4,7 @@
 #include "core/rules/RuleKeys.h"
 #include "core/rules/StoredList.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace tallyfox {
@@ -54,7 +55,24 @@ qsizetype Categories::indexOfCategory(const QString& category) const
 {
     if (category.isEmpty())
         return -2;
-    return storedlist::indexOfString(list(), category);
+    // Every written transaction asks for its category, and the list seldom changes: the first
+    // position of each entry is kept for the list as stored. The kept copy holds the list's
+    // data, so the same data pointer means the same list; any change to the stored list gives
+    // it new data and the positions are taken afresh.
+    struct Positions {
+        QVariantList list;
+        QHash<QString, qsizetype> first;
+    };
+    static Positions positions;
+    const QVariantList entries = list();
+    if (entries.constData() != positions.list.constData() || entries.size() != positions.list.size()) {
+        positions.list = entries;
+        positions.first.clear();
+        positions.first.reserve(entries.size());
+        for (qsizetype i = entries.size() - 1; i >= 0; --i)
+            positions.first.insert(entries.at(i).toString(), i);
+    }
+    return positions.first.value(category, -1);
 }
 
 bool Categories::addCategory(const QString& category)
