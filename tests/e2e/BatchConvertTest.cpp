@@ -400,6 +400,38 @@ TEST_F(BatchConvert, writesBesideTheInputUnlessThatIsTheInput)
     EXPECT_EQ(readFile(workFile(u"checking.qif"_s)), readFile(corpusPath(u"qif/jgnash-bank1.qif"_s)));
 }
 
+// A continuation file saved by the application goes on where the user stopped, with the run's
+// own settings (here one number for every transaction), into the output named now.
+TEST_F(BatchConvert, resumesARunFinishedLater)
+{
+    const QVariantMap first{{u"date"_s, u"3/1/2024"_s},
+                            {u"description"_s, u"COFFEE SHOP"_s},
+                            {u"amount"_s, u"-12.50"_s},
+                            {u"outputLength"_s, qint64(11)}};
+    const QVariantMap second{
+        {u"date"_s, u"3/4/2024"_s}, {u"description"_s, u"Payroll ACME"_s}, {u"amount"_s, u"1500.00"_s}};
+    const QVariantMap continuation{
+        {u"qif"_s, QVariantList{first, second}},
+        {u"fileAsString"_s, u"!Type:Bank\nD3/1/2024\nPCOFFEE SHOP\nM\nT-12.50\nN501\nL\n^\n"_s},
+        {u"currentTransactionIndex"_s, qint64(1)},
+        {u"numberOfTransactionsAppended"_s, qint64(1)},
+        {u"outputFormatText"_s, u"QIF"_s},
+        {u"sameDateSwitch"_s, false},
+        {u"sameNumberSwitch"_s, true},
+        {u"outputDateString"_s, u"3/31/2024"_s},
+        {u"outputNumberString"_s, u"501"_s},
+        {u"account"_s, u"(Specify proper account in your financial software.)"_s},
+    };
+    ASSERT_TRUE(KeyedArchive::writeFile(workFile(u"june.qifk"_s), continuation));
+    const RunResult run = convert(
+        {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/june.qif"_s, u"june.qifk"_s}, m_work.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "2 transactions output to file \"june.qif\".\n");
+    EXPECT_EQ(readFile(workFile(u"june.qif"_s)),
+              "!Type:Bank\nD3/1/2024\nPCOFFEE SHOP\nM\nT-12.50\nN501\nL\n^\n"
+              "D3/4/2024\nPEmployer Payroll\nMSalary\nT1500.00\nN501\nLIncome:Salary\n^\n");
+}
+
 // Without --prefs the converter works with the user's own store in the home folder, and changes
 // it only with --learn.
 TEST_F(BatchConvert, leavesTheUsersOwnStoreAloneWithoutLearn)
