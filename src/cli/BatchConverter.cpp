@@ -80,8 +80,7 @@ QString extensionFor(const QString& formatName)
 {
     if (formatName == outformat::qifName)
         return u"qif"_s;
-    const std::optional<OutputFormatRecord> format = OutputFormats().formatForName(formatName);
-    return format && OutputFormats::isCommaSeparated(*format) ? u"csv"_s : u"txt"_s;
+    return OutputFormats::delimitedExtension(OutputFormats().formatForName(formatName));
 }
 
 // A date given on the command line: ISO (2024-01-31), or as the program shows dates.
@@ -98,10 +97,16 @@ std::optional<QDate> readDate(const QString& given)
     return date;
 }
 
+// Whether two paths name one file: the same path, or (for files that exist) the same file
+// through links.
 bool samePath(const QString& a, const QString& b)
 {
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    const QString canonical = first.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == second.canonicalFilePath();
 }
 
 // The store entries that a run changes for the main window's sake: the remembered run settings
@@ -144,12 +149,7 @@ BatchConverter::~BatchConverter()
         gPrefs = nullptr;
 }
 
-void BatchConverter::fail(const QString& message)
-{
-    m_err << programName << u": "_s << message << Qt::endl;
-}
-
-void BatchConverter::note(const QString& message)
+void BatchConverter::tell(const QString& message)
 {
     m_err << programName << u": "_s << message << Qt::endl;
 }
@@ -166,12 +166,12 @@ bool BatchConverter::openStore()
         const std::optional<QVariant> root =
             KeyedArchive::readFile(m_storePath, KeyedArchive::Form::ArchiveOrPropertyList);
         if (!root || root->typeId() != QMetaType::QVariantMap) {
-            fail(u"The preference store \"%1\" cannot be read; it is left as it is."_s.arg(m_storePath));
+            tell(u"The preference store \"%1\" cannot be read; it is left as it is."_s.arg(m_storePath));
             return false;
         }
         contents = root->toMap();
     } else if (!m_options.prefsPath.isEmpty() && !m_options.learn) {
-        fail(u"There is no preference store \"%1\" (with --learn one is made there)."_s.arg(m_storePath));
+        tell(u"There is no preference store \"%1\" (with --learn one is made there)."_s.arg(m_storePath));
         return false;
     }
 
@@ -199,7 +199,7 @@ bool BatchConverter::saveStore()
         return true;
     if (!QDir().mkpath(QFileInfo(m_storePath).absolutePath()) ||
         !KeyedArchive::writeFile(m_storePath, QVariant(m_store->prefs()))) {
-        fail(u"The preference store \"%1\" could not be written; what this run learned is not kept."_s.arg(
+        tell(u"The preference store \"%1\" could not be written; what this run learned is not kept."_s.arg(
             m_storePath));
         return false;
     }
@@ -215,23 +215,23 @@ int BatchConverter::run()
 
     // The dates of the range, read as the main window reads them.
     if (!m_options.from.isEmpty() && !readDate(m_options.from)) {
-        fail(u"--from: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
+        tell(u"--from: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
             m_options.from, gOutputDateLongFormat.format(QDate(2024, 1, 31))));
         return exitBadInput;
     }
     if (!m_options.to.isEmpty() && !readDate(m_options.to)) {
-        fail(u"--to: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
+        tell(u"--to: \"%1\" is not a date (give 2024-01-31, or %2)."_s.arg(
             m_options.to, gOutputDateLongFormat.format(QDate(2024, 1, 31))));
         return exitBadInput;
     }
     const QString formatName = outputFormatName(m_options.outputFormat);
     if (formatName != outformat::qifName && !OutputFormats().formatForName(formatName)) {
-        fail(u"There is no output format named \"%1\". The stored output formats: %2."_s.arg(
+        tell(u"There is no output format named \"%1\". The stored output formats: %2."_s.arg(
             formatName, quotedList(outputFormatNames())));
         return exitBadInput;
     }
     if (!m_options.inputFormat.isEmpty() && !Formats().formatForName(m_options.inputFormat)) {
-        fail(u"There is no input format named \"%1\". The stored input formats: %2."_s.arg(
+        tell(u"There is no input format named \"%1\". The stored input formats: %2."_s.arg(
             m_options.inputFormat, quotedList(inputFormatNames())));
         return exitBadInput;
     }
@@ -249,7 +249,7 @@ QString BatchConverter::defaultOutputPath(const QString& input, const QString& e
     const QFileInfo info(input);
     const QString base = info.absolutePath() + u'/' + info.completeBaseName();
     const QString path = base + u'.' + extension;
-    if (QFileInfo(path).absoluteFilePath() == info.absoluteFilePath() || samePath(path, input))
+    if (samePath(path, input))
         return base + u"-converted."_s + extension;
     return path;
 }
@@ -265,14 +265,14 @@ int BatchConverter::convert(const QString& input)
 
     const QFileInfo info(input);
     if (info.isDir()) {
-        fail(u"%1: is a folder, not a file to convert."_s.arg(input));
+        tell(u"%1: is a folder, not a file to convert."_s.arg(input));
         return exitBadInput;
     }
     const QString formatName = outputFormatName(m_options.outputFormat);
     m_outputPath = m_options.output.isEmpty() ? defaultOutputPath(input, extensionFor(formatName))
                                               : QFileInfo(m_options.output).absoluteFilePath();
-    if (samePath(m_outputPath, input) || m_outputPath == info.absoluteFilePath()) {
-        fail(u"%1: the output file would replace the input."_s.arg(input));
+    if (samePath(m_outputPath, input)) {
+        tell(u"%1: the output file would replace the input."_s.arg(input));
         return exitBadInput;
     }
 
@@ -320,7 +320,7 @@ int BatchConverter::convert(const QString& input)
     if (!Categories().exists()) {
         // The session's one-time warning about a store without categories, once for each run
         // (only --learn keeps the empty list that silences it).
-        note(oneLine(sessiontext::noCategoriesText));
+        tell(oneLine(sessiontext::noCategoriesText));
         Categories().createEmpty();
     }
 
@@ -344,7 +344,7 @@ int BatchConverter::convert(const QString& input)
     session.actuallyProcessFile(info.absoluteFilePath());
     if (info.suffix() == lxef::extension) {
         if (!refusedName.isEmpty())
-            fail(u"%1: a stored input format is named \"%2\" already; it is kept, and this one is not "
+            tell(u"%1: a stored input format is named \"%2\" already; it is kept, and this one is not "
                  u"imported."_s.arg(input, refusedName));
         code = m_imported ? exitDone : exitBadInput;
     } else if (session.sessionWindowShown() && applySettings(session)) {
@@ -354,10 +354,10 @@ int BatchConverter::convert(const QString& input)
         session.processTheTransactions();
         drive();
         if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
-            note(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
+            tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
                 input));
         if (m_undecided > 0) {
-            fail(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
+            tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
                 input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
             code = exitUndecided;
         } else if (m_finished && !m_failed) {
@@ -378,7 +378,7 @@ bool BatchConverter::applySettings(Controller& session)
     if (!m_options.inputFormat.isEmpty()) {
         if (!session.doingExtract()) {
             if (!session.windowState().dontTreatAsQIFButton) {
-                fail(u"%1: --input-format reads text, and this input is OFX, which is read as it is."_s.arg(
+                tell(u"%1: --input-format reads text, and this input is OFX, which is read as it is."_s.arg(
                     m_input));
                 return false;
             }
@@ -390,7 +390,7 @@ bool BatchConverter::applySettings(Controller& session)
     }
     if (session.doingExtract() &&
         !session.formats().formatForName(session.windowState().inputFormatText.text)) {
-        fail(u"%1: no stored input format matches this text. Name one with --input-format; the stored input "
+        tell(u"%1: no stored input format matches this text. Name one with --input-format; the stored input "
              u"formats: %2."_s.arg(m_input, quotedList(inputFormatNames())));
         return false;
     }
@@ -398,7 +398,7 @@ bool BatchConverter::applySettings(Controller& session)
     const QString formatName = outputFormatName(m_options.outputFormat);
     session.controlTextDidChange(MainWindowField::outputFormatText, formatName);
     if (session.windowState().outputFormatText.text != formatName) {
-        fail(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(
+        tell(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(
             m_input, formatName, session.windowState().inputAccountType));
         return false;
     }
@@ -413,10 +413,10 @@ bool BatchConverter::applySettings(Controller& session)
                             (name.isEmpty() && window.quickenAccountText.items.size() == 1);
         if (!session.accounts().allowsAnyName() && !listed) {
             if (m_options.account.isEmpty())
-                fail(u"%1: name the account with --account. The accounts: %2."_s.arg(
+                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(
                     m_input, quotedList(window.quickenAccountText.items)));
             else
-                fail(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
+                tell(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
                     m_input, name, quotedList(window.quickenAccountText.items)));
             return false;
         }
@@ -452,7 +452,7 @@ bool BatchConverter::applyRange(Controller& session)
     }
     session.selectWhichTransactions(dateRange);
     if (!session.dateRangeOK()) {
-        fail(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(
+        tell(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(
             session.windowState().dateFromString.text, session.windowState().dateToString.text));
         return false;
     }
@@ -475,7 +475,7 @@ bool BatchConverter::applyAppend(Controller& session)
     // QIF is appended to a file that begins with the account it belongs to, as this program
     // writes it when appending; any other file is not touched.
     if (QFileInfo::exists(m_outputPath)) {
-        fail(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
+        tell(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
              u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
                  m_input, m_outputPath));
         return false;
@@ -488,10 +488,10 @@ bool BatchConverter::explainDisabledRun(const Controller& session)
 {
     const MainWindowState& window = session.windowState();
     if (window.quickenAccountText.shown && window.quickenAccountText.text.isEmpty()) {
-        fail(u"%1: name the account with --account. The accounts: %2."_s.arg(
+        tell(u"%1: name the account with --account. The accounts: %2."_s.arg(
             m_input, quotedList(window.quickenAccountText.items)));
     } else {
-        fail(u"%1: the run cannot start with these settings."_s.arg(m_input));
+        tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
     }
     return false;
 }
@@ -503,7 +503,7 @@ void BatchConverter::drive()
         switch (bank.waiting()) {
         case BankingCreditCardQIF::Waiting::Confirmation:
             if (!bank.confirmOK(bank.confirmationState().input())) {
-                note(u"%1: transaction %2 left out: its category was refused."_s.arg(m_input,
+                tell(u"%1: transaction %2 left out: its category was refused."_s.arg(m_input,
                                                                                      transactionText()));
                 bank.skipTransaction();
             }
@@ -525,12 +525,12 @@ void BatchConverter::unmatched()
         bank.passTransaction();
         return;
     case Unmatched::Skip:
-        note(u"%1: transaction %2 left out: it matches no instruction."_s.arg(m_input, transactionText()));
+        tell(u"%1: transaction %2 left out: it matches no instruction."_s.arg(m_input, transactionText()));
         bank.skipTransaction();
         return;
     case Unmatched::Fail:
         ++m_undecided;
-        note(u"%1: transaction %2 matches no instruction."_s.arg(m_input, transactionText()));
+        tell(u"%1: transaction %2 matches no instruction."_s.arg(m_input, transactionText()));
         bank.skipTransaction();
         return;
     }
@@ -568,7 +568,7 @@ int BatchConverter::alert(const QString& message, const QString& informativeText
     const QString where = m_input.isEmpty() ? QString() : m_input + u": "_s;
     if (message == sessiontext::outputNotWrittenTitle) {
         m_failed = true;
-        fail(where + oneLine(informativeText));
+        tell(where + oneLine(informativeText));
         return 1; // nowhere else to save them
     }
     if (message == settings::primaryUsageMessage)
@@ -577,13 +577,13 @@ int BatchConverter::alert(const QString& message, const QString& informativeText
         return 0; // the default button
     if (message == sessiontext::outputDiscardedTitle)
         return 0; // the failure was told above
-    fail(where + oneLine(message) + u": "_s + oneLine(informativeText));
+    tell(where + oneLine(message) + u": "_s + oneLine(informativeText));
     return 0;
 }
 
 TransactionWarningAnswer BatchConverter::transactionWarning(const TransactionWarningState& state)
 {
-    note(u"%1: a transaction that cannot be read is left out: %2 %3"_s.arg(m_input, oneLine(state.message),
+    tell(u"%1: a transaction that cannot be read is left out: %2 %3"_s.arg(m_input, oneLine(state.message),
                                                                            oneLine(state.text)));
     return {true, false};
 }
@@ -595,7 +595,7 @@ CancelSheetAnswer BatchConverter::cancelSheet()
 
 void BatchConverter::informationalSheet(const QString& title, const QString& text)
 {
-    note(oneLine(title) + u": "_s + oneLine(text));
+    tell(oneLine(title) + u": "_s + oneLine(text));
 }
 
 // ---- File panels: the output file ----

@@ -66,8 +66,8 @@ private:
     QString defaultOutputPath(const QString& input, const QString& extension) const;
     QString fieldDate(const QString& given) const;
 
-    void fail(const QString& message);
-    void note(const QString& message);
+    // A message on standard error, after the program's name.
+    void tell(const QString& message);
 
     // Prompts
     int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override;

@@ -1315,7 +1315,7 @@ void Controller::fillInAccountAndOutputPartOfDialog()
     } else {
         m_doAppend = true;
         m_window.outputFileName.shown = false;
-        const QString suited = format && OutputFormats::isCommaSeparated(*format) ? u"csv"_s : u"txt"_s;
+        const QString suited = OutputFormats::delimitedExtension(format);
         if (isWritableFile(path) && QFileInfo(path).suffix().compare(suited, Qt::CaseInsensitive) == 0) {
             m_window.appendPopUp.items = {fileNameOf(path), sessiontext::appendFileSelectedLater};
             m_window.appendPopUp.selected = 0;
@@ -1520,9 +1520,7 @@ QString Controller::outputExtension() const
 {
     if (m_outputFormats.producesQIF())
         return u"qif"_s;
-    const std::optional<OutputFormatRecord> format =
-        m_outputFormats.formatForName(m_window.outputFormatText.text);
-    return format && OutputFormats::isCommaSeparated(*format) ? u"csv"_s : u"txt"_s;
+    return OutputFormats::delimitedExtension(m_outputFormats.formatForName(m_window.outputFormatText.text));
 }
 
 void Controller::processTheTransactions()

@@ -382,6 +382,12 @@ private:
     void write(const TransactionRecord& record, const std::optional<QString>& description,
                const std::optional<QString>& memo, const std::optional<QString>& amount,
                const std::optional<QString>& number, const std::optional<QString>& category);
+    // The record's own splits (none: no splits) as the splits in effect.
+    void installOwnSplits(const TransactionRecord& record);
+    // Writes the record with its own description, memo, number and category: what a record that
+    // passes through without instructions gets. `sameNumber` is the session's, "" for none.
+    void writeAsRead(const TransactionRecord& record, const std::optional<QString>& amount,
+                     const QString& sameNumber);
     std::optional<QString> clearedFor(const TransactionRecord& record) const;
     QString sessionOutputDate() const;
     QString sessionOutputNumber() const;

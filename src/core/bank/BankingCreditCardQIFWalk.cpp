@@ -248,17 +248,12 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         // 10. Transactions that pass through without instructions.
         if (on.dontAddCategories ||
             (useCategoriesIfPresent && (record.contains(txn::category) || record.contains(txn::splits)))) {
-            if (record.contains(txn::splits))
-                processSplits(array(record, txn::splits));
-            else
-                processSplits(std::nullopt);
+            installOwnSplits(record);
             if (mustConfirm) {
                 beginConfirmDialog();
                 return;
             }
-            write(record, optionalText(record, txn::description), optionalText(record, txn::memo), amount,
-                  sameNumber.isEmpty() ? optionalText(record, txn::number) : sameNumber,
-                  optionalText(record, txn::category));
+            writeAsRead(record, amount, sameNumber);
             ++currentTransactionIndex;
             ++numberOfTransactionsAppended;
             continue;
@@ -414,16 +409,28 @@ void BankingCreditCardQIF::passTransaction()
     // The record as the walk prepared it (its amount already normalised), written with the
     // fields of a record that passes through.
     const TransactionRecord record = currentRecord();
-    processSplits(record.contains(txn::splits) ? std::optional<QVariantList>(array(record, txn::splits))
-                                               : std::nullopt);
-    const QString sameNumber = sessionOutputNumber();
-    write(record, optionalText(record, txn::description), optionalText(record, txn::memo),
-          optionalText(record, txn::amount), sameNumber.isEmpty() ? optionalText(record, txn::number) : sameNumber,
-          optionalText(record, txn::category));
+    installOwnSplits(record);
+    writeAsRead(record, optionalText(record, txn::amount), sessionOutputNumber());
     ++currentTransactionIndex;
     ++numberOfTransactionsAppended;
     extractedCheckNumber.reset();
     startNewTransaction(false);
+}
+
+void BankingCreditCardQIF::installOwnSplits(const TransactionRecord& record)
+{
+    if (record.contains(txn::splits))
+        processSplits(array(record, txn::splits));
+    else
+        processSplits(std::nullopt);
+}
+
+void BankingCreditCardQIF::writeAsRead(const TransactionRecord& record, const std::optional<QString>& amount,
+                                       const QString& sameNumber)
+{
+    write(record, optionalText(record, txn::description), optionalText(record, txn::memo), amount,
+          sameNumber.isEmpty() ? optionalText(record, txn::number) : sameNumber,
+          optionalText(record, txn::category));
 }
 
 void BankingCreditCardQIF::skipRemaining()

@@ -130,6 +130,9 @@ public:
 
     // Whether the format is comma-separated ("Separator" begins with "Comma").
     static bool isCommaSeparated(const OutputFormatRecord& format);
+    // The extension of a file of the format's delimited output: "csv" for comma-separated
+    // values, "txt" for tab-separated ones (and for no format).
+    static QString delimitedExtension(const std::optional<OutputFormatRecord>& format);
     // Sets `reformatDateFormatter` from the format's "ReformatDate" and "ReformatDateFormat",
     // or clears it.
     static void setReformatDateFormatter(const OutputFormatRecord& format);

@@ -94,6 +94,11 @@ bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
     return text(format, outformat::separator).startsWith(outformat::comma);
 }
 
+QString OutputFormats::delimitedExtension(const std::optional<OutputFormatRecord>& format)
+{
+    return format && isCommaSeparated(*format) ? QStringLiteral("csv") : QStringLiteral("txt");
+}
+
 QString OutputFormats::reformatDatePattern(const QString& percentPattern)
 {
     QString pattern = percentPattern;
