@@ -5,6 +5,7 @@
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
+#include "core/base/InputFile.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
 #include "core/informat/RenameFormatWindow.h"
@@ -264,8 +265,18 @@ int BatchConverter::convert(const QString& input)
     m_undecided = 0;
 
     const QFileInfo info(input);
-    if (info.isDir()) {
-        tell(u"%1: is a folder, not a file to convert."_s.arg(input));
+    // Looked at before anything is opened: a pipe would hold the run up, a device never end.
+    const inputfile::Look seen = inputfile::look(input);
+    if (seen.kind != inputfile::Kind::Regular && seen.kind != inputfile::Kind::Missing) {
+        tell(u"%1: is %2, not a file to convert."_s.arg(input, inputfile::kindText(seen.kind)));
+        return exitBadInput;
+    }
+    // Continuation files and exported input formats have limits of their own.
+    const bool archive = info.suffix() == continuation::extension || info.suffix() == lxef::extension;
+    if (!archive && seen.size > settings::maximumInputBytes()) {
+        tell(u"%1: is %2; tallyfox-convert reads inputs of at most %3 MB (the setting \"MaximumInputSize\" "
+             u"of the preference store)."_s.arg(input, inputfile::sizeText(seen.size),
+                                                QString::number(settings::maximumInputMegabytes())));
         return exitBadInput;
     }
     const QString formatName = outputFormatName(m_options.outputFormat);

@@ -6,7 +6,9 @@
 #include "core/app/StatusAlert.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
+#include "core/base/InputFile.h"
 #include "core/base/MacRoman.h"
+#include "core/base/WideText.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/OutputDates.h"
@@ -94,6 +96,18 @@ QByteArray fileStart(const QString& path, qint64 length)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.read(length);
+}
+
+// The limit of the setting "MaximumInputSize" as the messages give it.
+QString inputLimitText()
+{
+    return QString::number(settings::maximumInputMegabytes()) + u" MB"_s;
+}
+
+// A refusal text of an input that is too large: its size (%2), the limit (%3).
+QString tooLargeText(const QString& format, const QString& size)
+{
+    return QString(format).replace(u"%2"_s, size).replace(u"%3"_s, inputLimitText());
 }
 
 QDate dateOf(const QVariant& value)
@@ -379,6 +393,14 @@ void Controller::actuallyProcessFile(const QString& path)
     if (extension == continuation::extension) {
         m_source = formatWithArgument(sessiontext::continuationSource, name);
         m_window.inputFrom = name;
+        // A pipe or a device is refused by what it is; whatever else cannot be read is no
+        // continuation.
+        const inputfile::Kind kind = inputfile::look(path).kind;
+        if (kind != inputfile::Kind::Regular && kind != inputfile::Kind::Missing) {
+            refuse(sessiontext::fileNotReadTitle,
+                   QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(kind)));
+            return;
+        }
         if (!readContinuationFile(path)) {
             refuse(sessiontext::continuationNotReadTitle, sessiontext::continuationNotReadText);
             return;
@@ -399,21 +421,56 @@ void Controller::actuallyProcessFile(const QString& path)
 
 bool Controller::readInputFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The input before this one goes first: its text, lines and byte copy are not kept beside the
+    // new one.
+    releaseInput();
+    const qint64 limit = settings::maximumInputBytes();
+    const inputfile::Contents contents = inputfile::read(path, limit);
+    switch (contents.status) {
+    case inputfile::Contents::Read:
+        break;
+    case inputfile::Contents::NotRegular:
+        refuse(sessiontext::fileNotReadTitle,
+               QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(contents.kind)));
+        return false;
+    case inputfile::Contents::TooLarge:
+        refuse(sessiontext::inputTooLargeTitle,
+               tooLargeText(sessiontext::inputTooLargeText, contents.grew
+                                                                ? u"more than "_s + inputfile::sizeText(limit)
+                                                                : inputfile::sizeText(contents.size)));
+        return false;
+    case inputfile::Contents::Failed: {
         const QString text =
-            formatWithArgument(sessiontext::fileNotReadText, m_source).replace(u"%2"_s, reasonOf(file));
+            formatWithArgument(sessiontext::fileNotReadText, m_source)
+                .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason);
         render();
         statusAlert().title(sessiontext::fileNotReadTitle, text);
         return false;
     }
-    QByteArray bytes = file.readAll();
+    }
+
+    QByteArrayView bytes = contents.bytes;
+    // Read byte by byte, UTF-16 and UTF-32 text would leave a NUL (a blank) between its letters,
+    // and the intake would find no date in it: it is refused by name instead.
+    if (const std::optional<WideText> wide = wideTextOf(bytes)) {
+        refuse(sessiontext::wideTextTitle, QString(sessiontext::wideTextText)
+                                               .replace(u"%2"_s, encodingFamily(wide->encoding))
+                                               .replace(u"%3"_s, encodingName(wide->encoding)));
+        return false;
+    }
     // The byte order mark that Windows programs put before UTF-8 text is no text of the
     // statement: left in, it would hide a QIF file's header from the classification.
     if (bytes.startsWith(utf8ByteOrderMark))
-        bytes.remove(0, utf8ByteOrderMark.size());
+        bytes = bytes.sliced(utf8ByteOrderMark.size());
     m_fileAsString = fromMacRoman(bytes);
     return true;
+}
+
+void Controller::releaseInput()
+{
+    m_fileAsString = QString();
+    m_fileAsLines = QStringList();
+    freeFileAsCString();
 }
 
 bool Controller::readContinuationFile(const QString& path)
@@ -440,6 +497,13 @@ void Controller::processClipboard()
         refuse(sessiontext::clipboardEmptyTitle, sessiontext::clipboardEmptyText);
         return;
     }
+    // Its characters are the bytes of the 8-bit text the scanners will read.
+    if (text->size() > settings::maximumInputBytes()) {
+        m_source = sessiontext::clipboardSource;
+        refuse(sessiontext::inputTooLargeTitle,
+               tooLargeText(sessiontext::clipboardTooLargeText, inputfile::sizeText(text->size())));
+        return;
+    }
     m_doingClipboard = true;
     m_fileAsString = *text;
     takeInputFromClipboard();
@@ -460,7 +524,8 @@ void Controller::applicationDidBecomeActive()
     if (gProcessing || m_running || !m_port)
         return;
     const std::optional<QString> text = m_port->clipboardText();
-    if (!text)
+    // A text larger than any input is read is not looked at, nor kept.
+    if (!text || text->size() > settings::maximumInputBytes())
         return;
     m_fileAsString = *text;
     if (text->isEmpty() || *text == m_lastProcessedClipboard)
@@ -781,6 +846,8 @@ void Controller::extract()
     Update update(*this);
     if (isOn(options::append) && !checkAccountsForAppend())
         return;
+    // Text is read from its byte copy; its lines were for the classification only.
+    m_fileAsLines = QStringList();
 
     qsizetype blank = 0;
     while (blank < m_fileAsString.size() && m_fileAsString.at(blank).isSpace())
@@ -887,12 +954,13 @@ void Controller::allocFileAsCStringFromFileAsString()
 {
     freeFileAsCString();
     // Characters outside the 8-bit set become '?', as they will in the output file: the rest
-    // of the text stays readable.
-    const QByteArray bytes = toMacRoman(m_fileAsString);
-    m_cStringBlock.reserve(bytes.size() + 2);
-    m_cStringBlock.append('\n');
-    m_cStringBlock.append(bytes);
-    m_cStringBlock.append('\0');
+    // of the text stays readable. Encoded in place, with no copy of the bytes between.
+    const qsizetype size = m_fileAsString.size();
+    m_cStringBlock = QByteArray(size + 2, Qt::Uninitialized);
+    char* const block = m_cStringBlock.data();
+    block[0] = '\n';
+    writeMacRoman(m_fileAsString, block + 1);
+    block[size + 1] = '\0';
     m_haveCString = true;
 }
 
@@ -1712,9 +1780,15 @@ void Controller::actuallyProcessTheTransactions()
         }
         if (!m_haveCString)
             allocFileAsCStringFromFileAsString();
+        // From here on each reader has the one form of the input it reads, and the walk none: a
+        // run ends the session, so nothing of the input is wanted once it has been read.
+        m_fileAsString = QString();
+        m_fileAsLines = QStringList();
         const char* bytes = text(*format, informat::dateStart) == u"\n"_s ? fileAsCStringWithNewlineAtStart()
                                                                           : fileAsCString();
-        if (!readFormattedText(bytes, *format)) {
+        const bool read = readFormattedText(bytes, *format);
+        freeFileAsCString();
+        if (!read) {
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
@@ -1722,11 +1796,17 @@ void Controller::actuallyProcessTheTransactions()
         return;
     }
     if (m_fileAsString.contains(ofxHeader)) {
+        m_fileAsLines = QStringList();
+        freeFileAsCString();
         m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate);
+        releaseInput();
         startWalk();
         return;
     }
+    m_fileAsString = QString();
+    freeFileAsCString();
     const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate);
+    releaseInput();
     if (line != 0) {
         const QString message =
             QString(sessiontext::corruptedQIFText).replace(u"%ld"_s, QString::number(line + m_skippedLines));

@@ -55,6 +55,24 @@ inline const QString invalidFormatText =
 // A file that the system cannot read ("%@" the source, "%2" the system's reason).
 inline const QString fileNotReadTitle = QStringLiteral("File Not Read");
 inline const QString fileNotReadText = QStringLiteral("%@ could not be read: %2.");
+// Inputs that are not read at all: not a regular file ("%2" what it is instead), larger than the
+// setting "MaximumInputSize" allows ("%2" its size, "%3" the limit), or text in a wide encoding
+// that the scanners cannot read ("%2" "UTF-16" or "UTF-32", "%3" the encoding's exact name).
+inline const QString notRegularFileText =
+    QStringLiteral("%@ is %2, not a regular file, so it was not read.  Tallyfox reads transactions from "
+                   "files and from the clipboard.");
+inline const QString inputTooLargeTitle = QStringLiteral("Input Too Large");
+inline const QString inputTooLargeText = QStringLiteral(
+    "%@ is %2; Tallyfox reads inputs of at most %3 (the setting \"MaximumInputSize\"), so it was not "
+    "read.  Convert the transactions in smaller parts, or raise the setting.");
+inline const QString clipboardTooLargeText = QStringLiteral(
+    "The clipboard holds %2 of text; Tallyfox reads inputs of at most %3 (the setting "
+    "\"MaximumInputSize\"), so it was not read.  Copy the transactions in smaller parts, or raise the "
+    "setting.");
+inline const QString wideTextTitle = QStringLiteral("Unreadable Text Encoding");
+inline const QString wideTextText = QStringLiteral(
+    "%@ is %2 text, which this version of Tallyfox cannot read.  Save it again as UTF-8 or plain text "
+    "(in a text editor, or with \"iconv -f %3 -t UTF-8\") and open the new file.");
 // A continuation file that does not hold a continuation.
 inline const QString continuationNotReadTitle = QStringLiteral("Continuation File Not Read");
 inline const QString continuationNotReadText =
@@ -424,6 +442,8 @@ private:
     void showReadingOptions(bool qifOptions, bool qfxOptions);
     void fillOutputFormatList();
     bool readInputFile(const QString& path);
+    // Lets go of the input's text, lines and byte copy.
+    void releaseInput();
     bool readContinuationFile(const QString& path);
     std::optional<QVariantMap> readRunSettings();
     QVariantMap defaultRunSettings() const;

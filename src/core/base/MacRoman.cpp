@@ -115,11 +115,9 @@ char macRomanByte(char16_t ch, bool& lost)
 
 } // namespace
 
-QByteArray toMacRoman(QStringView text, bool* lossy)
+bool writeMacRoman(QStringView text, char* out)
 {
     const qsizetype size = text.size();
-    QByteArray bytes(size, Qt::Uninitialized);
-    char* const out = bytes.data();
     const char16_t* const in = text.utf16();
     bool lost = false;
     qsizetype i = 0;
@@ -137,6 +135,13 @@ QByteArray toMacRoman(QStringView text, bool* lossy)
     }
     for (; i < size; ++i)
         out[i] = macRomanByte(in[i], lost);
+    return lost;
+}
+
+QByteArray toMacRoman(QStringView text, bool* lossy)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    const bool lost = writeMacRoman(text, bytes.data());
     if (lossy)
         *lossy = lost;
     return bytes;

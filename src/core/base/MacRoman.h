@@ -16,6 +16,10 @@ QString fromMacRoman(QByteArrayView bytes);
 // Text to bytes. A character outside the set becomes '?' and, when given, `lossy` is set.
 QByteArray toMacRoman(QStringView text, bool* lossy = nullptr);
 
+// The same bytes written at `out`, which has room for text.size() of them; answers whether a
+// character outside the set became '?'.
+bool writeMacRoman(QStringView text, char* out);
+
 // The Unicode character of one byte, and the byte of one character (-1 when it has none).
 char16_t macRomanToUnicode(unsigned char byte);
 int unicodeToMacRoman(char16_t ch);

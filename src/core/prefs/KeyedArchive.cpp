@@ -1,5 +1,7 @@
 #include "core/prefs/KeyedArchive.h"
 
+#include "core/base/InputFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -664,27 +666,12 @@ std::optional<QVariant> KeyedArchive::decode(const QByteArray& bytes, Form form,
 
 std::optional<QVariant> KeyedArchive::readFile(const QString& path, Form form, const Limits& limits)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limits.maxBytes)
+    // Refused before it is opened when it is no regular file (a pipe would block the read) or
+    // larger than the limit; read to the end, but never past the limit, should it grow.
+    const inputfile::Contents contents = inputfile::read(path, limits.maxBytes);
+    if (contents.status != inputfile::Contents::Read)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The size can change between the look and the read: read to the end, but never past the
-    // limit.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.size()));
-    for (;;) {
-        const QByteArray chunk = file.read(qMin<qint64>(qint64(1) << 20, limits.maxBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-        if (bytes.size() > limits.maxBytes)
-            return std::nullopt;
-    }
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decode(bytes, form, limits);
+    return decode(contents.bytes, form, limits);
 }
 
 bool KeyedArchive::writeFile(const QString& path, const QVariant& root)

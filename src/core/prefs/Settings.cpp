@@ -13,6 +13,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox::settings {
@@ -57,6 +60,25 @@ void convertTextDate(QVariantMap& control, const QString& textKey, const QString
 }
 
 } // namespace
+
+double maximumInputMegabytes()
+{
+    const QVariant stored = gPrefs ? gPrefs->objectForKey(maximumInputSize) : QVariant();
+    bool ok = false;
+    const double megabytes = stored.toDouble(&ok);
+    const bool number = stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int ||
+                        stored.typeId() == QMetaType::Double;
+    if (!number || !ok || !(megabytes > 0))
+        return defaultMaximumInputSize;
+    // Beyond this a limit no longer fits the byte counts of a file.
+    constexpr double largest = 1e12;
+    return std::min(megabytes, largest);
+}
+
+qint64 maximumInputBytes()
+{
+    return std::max<qint64>(1, std::llround(maximumInputMegabytes() * 1024 * 1024));
+}
 
 bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QString& legacyApplicationID)
 {

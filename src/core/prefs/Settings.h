@@ -29,6 +29,10 @@ inline const QString checkForUpdates = QStringLiteral("CheckForUpdates");
 inline const QString automaticUpdateChecks = QStringLiteral("SUEnableAutomaticChecks");
 inline const QString lastRootDirectory = QStringLiteral("LastRootDirectory");
 inline const QString controlSettings = QStringLiteral("ControlSettings");
+// The largest input file or clipboard text that is read, in megabytes of 1,048,576 bytes (a
+// number; fractions are allowed). Read where it is needed; a missing, zero or negative value is
+// the default, which is not written into the store.
+inline const QString maximumInputSize = QStringLiteral("MaximumInputSize");
 
 // Defaults written at start-up when missing.
 inline constexpr int defaultAmountsPrecision = 2;
@@ -39,6 +43,7 @@ inline const QString defaultOutputDateFormat = QStringLiteral("M/d/yyyy");
 inline const QString defaultOutputDateFormatShortYear = QStringLiteral("M/d/yy");
 inline const QString defaultDescriptionOutput = QStringLiteral("%d");
 inline const QString defaultMemoOutput = QStringLiteral("%m");
+inline constexpr double defaultMaximumInputSize = 256;
 
 // The entries of the remembered run settings ("ControlSettings") that start-up converts, and the
 // one the preferences dialogue removes.
@@ -83,6 +88,10 @@ inline const QString updatesText = QStringLiteral(
     "future via the Preferences.");
 inline const QString yesButton = QStringLiteral("YES");
 inline const QString noButton = QStringLiteral("NO");
+
+// "MaximumInputSize" as it applies: in megabytes, and in bytes.
+double maximumInputMegabytes();
+qint64 maximumInputBytes();
 
 // Before the store exists: when the store file of `applicationID` is missing, copies the legacy
 // application's store file to its place (when there is one; a failed copy is ignored) and shows

@@ -3,6 +3,12 @@
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/rules/Categories.h"
 
+#include <QStringEncoder>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace tallyfox;
 using namespace Qt::StringLiterals;
 
@@ -122,6 +128,184 @@ TEST_F(IntakeTest, anUnreadableFileIsReportedWithTheSystemsReason)
     EXPECT_TRUE(lastAlertText().startsWith(u"File \"missing.qif\" could not be read: "_s));
     EXPECT_FALSE(gProcessing);
 }
+
+// ---- Inputs that are not read ----
+
+namespace {
+
+const QString notRegularText =
+    u"%1 is %2, not a regular file, so it was not read.  Tallyfox reads transactions from files and from "
+    u"the clipboard."_s;
+
+// A QIF file of exactly `size` bytes (at least 40): one transaction, its payee as long as needed.
+QString qifOfSize(qsizetype size)
+{
+    const QString start = u"!Type:Bank\nD3/1/2024\nT-12.50\nP"_s;
+    const QString end = u"\n^\n"_s;
+    return start + QString(size - start.size() - end.size(), u'x') + end;
+}
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+// A pipe would hold the intake up until something wrote to it, a device such as /dev/zero would
+// be read until memory ran out, and a file of /proc never ends either: each is refused by what it
+// is, before it is opened, and the session stays closed.
+TEST_F(IntakeTest, whatIsNotARegularFileIsRefusedByWhatItIs)
+{
+    const QString pipe = homeFile(u"pipe.qif"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString continuationPipe = homeFile(u"pipe.qifk"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(continuationPipe).constData(), 0600), 0);
+    const QString folder = homeFile(u"statements.qif"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    struct Case {
+        QString path;
+        QString source;
+        QString kind;
+    };
+    QList<Case> cases = {
+        {pipe, u"File \"pipe.qif\""_s, u"a named pipe"_s},
+        {continuationPipe, u"Continuation file \"pipe.qifk\""_s, u"a named pipe"_s},
+        {u"/dev/zero"_s, u"File \"zero\""_s, u"a device"_s},
+        {folder, u"File \"statements.qif\""_s, u"a folder"_s},
+    };
+#ifdef Q_OS_LINUX
+    cases.append(
+        {u"/proc/self/status"_s, u"File \"status\""_s, u"a file that the system makes up as it is read"_s});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        user->alerts.clear();
+        EXPECT_TRUE(controller->application(c.path));
+        EXPECT_EQ(lastAlertTitle(), u"File Not Read"_s);
+        EXPECT_EQ(lastAlertText(), notRegularText.arg(c.source, c.kind));
+        EXPECT_FALSE(gProcessing);
+        EXPECT_FALSE(window.onScreen);
+    }
+}
+
+// An exported input format that is a pipe holds no format, and the import says so at once.
+TEST_F(IntakeTest, anExportedInputFormatThatIsAPipeIsNotImported)
+{
+    const QString pipe = homeFile(u"format.lxef"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(controller->application(pipe));
+    EXPECT_EQ(lastAlertTitle(), lxef::unreadableTitle);
+    EXPECT_EQ(Formats().numberOfFormats(), 0);
+}
+#endif
+
+TEST_F(IntakeTest, anInputLargerThanTheSettingIsRefusedWithItsSize)
+{
+    gPrefs->setObject(0.001, settings::maximumInputSize);
+    const qint64 limit = settings::maximumInputBytes();
+    ASSERT_EQ(limit, 1049);
+
+    open(u"fits.qif"_s, qifOfSize(limit));
+    EXPECT_TRUE(gProcessing) << lastAlertText().toStdString();
+    controller->cancel();
+
+    user->alerts.clear();
+    open(u"over.qif"_s, qifOfSize(limit + 1));
+    EXPECT_EQ(lastAlertTitle(), u"Input Too Large"_s);
+    EXPECT_EQ(
+        lastAlertText(),
+        u"File \"over.qif\" is 1.0 KB; Tallyfox reads inputs of at most 0.001 MB (the setting "
+        u"\"MaximumInputSize\"), so it was not read.  Convert the transactions in smaller parts, or raise "
+        u"the setting."_s);
+    EXPECT_FALSE(gProcessing);
+
+    // Stored as a whole number of megabytes, as a user would write it.
+    gPrefs->setInteger(1, settings::maximumInputSize);
+    user->alerts.clear();
+    open(u"big.qif"_s, qifOfSize(3 * 1024 * 1024 / 2));
+    EXPECT_EQ(
+        lastAlertText(),
+        u"File \"big.qif\" is 1.5 MB; Tallyfox reads inputs of at most 1 MB (the setting "
+        u"\"MaximumInputSize\"), so it was not read.  Convert the transactions in smaller parts, or raise "
+        u"the setting."_s);
+}
+
+TEST_F(IntakeTest, clipboardTextLargerThanTheSettingIsNotTaken)
+{
+    gPrefs->setObject(0.0001, settings::maximumInputSize); // 105 bytes
+    const QString large =
+        u"Posted,Payee,Amount\n"_s + QString(20, u'x') + u"\n3/1/2024,Coffee,-4.50\n"_s.repeated(8);
+    ASSERT_GT(large.size(), settings::maximumInputBytes());
+
+    openClipboard(large);
+    EXPECT_EQ(lastAlertTitle(), u"Input Too Large"_s);
+    EXPECT_EQ(
+        lastAlertText(),
+        u"The clipboard holds %1 bytes of text; Tallyfox reads inputs of at most 0.0001 MB (the setting "
+        u"\"MaximumInputSize\"), so it was not read.  Copy the transactions in smaller parts, or raise "
+        u"the setting."_s.arg(large.size()));
+    EXPECT_FALSE(gProcessing);
+
+    // Becoming active starts nothing with it.
+    window.clipboard = large;
+    controller->applicationDidBecomeActive();
+    EXPECT_FALSE(controller->clipboardIntakePending());
+    window.clipboard = u"3/1/2024,Coffee,-4.50\n"_s;
+    controller->applicationDidBecomeActive();
+    EXPECT_TRUE(controller->clipboardIntakePending());
+}
+
+namespace {
+
+struct WideCase {
+    const char* name;
+    QStringEncoder::Encoding encoding;
+    bool byteOrderMark;
+    QString family;
+    QString exactName;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+class WideTextIntakeTest : public test::ControllerTest, public ::testing::WithParamInterface<WideCase> {};
+
+// Read byte by byte, such text shows a NUL between its letters and no date; the intake names its
+// encoding instead, with or without a byte order mark, and says how to make it readable.
+TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
+{
+    const WideCase& c = GetParam();
+    QStringEncoder encoder(c.encoding,
+                           c.byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    const QByteArray bytes = encoder.encode(test::bankQIF);
+    const QString path = homeFile(u"wide.qif"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    controller->application(path);
+    EXPECT_EQ(lastAlertTitle(), u"Unreadable Text Encoding"_s);
+    EXPECT_EQ(lastAlertText(),
+              u"File \"wide.qif\" is %1 text, which this version of Tallyfox cannot read.  Save it again as "
+              u"UTF-8 or plain text (in a text editor, or with \"iconv -f %2 -t UTF-8\") and open the new "
+              u"file."_s.arg(c.family, c.exactName));
+    EXPECT_FALSE(gProcessing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWideEncoding, WideTextIntakeTest,
+    ::testing::Values(WideCase{"utf16LEWithMark", QStringEncoder::Utf16LE, true, u"UTF-16"_s, u"UTF-16LE"_s},
+                      WideCase{"utf16LE", QStringEncoder::Utf16LE, false, u"UTF-16"_s, u"UTF-16LE"_s},
+                      WideCase{"utf16BEWithMark", QStringEncoder::Utf16BE, true, u"UTF-16"_s, u"UTF-16BE"_s},
+                      WideCase{"utf16BE", QStringEncoder::Utf16BE, false, u"UTF-16"_s, u"UTF-16BE"_s},
+                      WideCase{"utf32LEWithMark", QStringEncoder::Utf32LE, true, u"UTF-32"_s, u"UTF-32LE"_s},
+                      WideCase{"utf32LE", QStringEncoder::Utf32LE, false, u"UTF-32"_s, u"UTF-32LE"_s},
+                      WideCase{"utf32BEWithMark", QStringEncoder::Utf32BE, true, u"UTF-32"_s, u"UTF-32BE"_s},
+                      WideCase{"utf32BE", QStringEncoder::Utf32BE, false, u"UTF-32"_s, u"UTF-32BE"_s}),
+    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -152,6 +152,34 @@ TEST_F(SettingsTest, missingSettingsGetTheirDefaults)
     EXPECT_EQ(user.alerts[0].buttons, (QStringList{u"YES"_s, u"NO"_s}));
 }
 
+// The input limit is read where it applies; a value that gives no limit reads as 256 MB.
+TEST_F(SettingsTest, theInputLimitIsInMegabytesAndAnUnusableValueIsTheDefault)
+{
+    const struct {
+        const char* name;
+        QVariant stored;
+        double megabytes;
+        qint64 bytes;
+    } cases[] = {
+        {"missing", QVariant(), 256, 256LL * 1024 * 1024},
+        {"wholeNumber", qint64(1), 1, 1024 * 1024},
+        {"fraction", 0.5, 0.5, 512 * 1024},
+        {"large", qint64(4096), 4096, 4096LL * 1024 * 1024},
+        {"zero", qint64(0), 256, 256LL * 1024 * 1024},
+        {"negative", -3.0, 256, 256LL * 1024 * 1024},
+        {"text", u"12"_s, 256, 256LL * 1024 * 1024},
+        {"tiny", 1e-9, 1e-9, 1},
+    };
+    for (const auto& c : cases) {
+        if (c.stored.isValid())
+            gPrefs->setObject(c.stored, settings::maximumInputSize);
+        else
+            gPrefs->removeObjectForKey(settings::maximumInputSize);
+        EXPECT_EQ(settings::maximumInputMegabytes(), c.megabytes) << c.name;
+        EXPECT_EQ(settings::maximumInputBytes(), c.bytes) << c.name;
+    }
+}
+
 TEST_F(SettingsTest, yesToUpdatesTurnsTheAutomaticChecksOn)
 {
     user.answerAlert(settings::yesButton);
