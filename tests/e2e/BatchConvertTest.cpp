@@ -31,6 +31,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
@@ -249,7 +251,22 @@ struct PolicyCase {
     const char* folder; // under tests/data; the converter runs there
     // One or more runs, one after the other, on the same store and work folder.
     std::vector<QStringList> runs;
+    // Made before the runs: what the work folder holds besides the store.
+    void (*prepare)(const QString& work) = nullptr;
+    // The setting "MaximumInputSize" in the store (0: the store holds none).
+    double maximumInputSize = 0;
 };
+
+// A folder of things that are no regular files: two pipes (one named as a continuation file, one
+// as an exported input format), and a folder named like a statement. Kept below the work folder,
+// whose files the transcript lists and reads.
+void makeSpecialFiles(const QString& work)
+{
+    const QString folder = work + u"/special"_s;
+    ASSERT_TRUE(QDir().mkpath(folder + u"/statement.qif"_s));
+    for (const QString& name : {u"pipe.qif"_s, u"pipe.qifk"_s, u"pipe.lxef"_s})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u'/' + name).constData(), 0600), 0);
+}
 
 const PolicyCase policyCases[] = {
     // A transaction that matches no instruction stops the run with code 1 and writes nothing,
@@ -368,6 +385,30 @@ const PolicyCase policyCases[] = {
      "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"jgnash-bank1.qif"_s, u"jgnash-bank1.qif"_s}}},
     {"helpAndVersion", "corpus/qif", {{u"--help"_s}, {u"--version"_s}}},
+    // What is not a regular file is refused by what it is, before it is opened: a pipe would hold
+    // the run up, /dev/zero would never end.
+    {"inputsThatAreNotFiles",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"$OUT/special/pipe.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"$OUT/special/pipe.qifk"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"$OUT/special/pipe.lxef"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"/dev/zero"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"$OUT/special/statement.qif"_s}},
+     makeSpecialFiles},
+    // Over the store's limit (here 1,049 bytes) an input is refused with its size; below it the
+    // run goes on.
+    {"inputTooLarge",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"actual-data.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"jgnash-bank1.qif"_s}},
+     nullptr,
+     0.001},
+    // Text in UTF-16 or UTF-32 (with a byte order mark or without) is refused by its encoding.
+    {"wideText",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf16le-with-mark.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf16be.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf32le-with-mark.qif"_s}}},
 };
 
 class PolicyRun : public BatchConvert, public ::testing::WithParamInterface<PolicyCase> {};
@@ -375,6 +416,13 @@ class PolicyRun : public BatchConvert, public ::testing::WithParamInterface<Poli
 TEST_P(PolicyRun, convertsAsTheTranscriptShows)
 {
     const PolicyCase& c = GetParam();
+    if (c.maximumInputSize > 0) {
+        gPrefs->setObject(c.maximumInputSize, settings::maximumInputSize);
+        ASSERT_TRUE(KeyedArchive::writeFile(storePath(), QVariant(gPrefs->prefs())));
+        m_storeBytes = readFile(storePath());
+    }
+    if (c.prepare)
+        c.prepare(m_work.path());
     for (const QStringList& arguments : c.runs)
         convert(arguments, dataPath(QString::fromLatin1(c.folder)));
     checkTranscript(u"policy/"_s + QString::fromLatin1(c.name));
