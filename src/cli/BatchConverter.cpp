@@ -4,6 +4,7 @@
 #include "core/app/SessionGlobals.h"
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/base/InputFile.h"
 #include "core/base/Records.h"
@@ -22,6 +23,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox::batch {
@@ -29,6 +33,9 @@ namespace tallyfox::batch {
 namespace {
 
 const QString programName = u"tallyfox-convert"_s;
+
+// How long a run with --learn waits for another program to finish with the store.
+constexpr std::chrono::seconds storeLockWait{5};
 
 // The program's messages use carriage returns between paragraphs; on a terminal they become one
 // line.
@@ -161,8 +168,12 @@ bool BatchConverter::openStore()
 {
     m_storePath = m_options.prefsPath.isEmpty() ? ZuPrefs::pathForIdentifier(applicationIdentifier())
                                                 : QFileInfo(m_options.prefsPath).absoluteFilePath();
+    if (m_options.learn && !lockStore())
+        return false;
     QVariantMap contents;
     const QFileInfo info(m_storePath);
+    // Stamped before it is read, so that a write by a program that takes no lock shows.
+    const std::optional<FileStamp> stamp = fileStamp(m_storePath);
     if (info.exists()) {
         const std::optional<QVariant> root =
             KeyedArchive::readFile(m_storePath, KeyedArchive::Form::ArchiveOrPropertyList);
@@ -176,7 +187,7 @@ bool BatchConverter::openStore()
         return false;
     }
 
-    m_store = ZuPrefs::inMemory(std::move(contents));
+    m_store = ZuPrefs::heldBack(m_storePath, std::move(contents), stamp);
     gPrefs = m_store.get();
     m_storeAsRead = m_store->prefs();
     connectErrorWarningToFormats();
@@ -198,13 +209,52 @@ bool BatchConverter::saveStore()
     }
     if (!m_options.learn || m_store->prefs() == m_storeAsRead)
         return true;
-    if (!QDir().mkpath(QFileInfo(m_storePath).absolutePath()) ||
-        !KeyedArchive::writeFile(m_storePath, QVariant(m_store->prefs()))) {
-        tell(u"The preference store \"%1\" could not be written; what this run learned is not kept."_s.arg(
-            m_storePath));
+    // The lock is held since the store was read; what the file got meanwhile from a program
+    // that takes none is merged in.
+    const FileResult written = m_store->writeBack();
+    if (!written) {
+        tell(u"The preference store \"%1\" could not be written (%2); what this run learned is not kept."_s
+                 .arg(m_storePath, written.reason));
         return false;
     }
     return true;
+}
+
+bool BatchConverter::lockStore()
+{
+    const QString folder = QFileInfo(m_storePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        tell(u"The folder \"%1\" of the preference store cannot be made."_s.arg(folder));
+        return false;
+    }
+    // Held for the whole run: from the reading of the store to the writing of what was learned,
+    // no other Tallyfox program writes it.
+    m_storeLock = std::make_unique<FileLock>(ZuPrefs::lockPathFor(m_storePath));
+    const FileResult locked = m_storeLock->acquire(storeLockWait, [this] {
+        tell(u"The preference store \"%1\" is in use by another Tallyfox program; waiting for it…"_s.arg(
+            m_storePath));
+    });
+    if (locked)
+        return true;
+    if (locked.error == EWOULDBLOCK)
+        tell(u"The preference store \"%1\" is still in use by another Tallyfox program; nothing was "
+             u"converted. Try again when it is free."_s.arg(m_storePath));
+    else
+        tell(u"The preference store \"%1\" cannot be locked for --learn: %2."_s.arg(m_storePath,
+                                                                                    locked.reason));
+    return false;
+}
+
+QString BatchConverter::whyNotForOutput(const QString& input) const
+{
+    for (const QString& other : m_options.inputs) {
+        if (isSameFile(m_outputPath, other))
+            return isSameFile(other, input) ? u"the output file would replace the input."_s
+                                            : u"the output file would replace the input \"%1\"."_s.arg(other);
+    }
+    if (isSameFile(m_outputPath, m_storePath) || isSameFile(m_outputPath, ZuPrefs::lockPathFor(m_storePath)))
+        return u"the output file would replace the preference store \"%1\"."_s.arg(m_storePath);
+    return QString();
 }
 
 // ---- The run ----
@@ -242,6 +292,7 @@ int BatchConverter::run()
         code = std::max(code, convert(input));
     if (!saveStore())
         code = exitBadInput;
+    m_storeLock.reset();
     return code;
 }
 
@@ -286,6 +337,13 @@ int BatchConverter::convert(const QString& input)
         tell(u"%1: the output file would replace the input."_s.arg(input));
         return exitBadInput;
     }
+    // Compared as files, not as names: a link or a second name of the store or of an input
+    // is the same file.
+    if (const QString refusal = whyNotForOutput(input); !refusal.isEmpty()) {
+        tell(input + u": "_s + refusal);
+        return exitBadInput;
+    }
+    m_panelsAnswered = 0;
 
     // The run's settings as the main window would remember them, so that the intake fills the
     // window in with them; the options that belong to the window's choices for this run.
@@ -579,7 +637,8 @@ int BatchConverter::alert(const QString& message, const QString& informativeText
     const QString where = m_input.isEmpty() ? QString() : m_input + u": "_s;
     if (message == sessiontext::outputNotWrittenTitle) {
         m_failed = true;
-        tell(where + oneLine(informativeText));
+        // What failed and why; the advice to choose another file is the window's.
+        tell(where + oneLine(informativeText.section(u"\r\r"_s, 0, 0)));
         return 1; // nowhere else to save them
     }
     if (message == settings::primaryUsageMessage)
@@ -611,16 +670,18 @@ void BatchConverter::informationalSheet(const QString& title, const QString& tex
 
 // ---- File panels: the output file ----
 
+// The output file is the answer once per input: a session that asks again (its choice
+// refused) is answered with a cancel, never with the same file over and over.
 std::optional<QString> BatchConverter::openFile(const OpenPanelRequest& request)
 {
-    if (request.accessory == PanelAccessory::AppendView)
+    if (request.accessory == PanelAccessory::AppendView && m_panelsAnswered++ == 0)
         return m_outputPath;
     return std::nullopt;
 }
 
 std::optional<QString> BatchConverter::saveFile(const SavePanelRequest& request)
 {
-    if (request.accessory == PanelAccessory::ContinuationView)
+    if (request.accessory == PanelAccessory::ContinuationView || m_panelsAnswered++ > 0)
         return std::nullopt;
     return m_outputPath;
 }

@@ -15,6 +15,7 @@
 
 namespace tallyfox {
 class Controller;
+class FileLock;
 class ZuPrefs;
 } // namespace tallyfox
 
@@ -34,7 +35,7 @@ namespace tallyfox::batch {
 //  - start-up's questions: instructions are used, and no update checks asked for;
 //  - every alert that ends the session is printed in the program's own words.
 // The run works on a copy of the store in memory; with --learn what it added is written back to
-// the store file at the end.
+// the store file at the end, and the store's lock is held from its reading to that write.
 class BatchConverter final : private Prompts,
                              private FilePanels,
                              private ConfirmationDialogPresenter,
@@ -53,6 +54,10 @@ private:
     // The store: read, settled as a launch settles it, and (with --learn) written back.
     bool openStore();
     bool saveStore();
+    bool lockStore();
+    // Why the output must not be written for this input: it is the input, another input of the
+    // run, or the store. Empty when it may.
+    QString whyNotForOutput(const QString& input) const;
     int convert(const QString& input);
     // The run settings from the command line, once the intake has filled the window in.
     bool applySettings(Controller& session);
@@ -87,6 +92,7 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     QString m_storePath;
+    std::unique_ptr<FileLock> m_storeLock; // with --learn, for the whole run
     std::unique_ptr<ZuPrefs> m_store;
     QVariantMap m_storeAsRead; // to tell whether the run changed the store
     // The entries the run sets for the main window's sake, as the launch left them: put back
@@ -96,11 +102,12 @@ private:
     // The input being converted, and its session.
     std::unique_ptr<Controller> m_lastSession;
     Controller* m_session = nullptr;
-    QString m_input;         // as given
-    QString m_outputPath;    // absolute
-    bool m_finished = false; // the session told the end of the run
-    bool m_imported = false; // an exported input format was taken into the store
-    bool m_failed = false;   // the output could not be written
+    QString m_input;          // as given
+    QString m_outputPath;     // absolute
+    int m_panelsAnswered = 0; // the session's file panels this input
+    bool m_finished = false;  // the session told the end of the run
+    bool m_imported = false;  // an exported input format was taken into the store
+    bool m_failed = false;    // the output could not be written
     QString m_summary;
     int m_undecided = 0; // transactions that needed a decision (--unmatched=fail)
 };

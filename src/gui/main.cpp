@@ -13,9 +13,12 @@
 #include <QFileOpenEvent>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 
 using namespace tallyfox;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,6 +41,42 @@ protected:
 
 private:
     Controller& m_controller;
+};
+
+// Changes of the store that could not be written yet (another Tallyfox program held the store,
+// or the disk refused them) get a last chance before the program ends, while windows can still
+// be shown: when they still cannot be written, the user is told why and may try again.
+class QuitFilter final : public QObject {
+public:
+    explicit QuitFilter(ZuPrefs& store) : m_store(store) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+            writePendingChanges();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void writePendingChanges()
+    {
+        while (!m_store.writePendingChanges(std::chrono::seconds(5))) {
+            const FileResult& failed = m_store.lastWrite();
+            const QString reason =
+                failed.error == EWOULDBLOCK ? u"Another Tallyfox program is using it"_s : failed.reason;
+            const int answer =
+                prompts().alert(u"Settings Not Saved"_s,
+                                u"Tallyfox could not save its settings in \"%1\": %2.\r\rTry again, or quit "
+                                u"and lose the changes "
+                                u"made since they were last saved."_s.arg(m_store.prefsPath(), reason),
+                                {u"Try Again"_s, u"Quit Anyway"_s});
+            if (answer != 0)
+                return;
+        }
+    }
+
+    ZuPrefs& m_store;
 };
 
 } // namespace
@@ -69,6 +108,8 @@ int main(int argc, char** argv)
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);
+    QuitFilter quit(*store);
+    app.installEventFilter(&quit);
     // Files named on the command line are handed over as the platform hands over a file opened
     // with the application: the first one is taken, the others refused while it is open. The
     // window shows the welcome only when no input took it.
@@ -82,6 +123,7 @@ int main(int argc, char** argv)
         mainWindow.displayWithTitle(applicationName());
 
     const int result = QApplication::exec();
+    store->writePendingChanges(std::chrono::seconds(5)); // an end that came without a quit event
     controller.formats().setRenameFormatWindow(nullptr);
     setFilePanels(nullptr);
     setPrompts(nullptr);

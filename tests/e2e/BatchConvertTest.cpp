@@ -10,6 +10,7 @@
 #include "CorpusStatements.h"
 
 #include "core/base/AppIdentity.h"
+#include "core/base/AtomicFile.h"
 #include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/KeyedArchive.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 
@@ -497,6 +499,91 @@ TEST_F(BatchConvert, leavesTheUsersOwnStoreAloneWithoutLearn)
         {u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
     EXPECT_EQ(learned.exitCode, 0) << learned.err.toStdString();
     EXPECT_NE(readFile(own), before);
+}
+
+// ---- Files that must not be lost ----
+
+// A named pipe, or the store through a link, named as the output: refused, and left as it was.
+TEST_F(BatchConvert, refusesAnOutputThatIsAPipeOrTheStore)
+{
+    const QString pipe = workFile(u"pipe.qif"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const RunResult piped =
+        convert({u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/pipe.qif"_s, u"jgnash-bank1.qif"_s},
+                corpusPath(u"qif"_s));
+    EXPECT_EQ(piped.exitCode, 2);
+    EXPECT_TRUE(piped.err.contains("It is a named pipe (FIFO), not a plain file")) << piped.err.toStdString();
+    EXPECT_FALSE(piped.err.contains("Choose another file")) << piped.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+
+    ASSERT_TRUE(QFile::link(storePath(), workFile(u"link.qif"_s)));
+    const RunResult linked =
+        convert({u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/link.qif"_s, u"jgnash-bank1.qif"_s},
+                corpusPath(u"qif"_s));
+    EXPECT_EQ(linked.exitCode, 2);
+    EXPECT_EQ(hidePaths(linked.err), "tallyfox-convert: jgnash-bank1.qif: the output file would replace the "
+                                     "preference store \"$STORE\".\n");
+    EXPECT_EQ(readFile(storePath()), m_storeBytes);
+}
+
+// The application has the store open with a change not yet written while a --learn run
+// writes what it learned: the application's next write keeps both.
+TEST_F(BatchConvert, learningIsKeptWhenTheApplicationWritesTheStoreAfterwards)
+{
+    const QString own = ZuPrefs::pathForIdentifier(applicationIdentifier());
+    QFile::remove(own);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    ASSERT_TRUE(QFile::copy(storePath(), own));
+    const QVariantList before = ZuPrefs(applicationIdentifier()).objectForKey(listKey::categories).toList();
+
+    ZuPrefs application(applicationIdentifier());
+    QVariantList categories = application.objectForKey(listKey::categories).toList();
+    categories.prepend(u"Added In The Application"_s);
+    application.setObject(categories, listKey::categories);
+
+    const RunResult learned = convert(
+        {u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
+    ASSERT_EQ(learned.exitCode, 0) << learned.err.toStdString();
+    QVariantList byTheRun = ZuPrefs(applicationIdentifier()).objectForKey(listKey::categories).toList();
+    byTheRun.removeIf([&before](const QVariant& item) { return before.contains(item); });
+    ASSERT_FALSE(byTheRun.isEmpty());
+
+    ASSERT_TRUE(application.synchronize());
+    const QVariantList now = ZuPrefs(applicationIdentifier()).objectForKey(listKey::categories).toList();
+    EXPECT_TRUE(now.contains(u"Added In The Application"_s));
+    for (const QVariant& category : byTheRun)
+        EXPECT_TRUE(now.contains(category)) << category.toString().toStdString();
+}
+
+// A --learn run while the application writes the store: it waits for the store, says so, and
+// reads what the application wrote.
+TEST_F(BatchConvert, aLearningRunWaitsForTheApplicationsWrite)
+{
+    FileLock application(ZuPrefs::lockPathFor(storePath()));
+    ASSERT_TRUE(application.acquire(std::chrono::milliseconds(0)));
+    QProcess process;
+    process.setWorkingDirectory(corpusPath(u"csv"_s));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, homePath());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TALLYFOX_CONVERT), {u"--prefs"_s, storePath(), u"--learn"_s, u"--output"_s,
+                                                     workFile(u"out.qif"_s), u"csv2ofx-capitalone.csv"_s});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(300);
+
+    QVariantMap store = KeyedArchive::readFile(storePath())->toMap();
+    QVariantList categories = store.value(listKey::categories).toList();
+    categories.prepend(u"Added In The Application"_s);
+    store.insert(listKey::categories, categories);
+    ASSERT_TRUE(KeyedArchive::writeFile(storePath(), store));
+    application.release();
+
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("is in use by another Tallyfox program; waiting"));
+    const QVariantList now = KeyedArchive::readFile(storePath())->toMap().value(listKey::categories).toList();
+    EXPECT_TRUE(now.contains(u"Added In The Application"_s));
+    EXPECT_TRUE(now.contains(u"Other Travel"_s)); // learned by the run
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "core/base/AppIdentity.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/app/FilePanels.h"
 #include "core/app/ErrorWarning.h"
@@ -29,6 +30,7 @@ void resetGlobals()
     errorWarning() = ErrorWarning();
     resetScanCounters();
     resetReformatDateFormatter();
+    AtomicFile::clearInjectedFailuresForTesting();
 }
 
 void IsolatedTest::SetUp()

@@ -5,6 +5,7 @@
 #include "core/app/SessionGlobals.h"
 #include "core/app/StatusAlert.h"
 #include "core/base/AppIdentity.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/base/InputFile.h"
 #include "core/base/MacRoman.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -194,12 +194,9 @@ QString countText(qint64 count)
 
 // A message of a file the output could not be kept in: the file's name (%1), the system's
 // reason (%2) and how many transactions are waiting (%3).
-QString fileFailureText(const QString& format, const QString& name, const QFileDevice& file, qint64 count)
+QString fileFailureText(const QString& format, const QString& name, const QString& reason, qint64 count)
 {
-    return QString(format)
-        .replace(u"%1"_s, name)
-        .replace(u"%3"_s, countText(count))
-        .replace(u"%2"_s, reasonOf(file));
+    return QString(format).replace(u"%1"_s, name).replace(u"%3"_s, countText(count)).replace(u"%2"_s, reason);
 }
 
 } // namespace
@@ -386,6 +383,7 @@ void Controller::actuallyProcessFile(const QString& path)
     m_clipboardTimer.stop();
     m_doingClipboard = false;
     rememberFolderOf(path);
+    m_inputPath = path;
     const QFileInfo info(path);
     const QString extension = info.suffix();
     const QString name = info.fileName();
@@ -1643,6 +1641,11 @@ void Controller::processTheTransactions()
         actuallyProcessTheTransactions();
         return;
     }
+    chooseFileToAppendTo();
+}
+
+void Controller::chooseFileToAppendTo()
+{
     OpenPanelRequest request;
     request.prompt = sessiontext::appendPanelPrompt;
     request.directory = lastRootDirectory();
@@ -1682,6 +1685,16 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
     Update update(*this);
     if (!path) {
         doneWithFile();
+        return;
+    }
+    if (const QString reason = whyNotForOutput(*path); !reason.isEmpty()) {
+        render();
+        prompts().alert(sessiontext::outputRefusedTitle,
+                        fileFailureText(sessiontext::outputRefusedText, fileNameOf(*path), reason, 0));
+        if (m_outputChosenInSavePanel)
+            saveAs();
+        else
+            chooseFileToAppendTo();
         return;
     }
     m_outputFilePath = *path;
@@ -1836,10 +1849,25 @@ void Controller::processInstructionsDidEnd(qint64 count, const std::optional<QVa
     writeOutput(count);
 }
 
+QString Controller::whyNotForOutput(const QString& path) const
+{
+    if (gPrefs && !gPrefs->prefsPath().isEmpty() &&
+        (isSameFile(path, gPrefs->prefsPath()) ||
+         isSameFile(path, ZuPrefs::lockPathFor(gPrefs->prefsPath()))))
+        return sessiontext::storeFileReason;
+    if (!m_doingClipboard && !m_inputPath.isEmpty() && isSameFile(path, m_inputPath))
+        return sessiontext::inputFileReason;
+    return QString();
+}
+
 void Controller::writeOutput(qint64 count)
 {
     const QString path = m_outputFilePath.value_or(QString());
     const QString name = fileNameOf(path);
+    if (const QString reason = whyNotForOutput(path); !reason.isEmpty()) {
+        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, reason, count), count);
+        return;
+    }
     const bool keepOld = !m_outputChosenInSavePanel && isWritableFile(path) && m_window.appendSwitch.on &&
                          (isOn(options::append) || !m_outputFormats.producesQIF());
 
@@ -1849,16 +1877,18 @@ void Controller::writeOutput(qint64 count)
         if (old.open(QIODevice::ReadOnly))
             bytes = old.readAll();
         if (!old.isOpen() || old.error() != QFileDevice::NoError) {
-            saveOutputElsewhere(fileFailureText(sessiontext::appendNotReadText, name, old, count), count);
+            saveOutputElsewhere(fileFailureText(sessiontext::appendNotReadText, name, reasonOf(old), count),
+                                count);
             return;
         }
     }
     bytes += toMacRoman(m_outputFileAsString);
 
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, file, count), count);
+    // The old file stays whole until the new one, old text and all, is safely in its place.
+    const FileResult written = AtomicFile::write(path, bytes);
+    if (!written) {
+        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, written.reason, count),
+                            count);
         return;
     }
     finished(count, name);
@@ -1892,9 +1922,10 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
         const std::optional<QString> path = filePanels().saveFile(request);
         if (!path)
             continue;
-        const QByteArray bytes = toMacRoman(m_outputFileAsString);
-        QSaveFile file(*path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        QString reason = whyNotForOutput(*path);
+        const FileResult written =
+            reason.isEmpty() ? AtomicFile::write(*path, toMacRoman(m_outputFileAsString)) : FileResult{};
+        if (reason.isEmpty() && written) {
             m_outputFilePath = *path;
             rememberFolderOf(*path);
             if (gPrefs) {
@@ -1905,7 +1936,9 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
             finished(count, fileNameOf(*path));
             return;
         }
-        message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), file, count);
+        if (reason.isEmpty())
+            reason = written.reason;
+        message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), reason, count);
     }
     render();
     statusAlert().title(sessiontext::outputDiscardedTitle,
@@ -1937,15 +1970,21 @@ void Controller::saveContinuation(const QVariantMap& given)
         }
         rememberFolderOf(*path);
         // Written beside the target and then put in its place: a failed write leaves whatever
-        // was there before.
-        if (KeyedArchive::writeFile(*path, data)) {
-            statusAlert().title(continuation::createdTitle, continuation::createdText);
-            return;
+        // was there before. Never over the store or the input, which the run still needs.
+        QString reason = whyNotForOutput(*path);
+        if (reason.isEmpty()) {
+            const FileResult written = KeyedArchive::writeFile(*path, data);
+            if (written) {
+                statusAlert().title(continuation::createdTitle, continuation::createdText);
+                return;
+            }
+            reason = written.reason;
         }
-        const int answer =
-            prompts().alert(continuation::notCreatedTitle,
-                            QString(continuation::notWrittenText).replace(u"%1"_s, fileNameOf(*path)),
-                            {continuation::anotherPlaceButton, continuation::giveUpButton});
+        const int answer = prompts().alert(continuation::notCreatedTitle,
+                                           QString(continuation::notWrittenText)
+                                               .replace(u"%1"_s, fileNameOf(*path))
+                                               .replace(u"%2"_s, reason),
+                                           {continuation::anotherPlaceButton, continuation::giveUpButton});
         if (answer != 0)
             break;
         request.directory = lastRootDirectory();

@@ -134,6 +134,13 @@ inline const QString appendNotReadText = QStringLiteral(
     "The file \"%1\" could not be read to append the %3 of this run to it: %2.  Nothing was written to "
     "it.\r\rChoose another file to save the new transactions in, or they will be lost.");
 inline const QString saveElsewhereButton = QStringLiteral("Save in Another File…");
+// Files the output never goes into (the reasons of the messages above and below).
+inline const QString storeFileReason = QStringLiteral("It is the file Tallyfox keeps its settings in");
+inline const QString inputFileReason = QStringLiteral("It is the file being converted");
+// A file chosen for the output that cannot take it ("%1" its name, "%2" the reason).
+inline const QString outputRefusedTitle = QStringLiteral("Output File Not Usable");
+inline const QString outputRefusedText =
+    QStringLiteral("The output cannot be saved in the file \"%1\": %2.\r\rChoose another file for it.");
 inline const QString discardButton = QStringLiteral("Discard Them");
 inline const QString outputDiscardedTitle = QStringLiteral("Transactions Not Saved");
 inline const QString outputDiscardedText = QStringLiteral("The %1 of this run were not saved in any file.");
@@ -183,10 +190,10 @@ inline const QString createdText = QStringLiteral(
 inline const QString failedText = QStringLiteral(
     "No transactions were placed in the output file.\r\rThe continuation file could not be created because "
     "of an unknown error.");
-// A failed write, before the user gives up ("%1" the file's name).
+// A failed write, before the user gives up ("%1" the file's name, "%2" the system's reason).
 inline const QString notWrittenText = QStringLiteral(
-    "The continuation file could not be written to \"%1\".\r\rChoose another place for it, or the work of "
-    "this run will be lost.");
+    "The continuation file could not be written to \"%1\": %2.\r\rChoose another place for it, or the work "
+    "of this run will be lost.");
 inline const QString anotherPlaceButton = QStringLiteral("Choose Another Place…");
 inline const QString giveUpButton = QStringLiteral("Discard the Run");
 
@@ -456,6 +463,11 @@ private:
     void prepareWalk();
     void startWalk();
     void continueWalk();
+    // The open panel of the file to append to.
+    void chooseFileToAppendTo();
+    // Why the session must not write a file: it is the preference store, or the input. Empty
+    // when it may.
+    QString whyNotForOutput(const QString& path) const;
     void writeOutput(qint64 count);
     void finished(qint64 count, const QString& fileName);
     void saveOutputElsewhere(QString message, qint64 count);
@@ -484,6 +496,7 @@ private:
     QByteArray m_cStringBlock; // a newline, the text in Mac OS Roman, a zero byte
     bool m_haveCString = false;
     QString m_source;
+    QString m_inputPath; // the file last taken in (the clipboard aside)
     std::optional<QVariantMap> m_continuationData;
     bool m_doingExtract = false;
     bool m_doingClipboard = false;

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -674,19 +674,12 @@ std::optional<QVariant> KeyedArchive::readFile(const QString& path, Form form, c
     return decode(contents.bytes, form, limits);
 }
 
-bool KeyedArchive::writeFile(const QString& path, const QVariant& root)
+FileResult KeyedArchive::writeFile(const QString& path, const QVariant& root)
 {
     const QByteArray bytes = encode(root);
     if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+        return FileResult::failure(EINVAL, QStringLiteral("The data cannot be stored in an archive"));
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace tallyfox

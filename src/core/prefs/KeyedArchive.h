@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/AtomicFile.h"
 #include "core/base/PropertyList.h"
 
 #include <QByteArray>
@@ -68,10 +69,10 @@ public:
     static std::optional<QVariant> readFile(const QString& path, Form form = Form::ArchiveOnly,
                                             const Limits& limits = {});
 
-    // Writes `root` as an archive to `path` through a temporary file that then replaces the
-    // target, so the old file stays whole when anything fails. The folder must exist. False
-    // when the value cannot be archived or the file cannot be written.
-    static bool writeFile(const QString& path, const QVariant& root);
+    // Writes `root` as an archive to `path` with AtomicFile, so the old file stays whole when
+    // anything fails. The folder must exist. Fails when the value cannot be archived or the
+    // file cannot be written, with the system's reason.
+    static FileResult writeFile(const QString& path, const QVariant& root);
 };
 
 } // namespace tallyfox

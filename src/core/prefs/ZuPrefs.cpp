@@ -6,11 +6,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QMultiHash>
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace tallyfox {
 
@@ -219,9 +224,13 @@ ZuPrefs::ZuPrefs(const QString& applicationID, const QString& newApplicationID)
 {
     const QFileInfo info(m_prefsPath);
     if (info.exists()) {
+        // Stamped before it is read: a change while it is read shows at the next write.
+        const std::optional<FileStamp> stamp = fileStamp(m_prefsPath);
         const auto root = KeyedArchive::readFile(m_prefsPath, KeyedArchive::Form::ArchiveOrPropertyList);
         if (root && root->typeId() == QMetaType::QVariantMap) {
             m_prefs = root->toMap();
+            m_base = m_prefs;
+            m_stamp = stamp;
         } else {
             // Restart empty, but keep what was there: the next synchronize would overwrite it.
             m_prefs.insert(storekey::reconstructedAfterCorruption, true);
@@ -229,14 +238,31 @@ ZuPrefs::ZuPrefs(const QString& applicationID, const QString& newApplicationID)
         }
     }
     markImportDone();
-    if (!newApplicationID.isEmpty())
+    if (!newApplicationID.isEmpty()) {
+        // The settings move under the new name: what is there now gets replaced.
         m_prefsPath = pathForIdentifier(newApplicationID);
+        m_base = m_prefs;
+        m_stamp = fileStamp(m_prefsPath);
+    }
 }
 
 std::unique_ptr<ZuPrefs> ZuPrefs::inMemory(QVariantMap contents)
 {
     std::unique_ptr<ZuPrefs> store(new ZuPrefs());
     store->m_prefs = std::move(contents);
+    store->markImportDone();
+    return store;
+}
+
+std::unique_ptr<ZuPrefs> ZuPrefs::heldBack(const QString& path, QVariantMap contents,
+                                           std::optional<FileStamp> stamp)
+{
+    std::unique_ptr<ZuPrefs> store(new ZuPrefs());
+    store->m_prefsPath = path;
+    store->m_base = contents;
+    store->m_stamp = stamp;
+    store->m_prefs = std::move(contents);
+    store->m_heldBack = true;
     store->markImportDone();
     return store;
 }
@@ -409,12 +435,276 @@ bool ZuPrefs::synchronize()
         return true;
     }
     m_writeDue = false;
-    if (m_prefsPath.isEmpty())
-        return true; // a store of no file: what it holds lives in memory only
+    if (m_prefsPath.isEmpty() || m_heldBack)
+        return true; // what the store holds stays in memory (for now)
+    // Once the lock was not to be had, later changes do not wait for it again: the window
+    // stays responsive while another program works with the store.
+    return writeLocked(m_writePending ? std::chrono::milliseconds(0) : lockWait);
+}
+
+bool ZuPrefs::writePendingChanges(std::chrono::milliseconds wait)
+{
+    if (!m_writePending)
+        return true;
+    return writeLocked(wait);
+}
+
+bool ZuPrefs::writeLocked(std::chrono::milliseconds wait)
+{
     const QString folder = QFileInfo(m_prefsPath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        m_writePending = true;
+        m_lastWrite = FileResult::failure(errno ? errno : EACCES);
         return false;
-    return KeyedArchive::writeFile(m_prefsPath, QVariant(m_prefs));
+    }
+    FileLock lock(lockPathFor(m_prefsPath));
+    if (FileResult locked = lock.acquire(wait); !locked) {
+        m_writePending = true;
+        m_lastWrite = std::move(locked);
+        return false;
+    }
+    return bool(mergeAndWrite());
+}
+
+FileResult ZuPrefs::writeBack()
+{
+    if (m_prefsPath.isEmpty())
+        return {};
+    return mergeAndWrite();
+}
+
+FileResult ZuPrefs::mergeAndWrite()
+{
+    const std::optional<FileStamp> now = fileStamp(m_prefsPath);
+    if (now && now != m_stamp) {
+        // Another program wrote the file since: its changes join ours.
+        const auto root = KeyedArchive::readFile(m_prefsPath, KeyedArchive::Form::ArchiveOrPropertyList);
+        if (root && root->typeId() == QMetaType::QVariantMap) {
+            const QVariantMap theirs = root->toMap();
+            m_prefs = merged(m_base, m_prefs, theirs);
+            m_base = theirs;
+            m_stamp = now;
+        } else {
+            // Nothing to merge with, and not to be overwritten unseen.
+            keepUnreadableFileAside();
+        }
+    }
+    m_lastWrite = KeyedArchive::writeFile(m_prefsPath, QVariant(m_prefs));
+    m_writePending = !m_lastWrite;
+    if (m_lastWrite) {
+        m_base = m_prefs;
+        m_stamp = m_lastWrite.stamp;
+    }
+    return m_lastWrite;
+}
+
+QString ZuPrefs::lockPathFor(const QString& storePath)
+{
+    const QFileInfo store(AtomicFile::resolvedPath(storePath));
+    return store.absolutePath() + u"/." + store.fileName() + u".lock";
+}
+
+// ---- The merge ----
+
+namespace {
+
+// A hash of a value of the record kinds: identical values (plist::identical) hash alike.
+size_t fingerprint(const QVariant& value)
+{
+    const size_t kind = size_t(value.typeId()) * 0x9E3779B97F4A7C15ULL;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return kind ^ qHash(*static_cast<const QString*>(value.constData()));
+    case QMetaType::LongLong:
+        return kind ^ qHash(value.toLongLong());
+    case QMetaType::Bool:
+        return kind ^ size_t(value.toBool());
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return std::isnan(number) ? kind : kind ^ qHash(number);
+    }
+    case QMetaType::QDateTime:
+        return kind ^ qHash(value.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::QByteArray:
+        return kind ^ qHash(value.toByteArray());
+    case QMetaType::QVariantList: {
+        size_t hash = kind;
+        for (const QVariant& item : *static_cast<const QVariantList*>(value.constData()))
+            hash = hash * 31 + fingerprint(item);
+        return hash;
+    }
+    case QMetaType::QVariantMap: {
+        size_t hash = kind;
+        const auto& map = *static_cast<const QVariantMap*>(value.constData());
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            hash = hash * 31 + (qHash(it.key()) ^ fingerprint(it.value()));
+        return hash;
+    }
+    default:
+        return kind;
+    }
+}
+
+// The name a stored list is sorted by: a text item itself; a record's name, or an
+// instruction's match text. Empty for anything else.
+QString sortName(const QVariant& item)
+{
+    if (item.typeId() == QMetaType::QString)
+        return item.toString();
+    if (item.typeId() != QMetaType::QVariantMap)
+        return QString();
+    const auto& record = *static_cast<const QVariantMap*>(item.constData());
+    for (const QString& key : {u"Name"_s, u"descriptionMatch"_s, u"categoryMatch"_s}) {
+        const QVariant name = record.value(key);
+        if (name.typeId() == QMetaType::QString)
+            return name.toString();
+    }
+    return QString();
+}
+
+// A list with the fingerprint of each item beside it.
+struct Printed {
+    explicit Printed(const QVariantList& items) : list(items)
+    {
+        prints.reserve(size_t(list.size()));
+        for (const QVariant& item : list)
+            prints.push_back(fingerprint(item));
+    }
+    qsizetype indexOf(const QVariant& item, size_t print) const
+    {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (prints[size_t(i)] == print && plist::identical(list.at(i), item))
+                return i;
+        }
+        return -1;
+    }
+    void insert(qsizetype at, const QVariant& item, size_t print)
+    {
+        list.insert(at, item);
+        prints.insert(prints.begin() + at, print);
+    }
+    void removeAt(qsizetype at)
+    {
+        list.removeAt(at);
+        prints.erase(prints.begin() + at);
+    }
+
+    QVariantList list;
+    std::vector<size_t> prints;
+};
+
+QVariantList mergedLists(const QVariantList& baseList, const QVariantList& oursList,
+                         const QVariantList& theirsList)
+{
+    const Printed base(baseList);
+    const Printed ours(oursList);
+    Printed result(theirsList);
+
+    // Which of our items stood in the base already (each base item answers for one of ours).
+    QMultiHash<size_t, qsizetype> baseByPrint;
+    for (qsizetype i = 0; i < base.list.size(); ++i)
+        baseByPrint.insert(base.prints[size_t(i)], i);
+    std::vector<bool> keptByUs(size_t(base.list.size()), false);
+    std::vector<bool> fromBase(size_t(ours.list.size()), false);
+    for (qsizetype j = 0; j < ours.list.size(); ++j) {
+        for (auto it = baseByPrint.constFind(ours.prints[size_t(j)]);
+             it != baseByPrint.cend() && it.key() == ours.prints[size_t(j)]; ++it) {
+            if (!keptByUs[size_t(it.value())] &&
+                plist::identical(base.list.at(it.value()), ours.list.at(j))) {
+                keptByUs[size_t(it.value())] = true;
+                fromBase[size_t(j)] = true;
+                break;
+            }
+        }
+    }
+    const auto inBase = [&](qsizetype i) {
+        return base.indexOf(result.list.at(i), result.prints[size_t(i)]) >= 0;
+    };
+
+    // What we removed goes, where the other side left it as it was.
+    for (qsizetype i = 0; i < base.list.size(); ++i) {
+        if (keptByUs[size_t(i)])
+            continue;
+        const qsizetype at = result.indexOf(base.list.at(i), base.prints[size_t(i)]);
+        if (at >= 0)
+            result.removeAt(at);
+    }
+
+    // What we added comes, in our order.
+    for (qsizetype j = 0; j < ours.list.size(); ++j) {
+        if (fromBase[size_t(j)])
+            continue;
+        const QVariant& item = ours.list.at(j);
+        const size_t print = ours.prints[size_t(j)];
+        if (result.indexOf(item, print) >= 0)
+            continue; // the other side added it too
+        const QString name = sortName(item);
+        if (item.typeId() == QMetaType::QVariantMap && !name.isEmpty()) {
+            qsizetype same = -1;
+            for (qsizetype i = 0; i < result.list.size() && same < 0; ++i) {
+                if (QString::compare(sortName(result.list.at(i)), name, Qt::CaseInsensitive) == 0 &&
+                    !inBase(i))
+                    same = i;
+            }
+            if (same >= 0) {
+                // Both sides made a record of this name: ours stands.
+                result.removeAt(same);
+                result.insert(same, item, print);
+                continue;
+            }
+        }
+        // Between the neighbours it has in our list; among the other side's additions there,
+        // by name.
+        qsizetype after = -1;
+        for (qsizetype p = j - 1; p >= 0 && after < 0; --p)
+            after = result.indexOf(ours.list.at(p), ours.prints[size_t(p)]);
+        qsizetype before = result.list.size();
+        for (qsizetype n = j + 1; n < ours.list.size(); ++n) {
+            const qsizetype at = result.indexOf(ours.list.at(n), ours.prints[size_t(n)]);
+            if (at >= 0) {
+                before = at;
+                break;
+            }
+        }
+        qsizetype at = after + 1;
+        if (!name.isEmpty()) {
+            while (at < before &&
+                   QString::compare(sortName(result.list.at(at)), name, Qt::CaseInsensitive) <= 0)
+                ++at;
+        }
+        result.insert(at, item, print);
+    }
+    return result.list;
+}
+
+} // namespace
+
+QVariantMap ZuPrefs::merged(const QVariantMap& base, const QVariantMap& ours, const QVariantMap& theirs)
+{
+    QVariantMap result = theirs;
+    QStringList keys = base.keys();
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+        if (!base.contains(it.key()))
+            keys.append(it.key());
+    }
+    for (const QString& key : std::as_const(keys)) {
+        const QVariant was = base.value(key);
+        const QVariant mine = ours.value(key);
+        if (plist::identical(mine, was))
+            continue; // ours unchanged: the file's value stands
+        const QVariant other = theirs.value(key);
+        QVariant value = mine;
+        const bool bothChanged = !plist::identical(other, was) && !plist::identical(other, mine);
+        if (bothChanged && mine.typeId() == QMetaType::QVariantList &&
+            other.typeId() == QMetaType::QVariantList &&
+            (!was.isValid() || was.typeId() == QMetaType::QVariantList))
+            value = mergedLists(was.toList(), mine.toList(), other.toList());
+        if (value.isValid())
+            result.insert(key, value);
+        else
+            result.remove(key);
+    }
+    return result;
 }
 
 QString ZuPrefs::prefsPath() const

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/base/AtomicFile.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tallyfox {
 
@@ -21,6 +25,12 @@ inline const QString reconstructedAfterCorruption = QStringLiteral("reconstructe
 // as a keyed archive (KeyedArchive.h). Every list store, every remembered run setting and every
 // option reads from and writes to the one instance `gPrefs`; the stores follow one pattern: read a
 // list with objectForKey, change a copy, setObject, synchronize. Main thread only.
+//
+// Other programs may write the same file meanwhile (a second copy of the application, the batch
+// converter with --learn): every write takes the store's lock (a lock file beside it, see
+// lockPathFor) and, when the file changed since this store last read or wrote it, merges what
+// changed there into what changed here (see merged) before it writes, so neither side's changes
+// are lost.
 //
 // Values are kept in the record kinds (QString, qint64, double, bool, QDateTime, QByteArray,
 // QVariantList, QVariantMap); a value of another Qt kind that maps onto them (int, float,
@@ -39,6 +49,12 @@ public:
     // written (synchronize answers true and leaves the disk alone; prefsPath is empty). The
     // batch converter works on one, so that a run leaves the user's store as it was.
     static std::unique_ptr<ZuPrefs> inMemory(QVariantMap contents);
+
+    // A store over `contents`, read elsewhere from the store file `path` when it had `stamp`
+    // (nothing: there was no file), whose changes are held back: synchronize writes nothing,
+    // and writeBack writes them all at once. The batch converter works on one.
+    static std::unique_ptr<ZuPrefs> heldBack(const QString& path, QVariantMap contents,
+                                             std::optional<FileStamp> stamp);
 
     // The stored value itself; invalid when absent.
     QVariant objectForKey(const QString& key) const;
@@ -68,10 +84,39 @@ public:
     void setDouble(double value, const QString& key);
     void removeObjectForKey(const QString& key);
 
-    // Writes the whole dictionary, atomically. False when the file could not be written; the
-    // store in memory stays as it is and the next call tries again. Inside a WriteBatch it only
-    // notes that a write is due and answers true.
+    // Writes the whole dictionary, atomically, holding the store's lock; when another program
+    // holds it, waits for it up to `lockWait`. Changes the file got since this store last read
+    // or wrote it are merged in first. False when the lock could not be had or the file could
+    // not be written: the changes stay in memory, pending, and go with the next call (which
+    // then does not wait for the lock again). Inside a WriteBatch it only notes that a write is
+    // due and answers true.
     bool synchronize();
+    // Writes pending changes, waiting up to `wait` for the lock: the last chance before the
+    // program ends. True when nothing is left unwritten.
+    bool writePendingChanges(std::chrono::milliseconds wait);
+    // Whether changes wait for a write that could not be made, and how the last write went
+    // (EWOULDBLOCK: the lock was held elsewhere).
+    bool writePending() const { return m_writePending; }
+    const FileResult& lastWrite() const { return m_lastWrite; }
+
+    // The held-back changes of a heldBack store written to its file, merged with what the file
+    // got since it was read. The caller holds the store's lock.
+    FileResult writeBack();
+
+    // How long synchronize waits for the lock.
+    static constexpr std::chrono::milliseconds lockWait{1000};
+    // The lock file of a store file: hidden beside the file the path names once links are
+    // followed, so that every way of naming the store shares one lock.
+    static QString lockPathFor(const QString& storePath);
+
+    // The three-way merge of a store's dictionaries: `base` as the file held it when both sides
+    // read it, `ours` and `theirs` as each side has it now. For each top-level key: the side
+    // that changed it wins; when both did, a list is merged item by item (the other side's
+    // additions kept, the items we removed removed, our additions put beside the neighbours
+    // they have in our list, among the other side's additions by name, so sorted lists stay
+    // sorted; a record we added or changed replaces one of the same name the other side added
+    // or changed), and any other value takes ours.
+    static QVariantMap merged(const QVariantMap& base, const QVariantMap& ours, const QVariantMap& theirs);
 
     // Gathers the writes of a series of store changes into one: while a batch lives, synchronize
     // writes nothing; when the outermost batch ends, the store is written once if any change
@@ -105,12 +150,20 @@ private:
     ZuPrefs() = default;
     void markImportDone();
     void keepUnreadableFileAside();
+    bool writeLocked(std::chrono::milliseconds wait);
+    FileResult mergeAndWrite();
 
     QVariantMap m_prefs;
     QString m_prefsPath;
     QString m_keptAsidePath;
     int m_batchDepth = 0;
     bool m_writeDue = false;
+    // The file as this store last read or wrote it: its dictionary (the merge's base) and stamp.
+    QVariantMap m_base;
+    std::optional<FileStamp> m_stamp;
+    bool m_heldBack = false;
+    bool m_writePending = false;
+    FileResult m_lastWrite;
 };
 
 // The application's store; created at start-up before any list is read.
