@@ -4,6 +4,7 @@
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/prefs/ZuPrefs.h"
+#include "gui/app/HelpBridge.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QIcon>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(applicationName());
     QApplication::setApplicationVersion(applicationVersion());
     QApplication::setDesktopFileName(applicationIdentifier());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tallyfox.png")));
+    installHelpBundle();
 
     QtPrompts windows;
     setPrompts(&windows);
@@ -82,6 +86,8 @@ int main(int argc, char** argv)
         mainWindow.displayWithTitle(applicationName());
 
     const int result = QApplication::exec();
+    // At quit the help viewer closes too, when it shows this application's book.
+    closeHelp();
     controller.formats().setRenameFormatWindow(nullptr);
     setFilePanels(nullptr);
     setPrompts(nullptr);
