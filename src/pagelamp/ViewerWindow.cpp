@@ -42,6 +42,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
     m_page->setObjectName(u"pageView"_s);
     m_page->setOpenLinks(false);
     m_page->setFrameShape(QFrame::NoFrame);
+    m_page->document()->setDocumentMargin(14);
     setCentralWidget(m_page);
     connect(m_page, &QTextBrowser::anchorClicked, this, &ViewerWindow::follow);
     connect(m_page, &QTextBrowser::sourceChanged, this, &ViewerWindow::pageChanged);
