@@ -44,7 +44,8 @@ void ViewerSettings::setValue(const QString& key, const QVariant& value)
 {
     if (!m_settings)
         return;
-    const bool nothing = !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()) ||
+    const bool nothing = !value.isValid() ||
+                         (value.typeId() == QMetaType::QString && value.toString().isEmpty()) ||
                          (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty());
     if (nothing)
         m_settings->remove(key);

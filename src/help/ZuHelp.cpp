@@ -119,7 +119,8 @@ void ZuHelp::terminate()
     m_psn = *number;
     // Only a viewer that shows this application's book is asked to quit, not one that another
     // application opened since (nor one this application never opened).
-    if (!m_ourHelpBookFolder.isEmpty() && settings.value(key::helpBookFolder).toString() == m_ourHelpBookFolder)
+    if (!m_ourHelpBookFolder.isEmpty() &&
+        settings.value(key::helpBookFolder).toString() == m_ourHelpBookFolder)
         SendAppleEventToApplication(kAEQuitApplication, m_psn);
 }
 

@@ -55,16 +55,16 @@ private:
 
 // The classic error codes of an event send, as SendAppleEventToApplication answers them.
 inline constexpr qint16 noErr = 0;
-inline constexpr qint16 procNotFound = -600;         // no viewer of this user with that number
-inline constexpr qint16 connectionInvalid = -609;    // the viewer went away during the send
+inline constexpr qint16 procNotFound = -600;          // no viewer of this user with that number
+inline constexpr qint16 connectionInvalid = -609;     // the viewer went away during the send
 inline constexpr qint16 errAEEventNotHandled = -1708; // the viewer does not know the event
 inline constexpr qint16 errAETimeout = -1712;         // the viewer did not answer in time
 
 // Four-character event codes: reopen ('rapp') and quit ('quit').
 inline constexpr quint32 fourCharCode(const char (&code)[5])
 {
-    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) | (quint32(quint8(code[2])) << 8) |
-           quint32(quint8(code[3]));
+    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) |
+           (quint32(quint8(code[2])) << 8) | quint32(quint8(code[3]));
 }
 inline constexpr quint32 kAEReopenApplication = fourCharCode("rapp");
 inline constexpr quint32 kAEQuitApplication = fourCharCode("quit");

@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace tallyfox::pagelamp {
 
-HelpBook::HelpBook(const QString& folder) : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(folder)) {}
+HelpBook::HelpBook(const QString& folder) : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(folder))
+{}
 
 bool HelpBook::isValid() const
 {
@@ -45,7 +46,8 @@ QString HelpBook::relativePage(const QString& absolutePath) const
     if (m_folder.isEmpty())
         return {};
     const QString relative = QDir(m_folder).relativeFilePath(QDir::cleanPath(absolutePath));
-    if (relative.isEmpty() || relative == u".."_s || relative.startsWith(u"../"_s) || QDir::isAbsolutePath(relative))
+    if (relative.isEmpty() || relative == u".."_s || relative.startsWith(u"../"_s) ||
+        QDir::isAbsolutePath(relative))
         return {};
     return relative;
 }

@@ -72,7 +72,8 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
     m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
     m_back->setObjectName(u"backAction"_s);
     m_back->setShortcut(QKeySequence::Back);
-    m_back->setToolTip(tr("Back to the page before (%1)").arg(m_back->shortcut().toString(QKeySequence::NativeText)));
+    m_back->setToolTip(
+        tr("Back to the page before (%1)").arg(m_back->shortcut().toString(QKeySequence::NativeText)));
     m_back->setEnabled(false);
     connect(m_back, &QAction::triggered, m_page, &QTextBrowser::backward);
     connect(m_page, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
@@ -145,11 +146,11 @@ void ViewerWindow::open(const HelpRequest& request)
     m_page->setSearchPaths({m_book.folder()});
 
     if (!m_book.isValid()) {
-        showMessage(tr("No help book"),
-                    request.helpFolderPath.isEmpty()
-                        ? tr("No application has asked for its help yet.")
-                        : tr("The help book \"%1\" cannot be found in %2.")
-                              .arg(request.helpBookFolder.toHtmlEscaped(), request.helpFolderPath.toHtmlEscaped()));
+        showMessage(tr("No help book"), request.helpFolderPath.isEmpty()
+                                            ? tr("No application has asked for its help yet.")
+                                            : tr("The help book \"%1\" cannot be found in %2.")
+                                                  .arg(request.helpBookFolder.toHtmlEscaped(),
+                                                       request.helpFolderPath.toHtmlEscaped()));
         return;
     }
     if (newBook)
@@ -165,8 +166,8 @@ void ViewerWindow::showPage(const QString& page, const QString& anchor)
     if (!m_book.isValid())
         return;
     QUrl url = QUrl::fromLocalFile(QDir(m_book.folder()).filePath(page));
-    const bool known = !anchor.isEmpty() &&
-                       HelpBook::anchorsIn(HelpBook::readPage(url.toLocalFile())).contains(anchor);
+    const bool known =
+        !anchor.isEmpty() && HelpBook::anchorsIn(HelpBook::readPage(url.toLocalFile())).contains(anchor);
     if (known)
         url.setFragment(anchor);
     if (m_page->source() == url && known)
@@ -249,7 +250,8 @@ QJsonObject ViewerWindow::showing() const
     const QUrl source = m_page->source();
     return {{helpviewer::message::helpFolderPath, m_request.helpFolderPath},
             {helpviewer::message::helpBookFolder, m_request.helpBookFolder},
-            {helpviewer::message::page, source.isLocalFile() ? m_book.relativePage(source.toLocalFile()) : QString()},
+            {helpviewer::message::page,
+             source.isLocalFile() ? m_book.relativePage(source.toLocalFile()) : QString()},
             {helpviewer::message::anchor, source.fragment()},
             {helpviewer::message::title, windowTitle()}};
 }

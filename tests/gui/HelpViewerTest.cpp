@@ -46,8 +46,7 @@ QStringList helpAnchorsIn(const QWidget* window)
 
 TEST_F(HelpViewerTest, theInputsHelpButtonAfterAnOFXIntakeShowsTheQFXPlace)
 {
-    ASSERT_TRUE(dropFile(u"stmt.ofx"_s,
-                         u"OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n</OFX>\n"_s));
+    ASSERT_TRUE(dropFile(u"stmt.ofx"_s, u"OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n</OFX>\n"_s));
     click(u"helpButtonInput"_s);
     const qint64 viewer = viewerShowing(u"main-window.html"_s, u"QFX"_s);
     ASSERT_NE(viewer, 0);

@@ -48,7 +48,8 @@ TEST(HelpBookTest, everyLinkAndImageResolvesInsideTheBook)
             if (isExternal(link))
                 continue;
             const QUrl url(link);
-            const QString target = url.path().isEmpty() ? page : QDir::cleanPath(QFileInfo(page).path() + u'/' + url.path());
+            const QString target =
+                url.path().isEmpty() ? page : QDir::cleanPath(QFileInfo(page).path() + u'/' + url.path());
             const std::string where = QString(page + u": "_s + link).toStdString();
             ASSERT_FALSE(book.relativePage(QDir(bookSource).filePath(target)).isEmpty()) << where;
             ASSERT_TRUE(QFile::exists(QDir(bookSource).filePath(target))) << where;
@@ -66,8 +67,8 @@ TEST(HelpBookTest, anchorsAreUniqueInTheWholeBook)
     const HelpBook book(bookSource);
     for (const QString& page : book.pages()) {
         for (const QString& anchor : HelpBook::anchorsIn(pageText(page))) {
-            EXPECT_FALSE(seen.contains(anchor))
-                << anchor.toStdString() << " on " << page.toStdString() << " and " << seen.value(anchor).toStdString();
+            EXPECT_FALSE(seen.contains(anchor)) << anchor.toStdString() << " on " << page.toStdString()
+                                                << " and " << seen.value(anchor).toStdString();
             seen.insert(anchor, page);
         }
     }
@@ -117,12 +118,13 @@ TEST(HelpBookTest, aRequestShowsItsPageTheAnchorsPageOrTheTitlePage)
         {{}, u"Named"_s, u"a.html"_s},
         {{}, u"Beta"_s, u"sub/b.html"_s},
         {{}, u"Nowhere"_s, u"index.html"_s},
-        {u"sub/b.html"_s, u"Alpha"_s, u"sub/b.html"_s},      // a named page comes first
-        {u"missing.html"_s, u"Beta"_s, u"sub/b.html"_s},     // then the anchor's page
-        {u"../outside.html"_s, {}, u"index.html"_s},         // never a file outside the book
+        {u"sub/b.html"_s, u"Alpha"_s, u"sub/b.html"_s},  // a named page comes first
+        {u"missing.html"_s, u"Beta"_s, u"sub/b.html"_s}, // then the anchor's page
+        {u"../outside.html"_s, {}, u"index.html"_s},     // never a file outside the book
         {root.filePath(u"../outside.html"_s), u"Alpha"_s, u"a.html"_s},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(book.pageFor(c.page, c.anchor), c.shown) << c.page.toStdString() << " #" << c.anchor.toStdString();
+        EXPECT_EQ(book.pageFor(c.page, c.anchor), c.shown)
+            << c.page.toStdString() << " #" << c.anchor.toStdString();
     EXPECT_EQ(HelpBook(home.filePath(u"none"_s)).pageFor({}, u"Alpha"_s), QString());
 }

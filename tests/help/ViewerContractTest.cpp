@@ -31,7 +31,8 @@ TEST_F(ViewerContractTest, theFirstRequestStartsTheViewerWithTheFiveValues)
     const qint64 viewer = viewerShowing(u"main-window.html"_s, u"Output"_s);
     ASSERT_NE(viewer, 0);
     EXPECT_EQ(help.PSN(), 0u) << "no viewer ran when the request was made";
-    EXPECT_EQ(showing(viewer)->value(message::title).toString(), u"Tallyfox Help \u2013 The main window's settings"_s);
+    EXPECT_EQ(showing(viewer)->value(message::title).toString(),
+              u"Tallyfox Help \u2013 The main window's settings"_s);
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(settingsFile()).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -136,7 +137,8 @@ TEST_F(ViewerContractTest, theViewerAnswersTheEventsItKnows)
     ASSERT_NE(viewer, 0);
     EXPECT_EQ(SendAppleEventToApplication(fourCharCode("odoc"), quint64(viewer)), errAEEventNotHandled);
     EXPECT_EQ(SendAppleEventToApplication(kAEReopenApplication, quint64(viewer)), noErr);
-    EXPECT_EQ(SendAppleEventToApplication(kAEReopenApplication, (quint64(1) << 32) | quint64(viewer)), procNotFound);
+    EXPECT_EQ(SendAppleEventToApplication(kAEReopenApplication, (quint64(1) << 32) | quint64(viewer)),
+              procNotFound);
     EXPECT_EQ(SendAppleEventToApplication(kAEQuitApplication, quint64(viewer)), noErr);
     EXPECT_TRUE(test::waitUntil([&] { return !isRunning(viewer); }));
     EXPECT_EQ(SendAppleEventToApplication(kAEReopenApplication, quint64(viewer)), procNotFound);

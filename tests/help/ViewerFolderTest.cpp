@@ -105,11 +105,15 @@ TEST_F(ViewerFolderTest, aSettingsFileOthersCouldHaveWrittenIsNeitherReadNorKept
         std::function<bool()> apply;
     };
     const QList<Tampering> tamperings = {
-        {"writable by others", [&] { return ::chmod(QFile::encodeName(settingsPath(folder)).constData(), 0666) == 0; }},
-        {"writable by the group", [&] { return ::chmod(QFile::encodeName(settingsPath(folder)).constData(), 0620) == 0; }},
+        {"writable by others",
+         [&] { return ::chmod(QFile::encodeName(settingsPath(folder)).constData(), 0666) == 0; }},
+        {"writable by the group",
+         [&] { return ::chmod(QFile::encodeName(settingsPath(folder)).constData(), 0620) == 0; }},
         // Only root can give a file away; as anyone else this case has nothing to show.
-        {"another user's", [&] {
-             return ::geteuid() == 0 && ::chown(QFile::encodeName(settingsPath(folder)).constData(), 65534, 65534) == 0;
+        {"another user's",
+         [&] {
+             return ::geteuid() == 0 &&
+                    ::chown(QFile::encodeName(settingsPath(folder)).constData(), 65534, 65534) == 0;
          }},
     };
     for (const Tampering& t : tamperings) {
@@ -118,7 +122,8 @@ TEST_F(ViewerFolderTest, aSettingsFileOthersCouldHaveWrittenIsNeitherReadNorKept
         if (!t.apply())
             continue;
         EXPECT_FALSE(ViewerSettings(folder, ViewerSettings::Access::Read).processNumber()) << t.what;
-        EXPECT_FALSE(ViewerSettings(folder, ViewerSettings::Access::Read).value(u"Help Book Folder"_s).isValid())
+        EXPECT_FALSE(
+            ViewerSettings(folder, ViewerSettings::Access::Read).value(u"Help Book Folder"_s).isValid())
             << t.what;
         {
             ViewerSettings settings(folder, ViewerSettings::Access::Write);
@@ -131,7 +136,8 @@ TEST_F(ViewerFolderTest, aSettingsFileOthersCouldHaveWrittenIsNeitherReadNorKept
         EXPECT_TRUE(isTrustedFile(settingsPath(folder))) << t.what;
         EXPECT_EQ(modeOf(settingsPath(folder)), mode_t(0600)) << t.what;
         EXPECT_FALSE(ViewerSettings(folder, ViewerSettings::Access::Read).processNumber()) << t.what;
-        EXPECT_EQ(ViewerSettings(folder, ViewerSettings::Access::Read).value(u"Anchor"_s), u"QIF"_s) << t.what;
+        EXPECT_EQ(ViewerSettings(folder, ViewerSettings::Access::Read).value(u"Anchor"_s), u"QIF"_s)
+            << t.what;
     }
 }
 

@@ -81,16 +81,18 @@ protected:
     void startViewerEnvironment()
     {
         ASSERT_TRUE(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner);
-        m_runtimeVariable = std::make_unique<ScopedEnvironment>("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        QFile::setPermissions(m_runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_runtimeVariable =
+            std::make_unique<ScopedEnvironment>("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         m_viewerVariable = std::make_unique<ScopedEnvironment>("PAGELAMP", QByteArray(TALLYFOX_PAGELAMP));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             m_platform = std::make_unique<ScopedEnvironment>("QT_QPA_PLATFORM", QByteArray("offscreen"));
         m_savedBundle = ZuHelp::mainBundle();
-        ZuHelp::setMainBundle({{{QStringLiteral("CFBundleHelpBookFolder"), QStringLiteral(TALLYFOX_HELP_BOOK_FOLDER)}},
-                               QStringLiteral(TALLYFOX_HELP_RESOURCES),
-                               QByteArray("icon bytes")});
+        ZuHelp::setMainBundle(
+            {{{QStringLiteral("CFBundleHelpBookFolder"), QStringLiteral(TALLYFOX_HELP_BOOK_FOLDER)}},
+             QStringLiteral(TALLYFOX_HELP_RESOURCES),
+             QByteArray("icon bytes")});
         const auto folder = helpviewer::viewerFolder();
         ASSERT_TRUE(folder);
         m_folder = *folder;

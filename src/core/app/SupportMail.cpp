@@ -27,7 +27,8 @@ const QString introduction =
     u"information from recent crashes (if any), and your OS version.\n\n"_s;
 const QString preferencesSeparator =
     u"\n\n--------------------------   Preferences   --------------------------\n\n"_s;
-const QString crashReportSeparator = u"\n--------------------------   Crash Report   --------------------------\n"_s;
+const QString crashReportSeparator =
+    u"\n--------------------------   Crash Report   --------------------------\n"_s;
 const QString reportCut = u"\n[The rest of this crash report was left out to keep the mail short enough for "
                           u"mail programs.]\n"_s;
 const QString reportsLeftOut =
@@ -46,10 +47,9 @@ const QList<CountedList> countedLists = {
     {u"OutputFormats"_s, u"Output Formats %1\n"_s}, {u"Descriptions"_s, u"Descriptions: %1\n"_s},
     {u"Securities"_s, u"Securities: %1\n"_s},
 };
-const QStringList keysLeftOutOfTheDump = {u"Accounts"_s,      u"Categories"_s, u"Instructions"_s,
-                                          u"Formats"_s,       u"OutputFormats"_s, u"Descriptions"_s,
-                                          u"Securities"_s,    u"OFXFormat"_s,  u"TypeMappings"_s,
-                                          u"SecurityMappings"_s};
+const QStringList keysLeftOutOfTheDump = {
+    u"Accounts"_s,     u"Categories"_s, u"Instructions"_s, u"Formats"_s,      u"OutputFormats"_s,
+    u"Descriptions"_s, u"Securities"_s, u"OFXFormat"_s,    u"TypeMappings"_s, u"SecurityMappings"_s};
 const QString crashMarker = u"Thread 1::"_s;
 // A crash report larger than this is read only this far: the start is what the mail takes.
 constexpr qint64 largestReportRead = 1024 * 1024;
@@ -144,8 +144,8 @@ QStringList crashReports(const QString& folder)
 
 QString systemVersion()
 {
-    return QSysInfo::prettyProductName() + u" ("_s + QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() +
-           u", "_s + QSysInfo::currentCpuArchitecture() + u')';
+    return QSysInfo::prettyProductName() + u" ("_s + QSysInfo::kernelType() + u' ' +
+           QSysInfo::kernelVersion() + u", "_s + QSysInfo::currentCpuArchitecture() + u')';
 }
 
 QString body(const QVariantMap& store, const QString& osVersion, const QStringList& reports)
@@ -163,8 +163,8 @@ QString link(const QString& address, const QString& text)
            QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-Mail compose(const QString& address, const QVariantMap& store, const QString& osVersion, const QStringList& reports,
-             qsizetype limit)
+Mail compose(const QString& address, const QVariantMap& store, const QString& osVersion,
+             const QStringList& reports, qsizetype limit)
 {
     Mail mail{address, body(store, osVersion, reports), QString()};
     mail.link = link(address, mail.body);
@@ -187,7 +187,8 @@ Mail compose(const QString& address, const QVariantMap& store, const QString& os
             lengths.append(encodedLength(start));
         QList<qsizetype> order(starts.size());
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return lengths[a] < lengths[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](qsizetype a, qsizetype b) { return lengths[a] < lengths[b]; });
         QList<qsizetype> allowed(starts.size());
         qsizetype remaining = budget;
         for (qsizetype i = 0; i < order.size(); ++i) {

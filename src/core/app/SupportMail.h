@@ -59,8 +59,8 @@ struct Mail {
 // The mail link. When the whole body would make it longer than `limit`, the crash reports are
 // shortened (equal shares, the short ones whole) and then left out, and only after that is the
 // settings dump cut; the body says each time what was left out.
-Mail compose(const QString& address, const QVariantMap& store, const QString& osVersion, const QStringList& reports,
-             qsizetype limit = maximumLinkLength);
+Mail compose(const QString& address, const QVariantMap& store, const QString& osVersion,
+             const QStringList& reports, qsizetype limit = maximumLinkLength);
 // "mailto:" + address + "?Subject=" + subject + "&body=" + body, each part encoded so that the
 // body's own "&", "=" and "#" stay in the body.
 QString link(const QString& address, const QString& body);

@@ -24,8 +24,8 @@ QString applicationResourcePath()
 void installHelpBundle()
 {
     QFile icon(u":/icons/tallyfox.png"_s);
-    ZuHelp::setMainBundle(
-        {infoPlist(), applicationResourcePath(), icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray()});
+    ZuHelp::setMainBundle({infoPlist(), applicationResourcePath(),
+                           icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray()});
 }
 
 void closeHelp()
