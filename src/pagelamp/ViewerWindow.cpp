@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -170,10 +171,16 @@ void ViewerWindow::showPage(const QString& page, const QString& anchor)
         !anchor.isEmpty() && HelpBook::anchorsIn(HelpBook::readPage(url.toLocalFile())).contains(anchor);
     if (known)
         url.setFragment(anchor);
-    if (m_page->source() == url && known)
-        m_page->scrollToAnchor(anchor);
-    else
+    if (m_page->source() != url)
         m_page->setSource(url);
+    // Once the page is laid out at the window's width, the anchor goes to the top; a window that
+    // has only just been shown or resized for the page would place it anywhere before that.
+    if (known) {
+        QTimer::singleShot(0, this, [this, url] {
+            if (m_page->source() == url)
+                m_page->scrollToAnchor(url.fragment());
+        });
+    }
     if (!anchor.isEmpty() && !known)
         statusBar()->showMessage(tr("The help book has no place called \"%1\".").arg(anchor), 8000);
 }

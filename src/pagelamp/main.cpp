@@ -118,8 +118,9 @@ int main(int argc, char** argv)
         return 1;
     }
     keepProcessNumber(*folder);
-    window.open(readRequest(*folder));
+    // Shown first, so that the page is laid out at the window's own width.
     window.show();
+    window.open(readRequest(*folder));
     const int result = QApplication::exec();
     dropProcessNumber(*folder);
     return result;
