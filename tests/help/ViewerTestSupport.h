@@ -43,8 +43,10 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 inline bool isRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return ::kill(pid_t(pid), 0) == 0 && !QFile::exists(QStringLiteral("/proc/self"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        // Without /proc the system is asked whether the process exists (signal 0 sends nothing).
+        return !QFile::exists(QStringLiteral("/proc/self")) && ::kill(pid_t(pid), 0) == 0;
+    }
     const QByteArray line = stat.readAll();
     const qsizetype end = line.lastIndexOf(')');
     return end >= 0 && end + 2 < line.size() && line.at(end + 2) != 'Z' && line.at(end + 2) != 'X';
