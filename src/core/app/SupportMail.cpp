@@ -232,11 +232,14 @@ void emailTheAuthor(SupportMailHost& host)
     const QString osVersion = systemVersion();
     const QStringList reports = crashReports(crashReportFolder());
     const Mail mail = compose(address, store, osVersion, reports);
-    if (host.openMailLink(mail.link))
-        return;
-    // On the clipboard the body has no length to keep to: it goes there whole.
-    if (host.ask(cannotOpenMessage, cannotOpenText.arg(address, subject), {copyButton, cancelButton}) == 0)
-        host.setClipboardText(body(store, osVersion, reports));
+    host.openMailLink(mail.link, [&host, address, store, osVersion, reports](bool opened) {
+        if (opened)
+            return;
+        // On the clipboard the body has no length to keep to: it goes there whole.
+        if (host.ask(cannotOpenMessage, cannotOpenText.arg(address, subject), {copyButton, cancelButton}) ==
+            0)
+            host.setClipboardText(body(store, osVersion, reports));
+    });
 }
 
 } // namespace tallyfox::supportmail

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace tallyfox {
 
 // The support mail: a new message in the user's mail program, addressed to the support address,
@@ -32,8 +34,9 @@ inline const QString cancelButton = QStringLiteral("Cancel");
 class SupportMailHost {
 public:
     virtual ~SupportMailHost() = default;
-    // Hands the mail link to the system's mail handler; false when the system did not take it.
-    virtual bool openMailLink(const QString& link) = 0;
+    // Hands the mail link to the system's mail handler and calls `done` once, now or later, with
+    // whether the system took it.
+    virtual void openMailLink(const QString& link, std::function<void(bool opened)> done) = 0;
     // Asks the user (message, text, buttons); answers the index of the button pressed.
     virtual int ask(const QString& message, const QString& text, const QStringList& buttons) = 0;
     virtual void setClipboardText(const QString& text) = 0;
@@ -67,7 +70,7 @@ QString link(const QString& address, const QString& body);
 
 // The menu command: composes the mail from the installed store and this user's crash reports,
 // hands it to the system, and when the system cannot open it offers the whole body on the
-// clipboard.
+// clipboard. The host must outlive the hand-over.
 void emailTheAuthor(SupportMailHost& host);
 
 } // namespace supportmail

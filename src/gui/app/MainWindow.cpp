@@ -540,7 +540,8 @@ void MainWindow::buildMenus()
     help->insertAction(aboutMenuItem(), mail);
     help->insertSeparator(aboutMenuItem());
     connect(mail, &QAction::triggered, this, [] {
-        QtSupportMailHost host;
+        // The system may answer after this returns: the host stays.
+        static QtSupportMailHost host;
         supportmail::emailTheAuthor(host);
     });
 

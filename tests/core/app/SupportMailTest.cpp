@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tallyfox;
 using namespace tallyfox::supportmail;
 using namespace Qt::StringLiterals;
@@ -55,10 +57,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 class ScriptedMailHost final : public SupportMailHost {
 public:
-    bool openMailLink(const QString& link) override
+    void openMailLink(const QString& link, std::function<void(bool)> done) override
     {
         links.append(link);
-        return opens;
+        // The system answers later, as the desktop's may.
+        pending = [this, done] { done(opens); };
+    }
+    void systemAnswers()
+    {
+        ASSERT_TRUE(pending);
+        std::exchange(pending, {})();
     }
     int ask(const QString& message, const QString& text, const QStringList& buttons) override
     {
@@ -72,6 +80,7 @@ public:
     QStringList links;
     QStringList questions;
     QString clipboard;
+    std::function<void()> pending;
 };
 
 using SupportMailTest = test::IsolatedTest;
@@ -222,8 +231,10 @@ TEST_F(SupportMailTest, theMailGoesToTheAddressOfTheStoreOrTheDefault)
     ZuPrefs& store = freshPrefs();
     ScriptedMailHost host;
     emailTheAuthor(host);
+    host.systemAnswers();
     store.setObject(u"me@example.org"_s, addressKey);
     emailTheAuthor(host);
+    host.systemAnswers();
     ASSERT_EQ(host.links.size(), 2);
     EXPECT_TRUE(host.links[0].startsWith(u"mailto:support@tallyfox.org?Subject="_s));
     EXPECT_TRUE(host.links[1].startsWith(u"mailto:me@example.org?Subject="_s));
@@ -240,6 +251,8 @@ TEST_F(SupportMailTest, aMailLinkTheSystemCannotOpenIsOfferedOnTheClipboardWhole
     host.opens = false;
     host.answer = 1;
     emailTheAuthor(host);
+    EXPECT_TRUE(host.questions.isEmpty()) << "asked before the system answered";
+    host.systemAnswers();
     ASSERT_EQ(host.questions.size(), 1);
     EXPECT_EQ(host.questions[0], cannotOpenMessage + u" | "_s + cannotOpenText.arg(defaultAddress, subject) +
                                      u" | Copy Message,Cancel"_s);
@@ -247,6 +260,7 @@ TEST_F(SupportMailTest, aMailLinkTheSystemCannotOpenIsOfferedOnTheClipboardWhole
 
     host.answer = 0;
     emailTheAuthor(host);
+    host.systemAnswers();
     ASSERT_EQ(host.links.size(), 2);
     EXPECT_LE(host.links[1].size(), maximumLinkLength);
     // The clipboard takes the body with the crash report whole, as the link could not.
