@@ -58,6 +58,18 @@ TEST_F(HelpViewerTest, theInputsHelpButtonAfterAnOFXIntakeShowsTheQFXPlace)
     EXPECT_TRUE(test::waitUntil([&] { return !isRunning(viewer); }));
 }
 
+TEST_F(HelpViewerTest, aDialoguesHelpButtonMovesTheSameViewerToItsPage)
+{
+    action(u"helpMenuItem"_s)->trigger();
+    const qint64 viewer = viewerShowing(u"index.html"_s);
+    ASSERT_NE(viewer, 0);
+    PreferencesWindow preferences(window->preferences());
+    auto* button = preferences.findChild<QToolButton*>(u"preferencesHelpButton"_s);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(viewerShowing(u"preferences.html"_s, u"Preferences"_s), viewer);
+}
+
 TEST_F(HelpViewerTest, everyHelpButtonsPlaceIsInTheBook)
 {
     QStringList anchors = helpAnchorsIn(window.get());

@@ -4,7 +4,9 @@
 
 #include "ViewerTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -142,4 +144,43 @@ TEST_F(ViewerContractTest, theViewerAnswersTheEventsItKnows)
     EXPECT_EQ(SendAppleEventToApplication(kAEQuitApplication, quint64(viewer)), noErr);
     EXPECT_TRUE(test::waitUntil([&] { return !isRunning(viewer); }));
     EXPECT_EQ(SendAppleEventToApplication(kAEReopenApplication, quint64(viewer)), procNotFound);
+}
+
+namespace {
+
+// The viewers of this test's runtime folder that run now, found by their program and folder.
+int viewersRunningFor(const QString& runtime)
+{
+    int count = 0;
+    const QString program = QFileInfo(QStringLiteral(TALLYFOX_PAGELAMP)).canonicalFilePath();
+    const QByteArray variable = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime);
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || !test::isRunning(pid) ||
+            QFileInfo(u"/proc/%1/exe"_s.arg(pid)).canonicalFilePath() != program)
+            continue;
+        QFile environment(u"/proc/%1/environ"_s.arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(variable))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ViewerContractTest, requestsInQuickSuccessionLeaveOneViewerOnTheLastPage)
+{
+    if (!QFile::exists(u"/proc/self/environ"_s))
+        GTEST_SKIP() << "no /proc to count the viewers with";
+    ZuHelp help;
+    // The second request comes before the first viewer has written its number: a second viewer
+    // starts, finds the first one holding the lock, and hands the request on.
+    help.showHelp(QString(), u"QIF"_s);
+    help.showHelp(QString(), u"NewInstruction"_s);
+    const qint64 viewer = viewerShowing(u"instructions.html"_s, u"NewInstruction"_s);
+    ASSERT_NE(viewer, 0);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return viewersRunningFor(qEnvironmentVariable("XDG_RUNTIME_DIR")) == 1; }));
+    EXPECT_EQ(storedProcessNumber(), quint64(viewer));
 }
