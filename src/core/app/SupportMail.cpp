@@ -178,7 +178,7 @@ Mail compose(const QString& address, const QVariantMap& store, const QString& os
         starts.append(reportStart(report));
     const qsizetype fixed = link(address, before).size() +
                             qsizetype(reports.size()) * encodedLength(crashReportSeparator + reportCut);
-    qsizetype budget = limit - fixed;
+    const qsizetype budget = limit - fixed;
     if (!reports.isEmpty() && budget >= 0) {
         // Shares of what is left: a report shorter than its share keeps all of it, and what it
         // leaves goes to the longer ones.
@@ -225,7 +225,7 @@ Mail compose(const QString& address, const QVariantMap& store, const QString& os
 
 void emailTheAuthor(SupportMailHost& host)
 {
-    QVariantMap store = gPrefs ? gPrefs->prefs() : QVariantMap();
+    const QVariantMap store = gPrefs ? gPrefs->prefs() : QVariantMap();
     QString address = store.value(addressKey).toString().trimmed();
     if (address.isEmpty())
         address = defaultAddress;
