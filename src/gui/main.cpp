@@ -4,6 +4,7 @@
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/prefs/ZuPrefs.h"
+#include "gui/app/HelpBridge.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QIcon>
 #include <QTimer>
 
 #include <cerrno>
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(applicationName());
     QApplication::setApplicationVersion(applicationVersion());
     QApplication::setDesktopFileName(applicationIdentifier());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tallyfox.png")));
+    installHelpBundle();
 
     QtPrompts windows;
     setPrompts(&windows);
@@ -124,6 +128,8 @@ int main(int argc, char** argv)
 
     const int result = QApplication::exec();
     store->writePendingChanges(std::chrono::seconds(5)); // an end that came without a quit event
+    // At quit the help viewer closes too, when it shows this application's book.
+    closeHelp();
     controller.formats().setRenameFormatWindow(nullptr);
     setFilePanels(nullptr);
     setPrompts(nullptr);

@@ -1,7 +1,6 @@
 #include "SessionWindowSupport.h"
 
 #include "core/prefs/KeyedArchive.h"
-#include "gui/app/HelpWindow.h"
 #include "gui/app/QtPrompts.h"
 
 #include <QElapsedTimer>
@@ -402,17 +401,6 @@ TEST_F(SessionWindowTest, anOpenSessionDisablesTheMenusButHelp)
     click(u"cancelButton"_s);
     for (const QString& name : guarded)
         EXPECT_TRUE(action(name)->isEnabled()) << name.toStdString();
-}
-
-TEST_F(SessionWindowTest, theHelpButtonsOpenTheHelpAtTheirPlace)
-{
-    ASSERT_TRUE(dropFile(u"stmt.ofx"_s, ofx(u"<BANKMSGSRSV1>"_s)));
-    click(u"helpButtonInput"_s);
-    ASSERT_TRUE(window->helpWindow()->isVisible());
-    EXPECT_TRUE(HelpWindow::anchors().contains(u"QFX"_s));
-    window->helpWindow()->hide();
-    action(u"helpMenuItem"_s)->trigger();
-    EXPECT_TRUE(window->helpWindow()->isVisible());
 }
 
 TEST_F(SessionWindowTest, thePreferencesOpenFromTheMenuWithTheMenusDisabled)

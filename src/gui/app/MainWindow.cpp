@@ -1,11 +1,12 @@
 #include "gui/app/MainWindow.h"
 
 #include "core/app/Controller.h"
-#include "gui/app/HelpWindow.h"
+#include "gui/app/QtSupportMailHost.h"
 #include "gui/bank/BankDialogueWindows.h"
 #include "gui/bank/ConfirmationWindow.h"
 #include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
+#include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 
 #include <QAction>
@@ -135,7 +136,6 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     m_pages->setCurrentWidget(m_welcome);
     setCentralWidget(m_pages);
     setAcceptDrops(true);
-    m_help = new HelpWindow(this);
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
     buildMenus();
 
@@ -167,11 +167,7 @@ NewInstructionWindow* MainWindow::newInstructionWindow() const
 
 QToolButton* MainWindow::helpButton(const QString& objectName, const QString& anchor, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setText(u"?"_s);
-    button->setToolTip(tr("Help"));
-    button->setAutoRaise(false);
+    QToolButton* button = makeHelpButton(objectName, anchor, parent);
     connect(button, &QToolButton::clicked, this, [this, anchor] { m_controller.showHelp(anchor); });
     m_helpButtons.insert(objectName, button);
     return button;
@@ -539,6 +535,15 @@ void MainWindow::buildMenus()
     help->insertSeparator(aboutMenuItem());
     m_commands.append({helpItem, MenuCommand::help});
     connect(helpItem, &QAction::triggered, this, [this] { showHelp(QString()); });
+    QAction* mail = new QAction(tr("Email Tallyfox Support…"), this);
+    mail->setObjectName(u"emailTheAuthorMenuItem"_s);
+    help->insertAction(aboutMenuItem(), mail);
+    help->insertSeparator(aboutMenuItem());
+    connect(mail, &QAction::triggered, this, [] {
+        // The system may answer after this returns: the host stays.
+        static QtSupportMailHost host;
+        supportmail::emailTheAuthor(host);
+    });
 
     menusChanged();
 }
@@ -700,7 +705,7 @@ std::optional<QString> MainWindow::clipboardText() const
 
 void MainWindow::showHelp(const QString& anchor)
 {
-    m_help->showAnchor(anchor);
+    openHelp(anchor);
 }
 
 // ---- Files dropped on the window, closing ----

@@ -27,7 +27,6 @@ namespace tallyfox {
 class BankDialogueWindows;
 class ConfirmationWindow;
 class Controller;
-class HelpWindow;
 class NewInstructionWindow;
 class ZuNSComboBoxPlus;
 
@@ -59,7 +58,6 @@ public:
     void openPreferences();
 
     PreferencesDialog& preferences() { return m_preferences; }
-    HelpWindow* helpWindow() const { return m_help; }
     // The walk's two dialogues, installed as the bank converter's presenters.
     ConfirmationWindow* confirmationWindow() const;
     NewInstructionWindow* newInstructionWindow() const;
@@ -86,7 +84,6 @@ private:
 
     Controller& m_controller;
     PreferencesDialog m_preferences;
-    HelpWindow* m_help = nullptr;
     std::unique_ptr<BankDialogueWindows> m_dialogues;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;

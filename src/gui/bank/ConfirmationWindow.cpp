@@ -4,6 +4,7 @@
 #include "core/bank/DialogFeedback.h"
 #include "gui/bank/DialogRendering.h"
 #include "gui/bank/SplitTable.h"
+#include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 #include "gui/widgets/ZuStepper.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +161,7 @@ QWidget* ConfirmationWindow::buildButtons()
     m_confirmInstructionPopUp = button(u"confirmInstructionPopUp"_s, confirmtext::instructionMenu, row);
     m_confirmInstructionPopUp->setToolTip(tr("Add or edit the instruction behind this transaction"));
     m_confirmInstructionPopUp->setMenu(new QMenu(m_confirmInstructionPopUp));
+    layout->addWidget(helpButtonFor(u"confirmHelpButton"_s, u"ConfirmTransaction"_s, row));
     layout->addWidget(m_confirmInstructionPopUp);
     layout->addStretch(1);
 

@@ -3,6 +3,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 #include "gui/bank/DialogRendering.h"
 #include "gui/bank/SplitTable.h"
+#include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuFilteredLineEdit.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -291,6 +293,7 @@ QWidget* NewInstructionWindow::buildButtons()
     m_okButton->setToolTip(tr("Keep this instruction and convert the transaction with it (Return)"));
     connect(m_okButton, &QPushButton::clicked, this, &NewInstructionWindow::accept);
 
+    layout->addWidget(helpButtonFor(u"instructionHelpButton"_s, u"NewInstruction"_s, row));
     layout->addWidget(m_instructionBackButton);
     layout->addWidget(skip);
     layout->addStretch(1);

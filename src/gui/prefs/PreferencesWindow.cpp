@@ -1,5 +1,7 @@
 #include "gui/prefs/PreferencesWindow.h"
 
+#include "gui/widgets/HelpButton.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -114,7 +117,10 @@ PreferencesWindow::PreferencesWindow(PreferencesDialog& logic, QWidget* parent)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
     layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(helpButtonFor(u"preferencesHelpButton"_s, u"Preferences"_s, this));
+    buttonRow->addWidget(buttons, 1);
+    layout->addLayout(buttonRow);
 
     // The linked controls: only the user's clicks reach the logic (the signals below are not
     // sent when render() sets a control).
