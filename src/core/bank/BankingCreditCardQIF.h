@@ -32,6 +32,15 @@ inline const QString noType =
     QStringLiteral("The following OFX transaction has no type; it cannot be processed: ");
 } // namespace ofxerror
 
+// The messages of the formatted-text reader about a transaction it leaves out; the
+// transaction's text follows each.
+namespace texterror {
+inline const QString amountNotANumber =
+    QStringLiteral("The following transaction has an amount that is not a number; it cannot be processed: ");
+inline const QString cutOff =
+    QStringLiteral("The following transaction is cut off by the end of the text; it cannot be processed: ");
+} // namespace texterror
+
 // The tags of the OFX statement text that the reader looks for.
 namespace ofxtag {
 inline const QString transaction = QStringLiteral("<STMTTRN>");
@@ -187,8 +196,11 @@ public:
     // Each transaction's fields give a record: "date" from the format's "Date" field, "number",
     // "description", "memo" and "category" from "Check", "Description", "Memo" and "Category",
     // and the amount from the "Credit", "Debit/Credit" with its indicator, and "Debit" columns,
-    // written with `amountFormat`. A transaction the engine cannot read is shown in the warning
-    // with "Skip Transaction". Answers true when the list was built (possibly empty); false when
+    // written with `amountFormat`. An empty amount column is no amount (0); one that holds text
+    // that is not a number (AmountText::readLeading) leaves its transaction out. So does the last
+    // transaction of a text without a final line end when its fields show it was cut off there.
+    // A transaction left out, and one the engine cannot read, is shown in the warning with
+    // "Skip Transaction". Answers true when the list was built (possibly empty); false when
     // the text holds no transaction (nothing else changes then) or the user stopped at a
     // warning (the list keeps what was read). `mustConfirm` comes from
     // "textConfirmAllTransactions".

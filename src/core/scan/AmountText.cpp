@@ -35,7 +35,7 @@ bool isSpacingGroupMark(QChar c)
 // The walk over one text.
 class Scanner {
 public:
-    explicit Scanner(QStringView text) : m_text(text) {}
+    Scanner(QStringView text, bool textMayFollow) : m_text(text), m_textMayFollow(textMayFollow) {}
 
     AmountText read();
 
@@ -62,6 +62,7 @@ private:
     void decideSeparators();
 
     QStringView m_text;
+    bool m_textMayFollow;
     qsizetype m_pos = 0;
     QChar m_decimalSeparator = u'.';
     QChar m_groupSeparator = u',';
@@ -263,8 +264,16 @@ AmountText Scanner::read()
     if (!readMarks(false) || !readNumber() || !readFraction() || !readMarks(true))
         return result;
     skipIgnorable();
-    if (m_pos != m_text.size() || m_open != m_closed)
+    if (m_open != m_closed)
         return result;
+    if (m_pos != m_text.size()) {
+        // Free text after the amount and white space, which must not begin another number.
+        const QChar next = m_text[m_pos];
+        const bool number = isDigit(next) || next == u'.' || next == u',' || next == u'-' || next == u'+' ||
+                            next == u'(' || next == u')';
+        if (!m_textMayFollow || !isIgnorable(m_text[m_pos - 1]) || number)
+            return result;
+    }
     result.reading = AmountText::Reading::amount;
     result.value = m_minus || m_open ? m_value->negated() : *m_value;
     result.decimals = m_decimals;
@@ -275,7 +284,12 @@ AmountText Scanner::read()
 
 AmountText AmountText::read(QStringView text)
 {
-    return Scanner(text).read();
+    return Scanner(text, false).read();
+}
+
+AmountText AmountText::readLeading(QStringView text)
+{
+    return Scanner(text, true).read();
 }
 
 } // namespace tallyfox

@@ -39,6 +39,11 @@ struct AmountText {
     bool isEmpty() const { return reading == Reading::empty; }
 
     static AmountText read(QStringView text);
+    // An amount that begins a field of free text, as the byte scanners read one: the same, but
+    // after the amount and white space the rest of the text is passed over unless it begins
+    // another number ("-3.50 more text", whose end came from a continuation line, or "12.00
+    // CR"; "4 75" is still not an amount).
+    static AmountText readLeading(QStringView text);
 };
 
 } // namespace tallyfox

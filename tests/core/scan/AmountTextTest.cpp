@@ -100,3 +100,19 @@ TEST(AmountTexts, blanksAloneAreAnEmptyAmount)
         EXPECT_TRUE(AmountText::read(text).isEmpty()) << text.toStdString();
     EXPECT_TRUE(AmountText::read(u"0"_s).isAmount());
 }
+
+TEST(AmountTexts, anAmountBeginningFreeTextMayBeFollowedByWordsButNotByAnotherNumber)
+{
+    for (const auto& [text, value] : {std::pair{u"-3.50 more text"_s, "-3.50"}, std::pair{u"12.00 CR"_s, "12"},
+                                      std::pair{u"4.75 EUR pending"_s, "4.75"}, std::pair{u"(5) x"_s, "-5"},
+                                      std::pair{u"7"_s, "7"}}) {
+        const AmountText amount = AmountText::readLeading(text);
+        ASSERT_TRUE(amount.isAmount()) << text.toStdString();
+        EXPECT_EQ(amount.value, *Decimal::parse(QString::fromLatin1(value))) << text.toStdString();
+        EXPECT_FALSE(AmountText::read(text).isAmount() && text.contains(u' ')) << text.toStdString();
+    }
+    for (const QString& text : {u"4 75"_s, u"12.34abc"_s, u"12.34 -5"_s, u"12 .5"_s, u"12,5 ,5"_s, u"(5 x)"_s,
+                                u"12x.50"_s, u"x 12"_s})
+        EXPECT_FALSE(AmountText::readLeading(text).isAmount()) << text.toStdString();
+    EXPECT_TRUE(AmountText::readLeading(u"  "_s).isEmpty());
+}
