@@ -1726,7 +1726,7 @@ void Controller::actuallyProcessTheTransactions()
         startWalk();
         return;
     }
-    const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate);
+    const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate, m_skippedLines);
     if (line != 0) {
         const QString message =
             QString(sessiontext::corruptedQIFText).replace(u"%ld"_s, QString::number(line + m_skippedLines));

@@ -41,6 +41,22 @@ inline const QString cutOff =
     QStringLiteral("The following transaction is cut off by the end of the text; it cannot be processed: ");
 } // namespace texterror
 
+// The messages of the error records that the QIF reader leaves in place of a transaction it
+// cannot read; "%ld" is the line of the input, and the transaction's lines follow each in the
+// record's "errorText".
+namespace qiferror {
+inline const QString amountNotANumber = QStringLiteral(
+    "The following QIF transaction (line %ld) has an amount that is not a number; it cannot be processed: ");
+inline const QString impossibleDate = QStringLiteral(
+    "The following QIF transaction (line %ld) has a date that does not exist (a month above 12, "
+    "or a day after the end of its month); it cannot be processed: ");
+inline const QString secondDate =
+    QStringLiteral("The following QIF transaction (line %ld) has a second date, as if the \"^\" that ends a "
+                   "transaction were missing before it; it cannot be processed: ");
+inline const QString cutOff = QStringLiteral(
+    "The following QIF transaction (line %ld) is cut off by the end of the input; it cannot be processed: ");
+} // namespace qiferror
+
 // The tags of the OFX statement text that the reader looks for.
 namespace ofxtag {
 inline const QString transaction = QStringLiteral("<STMTTRN>");
@@ -147,13 +163,17 @@ public:
     // ---- Readers ----
 
     // Reads QIF transaction lines (the header lines before the first transaction already
-    // removed) into the transaction list, keeping the transactions dated from `fromDate` to
-    // `toDate`, both included. Every "^" line ends a transaction (in a file without any "^"
-    // line, every empty line does); a transaction without a date in the range is dropped there
-    // with all of its fields, whatever the order of its lines. Answers 0 when every line was
-    // read, or the 1-based position in `lines` of the first "D" line whose date cannot be read:
+    // removed; `linesBefore` counts them, for the line numbers in messages) into the transaction
+    // list, keeping the transactions dated from `fromDate` to `toDate`, both included. Every "^"
+    // line ends a transaction, also indented (in a file without any "^" line, every empty line
+    // does); a transaction without a date in the range is dropped there with all of its fields,
+    // whatever the order of its lines. A transaction that cannot be written becomes an error
+    // record naming its line: an amount ("T" or "$") that is not a number, a date that is no day
+    // of the calendar, a second date (a missing "^"), or no "^" before the end of the input (cut
+    // off). Answers 0 when every line was read, or the 1-based position in `lines` of the first
+    // "D" line whose date cannot be read at all, outside a transaction cut off by the end:
     // reading stops there and the records read before it stay in the list.
-    qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate);
+    qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)
     // dated from `fromDate` to `toDate` into the transaction list. A transaction without a

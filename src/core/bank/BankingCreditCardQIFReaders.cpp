@@ -9,6 +9,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/AmountText.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
 
@@ -160,6 +161,46 @@ TransactionRecord errorRecord(const QString& message, QStringView piece)
     return {{txn::errorMessage, message}, {txn::errorText, piece.toString()}};
 }
 
+// Whether the walk writes an amount text as the number `value`: the normalisation's steps that
+// hold in every run (the characters of "ZuRemoveFromAmounts" removed, a parenthesis or a trailing
+// minus made a leading minus) leave a plain number, grouping commas aside, of that value.
+bool writtenAsItsValue(QStringView text, const Decimal& value)
+{
+    const RemovedCharacters& removed = charactersRemovedFromAmounts();
+    QVarLengthArray<QChar, 64> kept;
+    for (const QChar c : text) {
+        if (!removed.contains(c))
+            kept.append(c);
+    }
+    if (!kept.isEmpty() && kept.front() == u'(')
+        kept.front() = u'-';
+    const auto minus = std::find(kept.begin(), kept.end(), QChar(u'-'));
+    if (minus != kept.end() && minus != kept.begin()) {
+        kept.erase(minus);
+        kept.insert(kept.begin(), QChar(u'-'));
+    }
+    // Commas between digits group thousands; a number is left once they are gone.
+    QVarLengthArray<QChar, 64> plain;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const bool grouping =
+            kept[i] == u',' && i > 0 && kept[i - 1].isDigit() && i + 1 < kept.size() && kept[i + 1].isDigit();
+        if (!grouping)
+            plain.append(kept[i]);
+    }
+    const std::optional<Decimal> written = Decimal::parse(QStringView(plain.constData(), plain.size()));
+    return written && *written == value;
+}
+
+// The text a reader keeps as an amount: as written, where the walk will write it as its value;
+// otherwise (a currency code, a fraction, other spaces or marks around the number) the value
+// as a plain number. `checked` is the text as its reading saw it (decimal commas made points).
+QString storedAmount(const QString& written, QStringView checked, const AmountText& reading)
+{
+    if (!reading.isAmount() || writtenAsItsValue(checked, reading.value))
+        return written;
+    return reading.value.toString();
+}
+
 // Where the OFX reader takes a transaction's number from.
 enum class NumberSource { none, refNum, refNumOrCheckNum };
 
@@ -180,72 +221,131 @@ void BankingCreditCardQIF::endRead()
     maxTransactionIndex = qif.size();
 }
 
-qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate)
+qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate,
+                                          qint64 linesBefore)
 {
     beginRead();
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
-    const qsizetype ends = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+    const qsizetype carets = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
         return line.size() == 1 && line.front() == u'^';
     });
-    const bool emptyLinesEndTransactions = ends == 0;
-    qif.reserve(ends);
+    const bool emptyLinesEndTransactions = carets == 0;
+    qif.reserve(carets);
+
+    // A line that ends a transaction: one that begins with "^", a "^" indented by blanks (the
+    // reader would otherwise pass over it as an indented line and merge two transactions), and
+    // without "^" lines an empty one.
+    auto endsTransaction = [emptyLinesEndTransactions](QStringView line) {
+        if (line.isEmpty())
+            return emptyLinesEndTransactions;
+        if (line.front() == u'^')
+            return true;
+        return (line.front() == u' ' || line.front() == u'\t') && line.trimmed() == u"^";
+    };
+    // The lines after the last one that ends a transaction are a transaction the end of the
+    // input cut off, if they are one.
+    qsizetype lastEnd = lines.size() - 1;
+    while (lastEnd >= 0 && !endsTransaction(lines.at(lastEnd)))
+        --lastEnd;
 
     DateTexts dateTexts;
     QVarLengthArray<char, 64> dateBytes;
+
+    // The transaction being read.
     TransactionRecord record;
+    qsizetype first = -1;          // its first line; -1 before any
+    qsizetype last = -1;           // its last line
+    int dateLines = 0;             // its "D" lines
+    int datesOutside = 0;          // of them, the days outside the range
+    bool dated = false;            // its date lies in the range
+    bool amountLine = false;       // it has a "T" line
+    std::optional<QString> defect; // why it cannot be written, naming the line
     QString splitCategory;
     std::optional<QString> splitMemo;
-    bool outOfRange = false;
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
-        if (line.isEmpty()) {
-            if (!emptyLinesEndTransactions)
-                continue;
-            line = u"^";
-        }
-        const QChar first = line.front();
-        if (first == u' ')
-            continue;
-        const QStringView rest = line.mid(1);
-
-        if (first == u'D') {
-            macRomanInto(rest, dateBytes);
-            qint64 month = 0;
-            qint64 day = 0;
-            qint64 year = 0;
-            if (!parseQIFDate(dateBytes.constData(), &month, &day, &year, european)) {
-                endRead();
-                return i + 1;
-            }
-            const QDate date = gZuDate->dateWithYear(year, month, day);
-            outOfRange = !inRange(date, fromDate, toDate);
-            if (!outOfRange)
-                record.insert(txn::date, dateTexts.textOf(date));
-            continue;
-        }
-
-        if (first == u'^') {
-            // Every "^" ends the transaction being built. Only a dated one in the range is
-            // kept; the fields of any other (out of range, or without a "D" line) go with it, so
-            // that they can never end up in the next transaction.
-            if (!outOfRange && record.contains(txn::date)) {
+    auto named = [linesBefore](const QString& message, qsizetype index) {
+        return QString(message).replace(u"%ld"_s, QString::number(linesBefore + index + 1));
+    };
+    auto noteDefect = [&](const QString& message, qsizetype index) {
+        if (!defect)
+            defect = named(message, index);
+    };
+    auto appendError = [&](const QString& message) {
+        qif.append(errorRecord(message, lines.mid(first, last - first + 1).join(u'\n')));
+    };
+    // Ends the transaction being read. A transaction without a "D" line is not one (an account
+    // or list entry); one whose dates are all days outside the range is left out unseen, also
+    // when it is defective or cut off; any other defective one is named.
+    auto finish = [&](bool cutOff) {
+        if (first >= 0) {
+            const bool outside = dateLines > 0 && datesOutside == dateLines;
+            if (cutOff) {
+                if ((dateLines > 0 || amountLine) && !outside)
+                    appendError(named(qiferror::cutOff, first));
+            } else if (dateLines > 0 && defect) {
+                if (!outside)
+                    appendError(*defect);
+            } else if (dated) {
                 if (splits) {
                     record.insert(txn::splits, *splits);
                     record.remove(txn::category);
                 }
                 qif.append(record);
             }
-            record = TransactionRecord();
-            splits.reset();
-            outOfRange = false;
+        }
+        record = TransactionRecord();
+        splits.reset();
+        first = last = -1;
+        dateLines = datesOutside = 0;
+        dated = amountLine = false;
+        defect.reset();
+    };
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines.at(i);
+        if (endsTransaction(line)) {
+            finish(false);
             continue;
         }
-        if (outOfRange)
+        if (line.isEmpty() || line.front() == u' ')
             continue;
+        const QChar letter = line.front();
+        if (letter != u'!') { // a header line is not part of the transaction after it
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        const QStringView rest = line.mid(1);
 
-        switch (first.unicode()) {
+        switch (letter.unicode()) {
+        case u'D': {
+            macRomanInto(rest, dateBytes);
+            qint64 month = 0;
+            qint64 day = 0;
+            qint64 year = 0;
+            const bool read = parseQIFDate(dateBytes.constData(), &month, &day, &year, european);
+            if (!read && i < lastEnd) {
+                endRead();
+                return i + 1;
+            }
+            // A second date in one transaction: the "^" between two transactions is missing,
+            // and their fields are mixed beyond telling apart.
+            if (dateLines++ > 0)
+                noteDefect(qiferror::secondDate, i);
+            if (!read)
+                break; // cut off: the transaction is named at the end of the input
+            const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+            if (!date) {
+                noteDefect(qiferror::impossibleDate, i);
+            } else if (!inRange(*date, fromDate, toDate)) {
+                ++datesOutside;
+            } else if (!record.contains(txn::date)) {
+                dated = true;
+                record.insert(txn::date, dateTexts.textOf(*date));
+            }
+            break;
+        }
         case u'N':
             record.insert(txn::number, rest.toString());
             break;
@@ -261,9 +361,15 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         case u'P':
             record.insert(txn::description, rest.toString());
             break;
-        case u'T':
-            record.insert(txn::amount, convertEuropeanAmount(rest.toString()));
+        case u'T': {
+            amountLine = true;
+            const QString amount = convertEuropeanAmount(rest.toString());
+            const AmountText reading = AmountText::read(amount);
+            if (!reading.isAmount())
+                noteDefect(qiferror::amountNotANumber, i);
+            record.insert(txn::amount, storedAmount(amount, amount, reading));
             break;
+        }
         case u'S':
             splitCategory = rest.toString();
             splitMemo.reset();
@@ -275,16 +381,24 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             break;
         case u'$':
             if (splits) {
-                splits->append(SplitEntry{{split::category, splitCategory},
-                                          {split::memo, splitMemo.value_or(QString())},
-                                          {split::amount, rest.toString()}});
+                // A split without an amount is one: the walk gives the first such the
+                // transaction's amount.
+                const QString amount = rest.toString();
+                const AmountText reading = AmountText::read(amount);
+                if (reading.reading == AmountText::Reading::notAnAmount)
+                    noteDefect(qiferror::amountNotANumber, i);
+                splits->append(SplitEntry{
+                    {split::category, splitCategory},
+                    {split::memo, splitMemo.value_or(QString())},
+                    {split::amount, storedAmount(amount, convertEuropeanAmount(amount), reading)}});
             }
             break;
         default:
             break; // "!" headers and the letters this reader does not use (U, A, ...)
         }
     }
-    // A transaction without its closing "^" is dropped.
+    // A transaction without its closing "^" was cut off by the end of the input.
+    finish(true);
     endRead();
     return 0;
 }
