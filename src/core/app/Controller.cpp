@@ -1722,7 +1722,12 @@ void Controller::actuallyProcessTheTransactions()
         return;
     }
     if (m_fileAsString.contains(ofxHeader)) {
-        m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate);
+        if (!m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate)) {
+            // A statement cut short: said, and the whole transactions converted all the same.
+            render();
+            prompts().alert(ofxerror::incompleteTitle,
+                            formatWithArgument(ofxerror::incompleteText, m_source));
+        }
         startWalk();
         return;
     }

@@ -66,10 +66,13 @@ public:
         const std::optional<qint32> amountColumns[] = {m_columns.credit, m_columns.debitCredit,
                                                        m_columns.debit};
         for (int column = 0; column < 3; ++column) {
-            if (amountColumns[column] != last || !m_decimals[column])
+            // A column without an amount before is compared with the amounts of the others: a
+            // statement writes its amounts alike.
+            const std::optional<int> decimals = m_decimals[column] ? m_decimals[column] : m_anyDecimals;
+            if (amountColumns[column] != last || !decimals)
                 continue;
             const AmountText amount = AmountText::readLeading(lastField);
-            if (amount.isAmount() && amount.decimals != *m_decimals[column])
+            if (amount.isAmount() && amount.decimals != *decimals)
                 return true;
         }
         if (m_columns.indicator == last && !m_indicators.isEmpty() && !m_indicators.contains(lastField))
@@ -86,8 +89,10 @@ public:
         for (int column = 0; column < 3; ++column) {
             if (const std::optional<QString> field = fieldAt(amountColumns[column], fields)) {
                 const AmountText amount = AmountText::readLeading(*field);
-                if (amount.isAmount())
+                if (amount.isAmount()) {
                     m_decimals[column] = amount.decimals;
+                    m_anyDecimals = amount.decimals;
+                }
             }
         }
         // The indicator texts of a statement are few; a list of a handful is enough to know them.
@@ -105,6 +110,7 @@ private:
     Columns m_columns;
     std::optional<qsizetype> m_fewestFields;
     std::optional<int> m_decimals[3]; // the decimals last written in each amount column
+    std::optional<int> m_anyDecimals; // and in any of them
     QStringList m_indicators;
 };
 

@@ -30,6 +30,23 @@ inline const QString noAmount =
     QStringLiteral("The following OFX transaction has no amount; it cannot be processed: ");
 inline const QString noType =
     QStringLiteral("The following OFX transaction has no type; it cannot be processed: ");
+// "%ld" is the line of the statement where the transaction or the text begins.
+inline const QString amountNotANumber = QStringLiteral(
+    "The following OFX transaction (line %ld) has an amount that is not a number; it cannot be processed: ");
+inline const QString impossibleDate = QStringLiteral(
+    "The following OFX transaction (line %ld) has a date that does not exist (a month above 12, "
+    "or a day after the end of its month); it cannot be processed: ");
+inline const QString cutOff = QStringLiteral("The following OFX transaction (line %ld) is cut off by the end "
+                                             "of the statement; it cannot be processed: ");
+inline const QString notMarked =
+    QStringLiteral("The following OFX text (line %ld) looks like a transaction but is not marked as one with "
+                   "<STMTTRN>; it cannot be processed: ");
+// A statement that ends before its closing tags: the session says so and reads what is whole.
+// "%@" names the input.
+inline const QString incompleteTitle = QStringLiteral("Incomplete Statement");
+inline const QString incompleteText =
+    QStringLiteral("%@ ends before the end of its OFX statement, as a download that was cut short does. The "
+                   "transactions that are whole are read; a transaction that is cut off is left out.");
 } // namespace ofxerror
 
 // The messages of the formatted-text reader about a transaction it leaves out; the
@@ -60,6 +77,7 @@ inline const QString cutOff = QStringLiteral(
 // The tags of the OFX statement text that the reader looks for.
 namespace ofxtag {
 inline const QString transaction = QStringLiteral("<STMTTRN>");
+inline const QString statement = QStringLiteral("<OFX>");
 inline const QString datePosted = QStringLiteral("<DTPOSTED>");
 inline const QString refNum = QStringLiteral("<REFNUM>");
 inline const QString checkNum = QStringLiteral("<CHECKNUM>");
@@ -176,15 +194,21 @@ public:
     qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)
-    // dated from `fromDate` to `toDate` into the transaction list. A transaction without a
-    // readable date, an amount or (under the option "useOFXTRNTYPE") a type becomes an error
-    // record in its place; nothing stops the read.
-    void fromOFX(const QString& text, QDate fromDate, QDate toDate);
+    // dated from `fromDate` to `toDate` into the transaction list, in one pass over its tags.
+    // Tags are read as OFX writes them, names in either case and blanks inside the angle
+    // brackets allowed. A transaction without a readable date, an amount or (under the option
+    // "useOFXTRNTYPE") a type becomes an error record in its place, and so, naming the line,
+    // does one whose amount is not a number or whose date is no day of the calendar, one cut off
+    // by the end of the statement, and a block that holds a date posted or an amount without
+    // being marked as a transaction; nothing stops the read. Answers whether the statement is
+    // whole: false when its closing "</OFX>" is missing after the last transaction, as in a
+    // download cut short (the caller says so; what is whole is read all the same).
+    bool fromOFX(const QString& text, QDate fromDate, QDate toDate);
 
     // Sets `field` of the record to the value after the first `ofxLabel` (the tag with its
-    // angle brackets) in the transaction's text: white space after the tag passed over, up to
-    // the next line end or "<" or the end of the text. Answers whether the tag was found; when
-    // not, the record is unchanged.
+    // angle brackets, found as fromOFX finds tags; any other label as it stands) in the
+    // transaction's text: white space after it passed over, up to the next line end or "<" or
+    // the end of the text. Answers whether the tag was found; when not, the record is unchanged.
     static bool addField(const QString& field, QStringView ofxLabel, QStringView fromOFXTransaction,
                          TransactionRecord& toQIFTransaction);
 

@@ -275,7 +275,8 @@ AmountText Scanner::read()
             return result;
     }
     result.reading = AmountText::Reading::amount;
-    result.value = m_minus || m_open ? m_value->negated() : *m_value;
+    result.negative = m_minus || m_open;
+    result.value = result.negative ? m_value->negated() : *m_value;
     result.decimals = m_decimals;
     return result;
 }

@@ -32,8 +32,9 @@ struct AmountText {
     enum class Reading { amount, empty, notAnAmount };
 
     Reading reading = Reading::notAnAmount;
-    Decimal value;    // signed; 0 unless the text is an amount
-    int decimals = 0; // digits written after the decimal separator
+    Decimal value;         // signed; 0 unless the text is an amount
+    int decimals = 0;      // digits written after the decimal separator
+    bool negative = false; // its sign says negative (also of a zero: "-0.00")
 
     bool isAmount() const { return reading == Reading::amount; }
     bool isEmpty() const { return reading == Reading::empty; }

@@ -176,12 +176,18 @@ TEST_F(CorpusOFX, brokenStatementsGiveTheirErrorRecords)
         QStringList records;
     } cases[] = {
         {"libofx-heap-buffer-overflow-2.ofx", {}},
-        {"libofx-null-ptr-deref-1.ofx", {u"error=noDate"_s}},
-        {"libofx-use-after-free.ofx", {u"error=noDate"_s}},
+        // The file ends inside its one transaction.
+        {"libofx-null-ptr-deref-1.ofx",
+         {u"error=OFX transaction (line 7) is cut off by the end of the statement"_s}},
+        {"libofx-use-after-free.ofx",
+         {u"error=OFX transaction (line 7) is cut off by the end of the statement"_s}},
         {"monetr-invalid.qfx", {}},
         {"ofxparse-bank_small.ofx", {}},
+        // 31 February 2012 is no day.
         {"ofxparse-date_missing.ofx",
-         {u"error=noDate"_s, u"error=noDate"_s, u"date=3/2/2012 | description=TestFail2 | amount=200.00"_s}},
+         {u"error=noDate"_s, u"error=noDate"_s,
+          u"error=OFX transaction (line 48) has a date that does not exist (a month above 12, or a day after "
+          u"the end of its month)"_s}},
         {"ofxparse-empty_balance.ofx", {u"date=3/8/2011 | description=Foobar | amount=120"_s}},
         {"ofxparse-signon_fail.ofx", {}},
         {"ofxparse-error_message.ofx", {}},

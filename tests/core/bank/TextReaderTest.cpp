@@ -185,6 +185,12 @@ TEST_F(TextReaderTest, theLastRowOfATextCutShortIsNamedAndLeftOut)
          {u"1.25"_s, u"2.50"_s},
          true},
         {"an amount cut before its decimals", credit, "1/1/2024,A,1.25\n1/3/2024,C,-4.", {u"1.25"_s}, true},
+        // A column that had no amount yet is compared with the others.
+        {"a credit cut after debits",
+         QVariantMap{{informat::debit, qint64(1)}, {informat::credit, qint64(2)}},
+         "1/1/2024,1.25,\n1/3/2024,,10",
+         {u"-1.25"_s},
+         true},
         {"a row cut before its amount", credit, "1/1/2024,A,1.25\n1/3/2024,COFF", {u"1.25"_s}, true},
         {"a row cut before its last columns",
          memoLast,

@@ -101,6 +101,15 @@ TEST(AmountTexts, blanksAloneAreAnEmptyAmount)
     EXPECT_TRUE(AmountText::read(u"0"_s).isAmount());
 }
 
+TEST(AmountTexts, theSignIsKnownAlsoOfAZero)
+{
+    EXPECT_TRUE(AmountText::read(u"-0"_s).negative);
+    EXPECT_TRUE(AmountText::read(u"(0.00)"_s).negative);
+    EXPECT_TRUE(AmountText::read(u"0.00-"_s).negative);
+    EXPECT_FALSE(AmountText::read(u"+0"_s).negative);
+    EXPECT_FALSE(AmountText::read(u"-0"_s).value.isNegative());
+}
+
 TEST(AmountTexts, anAmountBeginningFreeTextMayBeFollowedByWordsButNotByAnotherNumber)
 {
     for (const auto& [text, value] : {std::pair{u"-3.50 more text"_s, "-3.50"}, std::pair{u"12.00 CR"_s, "12"},
