@@ -354,20 +354,28 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     const bool emptyLinesEndTransactions = carets == 0;
     qif.reserve(carets);
 
+    // Without "^" lines, the empty line after the text's last line end ends a transaction only
+    // in a text that blank lines evidently separate: a file of "^" lines cut short before its
+    // first "^" has none left, and its cut transaction must not pass for a whole one.
+    bool blankSeparated = false;
+    for (qsizetype i = 1; i + 1 < lines.size() && emptyLinesEndTransactions && !blankSeparated; ++i)
+        blankSeparated = lines.at(i).isEmpty() && !lines.at(i - 1).isEmpty();
+    const qsizetype lastLine = lines.size() - 1;
+
     // A line that ends a transaction: one that begins with "^", a "^" indented by blanks (the
     // reader would otherwise pass over it as an indented line and merge two transactions), and
     // without "^" lines an empty one.
-    auto endsTransaction = [emptyLinesEndTransactions](QStringView line) {
+    auto endsTransaction = [&](QStringView line, qsizetype index) {
         if (line.isEmpty())
-            return emptyLinesEndTransactions;
+            return emptyLinesEndTransactions && (index < lastLine || blankSeparated);
         if (line.front() == u'^')
             return true;
         return (line.front() == u' ' || line.front() == u'\t') && line.trimmed() == u"^";
     };
     // The lines after the last one that ends a transaction are a transaction the end of the
     // input cut off, if they are one.
-    qsizetype lastEnd = lines.size() - 1;
-    while (lastEnd >= 0 && !endsTransaction(lines.at(lastEnd)))
+    qsizetype lastEnd = lastLine;
+    while (lastEnd >= 0 && !endsTransaction(lines.at(lastEnd), lastEnd))
         --lastEnd;
 
     DateTexts dateTexts;
@@ -425,7 +433,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringView line = lines.at(i);
-        if (endsTransaction(line)) {
+        if (endsTransaction(line, i)) {
             finish(false);
             continue;
         }

@@ -56,6 +56,13 @@ const QIFCase qifCases[] = {
      {},
      0,
      {u"date=1/5/2024 | amount=1"_s, u"error=QIF transaction (line 4) is cut off by the end of the input"_s}},
+    // A file of "^" lines cut before its first "^" has none: the line end at its end is no
+    // blank line that ends its transaction.
+    {"aFileCutInsideItsFirstTransactionEndsWithoutEndingIt",
+     "D1/5/2024\nN1\n",
+     {},
+     0,
+     {u"error=QIF transaction (line 1) is cut off by the end of the input"_s}},
     {"withoutCaretsALastTransactionWithoutABlankLineIsCutOff",
      "D1/5/2024\nT1\n\nD1/6/2024\nT2",
      {},
