@@ -189,8 +189,9 @@ public:
     // record naming its line: an amount ("T" or "$") that is not a number, a date that is no day
     // of the calendar, a second date (a missing "^"), or no "^" before the end of the input (cut
     // off). Answers 0 when every line was read, or the 1-based position in `lines` of the first
-    // "D" line whose date cannot be read at all, outside a transaction cut off by the end:
-    // reading stops there and the records read before it stay in the list.
+    // "D" line whose date cannot be read at all (unless it is the last line of text, which the
+    // end of the input cut short): reading stops there and the records read before it stay in
+    // the list.
     qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)

@@ -372,11 +372,10 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             return true;
         return (line.front() == u' ' || line.front() == u'\t') && line.trimmed() == u"^";
     };
-    // The lines after the last one that ends a transaction are a transaction the end of the
-    // input cut off, if they are one.
-    qsizetype lastEnd = lastLine;
-    while (lastEnd >= 0 && !endsTransaction(lines.at(lastEnd), lastEnd))
-        --lastEnd;
+    // A "D" line that the end of the input cuts short is the last line with text.
+    qsizetype lastText = lastLine;
+    while (lastText >= 0 && lines.at(lastText).isEmpty())
+        --lastText;
 
     DateTexts dateTexts;
     QVarLengthArray<char, 64> dateBytes;
@@ -454,7 +453,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             qint64 day = 0;
             qint64 year = 0;
             const bool read = parseQIFDate(dateBytes.constData(), &month, &day, &year, european);
-            if (!read && i < lastEnd) {
+            if (!read && i < lastText) {
                 endRead();
                 return i + 1;
             }
@@ -463,7 +462,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             if (dateLines++ > 0)
                 noteDefect(qiferror::secondDate, i);
             if (!read)
-                break; // cut off: the transaction is named at the end of the input
+                break; // cut short by the end of the input: its transaction is named there
             const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
             if (!date) {
                 noteDefect(qiferror::impossibleDate, i);
