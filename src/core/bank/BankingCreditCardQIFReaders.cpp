@@ -145,10 +145,21 @@ OFXTag nextTag(QStringView text, qsizetype from)
 }
 
 // Tag names compare without regard to case: "<stmttrn>" is the tag "<STMTTRN>". Values keep
-// theirs (a type "debit" is not "DEBIT").
+// theirs (a type "debit" is not "DEBIT"). Names are ASCII (isNameCharacter), so folding the
+// letters is all it takes, and far cheaper than the library's comparison without case.
 bool isNamed(QStringView name, QStringView tagName)
 {
-    return name.compare(tagName, Qt::CaseInsensitive) == 0;
+    if (name.size() != tagName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t a = name[i].unicode();
+        char16_t b = tagName[i].unicode();
+        a = a >= u'a' && a <= u'z' ? char16_t(a - 32) : a;
+        b = b >= u'a' && b <= u'z' ? char16_t(b - 32) : b;
+        if (a != b)
+            return false;
+    }
+    return true;
 }
 
 // The name inside a tag text such as "<NAME>"; empty for a text that is not one.
@@ -287,6 +298,12 @@ TransactionRecord errorRecord(const QString& message, QStringView piece)
 // minus made a leading minus) leave a plain number, grouping commas aside, of that value.
 bool writtenAsItsValue(QStringView text, const Decimal& value)
 {
+    // Most amounts are digits with a point, grouping commas and a sign in front, which the
+    // normalisation leaves as they are.
+    const qsizetype signs = !text.isEmpty() && (text.front() == u'-' || text.front() == u'+') ? 1 : 0;
+    if (std::all_of(text.begin() + signs, text.end(),
+                    [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; }))
+        return true;
     const RemovedCharacters& removed = charactersRemovedFromAmounts();
     QVarLengthArray<QChar, 64> kept;
     for (const QChar c : text) {

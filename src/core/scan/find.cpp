@@ -481,10 +481,10 @@ void findLines(const QString& text, QStringList* lines)
     // Simple counting loops, which the compiler turns into vector code.
     qsizetype ends = 0;
     for (qsizetype i = 0; i < size; ++i)
-        ends += (chars[i] == u'\n') | (chars[i] == u'\r');
+        ends += int(chars[i] == u'\n') + int(chars[i] == u'\r');
     qsizetype crlf = 0;
     for (qsizetype i = 1; i < size; ++i)
-        crlf += (chars[i] == u'\n') & (chars[i - 1] == u'\r');
+        crlf += int(chars[i] == u'\n') & int(chars[i - 1] == u'\r');
 
     lines->clear();
     lines->reserve(ends - crlf + 1);
