@@ -157,7 +157,8 @@ TEST_F(CutInput, aCutExportGivesTheWholeExportsTransactionsUpToTheCut)
         const QByteArray lead = text(*format, informat::dateStart) == u"\n"_s ? "\n" : "";
         auto read = [&](const QByteArray& input) {
             prompts.warnings.clear();
-            EXPECT_TRUE(converter.fromFormattedText(QByteArray(lead + input).constData(), *format, everFrom, everTo) ||
+            EXPECT_TRUE(converter.fromFormattedText(QByteArray(lead + input).constData(), *format, everFrom,
+                                                    everTo) ||
                         input.size() < bytes.size())
                 << s.name;
             return taken(prompts.warnings.size());

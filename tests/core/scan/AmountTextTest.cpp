@@ -112,9 +112,9 @@ TEST(AmountTexts, theSignIsKnownAlsoOfAZero)
 
 TEST(AmountTexts, anAmountBeginningFreeTextMayBeFollowedByWordsButNotByAnotherNumber)
 {
-    for (const auto& [text, value] : {std::pair{u"-3.50 more text"_s, "-3.50"}, std::pair{u"12.00 CR"_s, "12"},
-                                      std::pair{u"4.75 EUR pending"_s, "4.75"}, std::pair{u"(5) x"_s, "-5"},
-                                      std::pair{u"7"_s, "7"}}) {
+    for (const auto& [text, value] :
+         {std::pair{u"-3.50 more text"_s, "-3.50"}, std::pair{u"12.00 CR"_s, "12"},
+          std::pair{u"4.75 EUR pending"_s, "4.75"}, std::pair{u"(5) x"_s, "-5"}, std::pair{u"7"_s, "7"}}) {
         const AmountText amount = AmountText::readLeading(text);
         ASSERT_TRUE(amount.isAmount()) << text.toStdString();
         EXPECT_EQ(amount.value, *Decimal::parse(QString::fromLatin1(value))) << text.toStdString();
