@@ -362,6 +362,28 @@ const PolicyCase policyCases[] = {
     {"unreadableTransaction",
      "e2e/batch",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"missing-amount.ofx"_s}}},
+    // A download cut short: said to be incomplete, the transaction it cuts named and left out,
+    // the whole ones written.
+    {"cutDownload",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"cut-download.ofx"_s}}},
+    // A transaction tag in lower case with a blank is read; a misspelt one is named.
+    {"unmarkedTransaction",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"unmarked-transaction.ofx"_s}}},
+    // QIF with an amount that is not a number, a currency code, a day-first date, a missing "^"
+    // and a last transaction cut off: each defective one named with its line, the others written.
+    {"qifDefects",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"defects.qif"_s}}},
+    // "\r\n", "\r" and "\n" line ends in one file: every line on its own.
+    {"mixedLineEnds",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"mixed-line-ends.qif"_s}}},
+    // A CSV export cut inside its last amount.
+    {"cutExport",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"cut-export.csv"_s}}},
     // Bad input and usage: each told, code 2, nothing written.
     {"missingInput",
      "corpus/qif",
