@@ -4,6 +4,7 @@
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/prefs/ZuPrefs.h"
+#include "gui/app/ApplicationIcon.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(applicationName());
     QApplication::setApplicationVersion(applicationVersion());
     QApplication::setDesktopFileName(applicationIdentifier());
+    QApplication::setWindowIcon(applicationIcon());
 
     QtPrompts windows;
     setPrompts(&windows);
