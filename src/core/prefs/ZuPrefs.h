@@ -17,10 +17,10 @@ inline const QString reconstructedAfterCorruption = QStringLiteral("reconstructe
 } // namespace storekey
 
 // The one persistent store of the application: a string-keyed dictionary of property-list
-// values kept whole in memory and written whole to "<identifier>.prefs" in the platform's
-// settings folder (pathForIdentifier) as a keyed archive (KeyedArchive.h). Every list store, every remembered
-// run setting and every option reads from and writes to the one instance `gPrefs`; the stores follow one
-// pattern: read a list with objectForKey, change a copy, setObject, synchronize. Main thread only.
+// values kept whole in memory and written whole to "<identifier>.prefs" (pathForIdentifier)
+// as a keyed archive (KeyedArchive.h). Every list store, every remembered run setting and every
+// option reads from and writes to the one instance `gPrefs`; the stores follow one pattern: read a
+// list with objectForKey, change a copy, setObject, synchronize. Main thread only.
 //
 // Values are kept in the record kinds (QString, qint64, double, bool, QDateTime, QByteArray,
 // QVariantList, QVariantMap); a value of another Qt kind that maps onto them (int, float,
