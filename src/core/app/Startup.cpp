@@ -38,11 +38,32 @@ void seedDescriptions()
     descriptions.addDescriptions(seeds);
 }
 
+void tellOfMove(const ZuPrefs::StoreMove& move)
+{
+    switch (move.outcome) {
+    case ZuPrefs::StoreMove::NothingToMove:
+        return;
+    case ZuPrefs::StoreMove::Moved:
+        prompts().alert(storeMovedMessage, storeMovedText.arg(move.from, move.to));
+        return;
+    case ZuPrefs::StoreMove::MovedOldFileKept:
+        prompts().alert(
+            storeMovedMessage,
+            QString(storeMovedText + storeMovedOldFileKeptText).arg(move.from, move.to, move.reason));
+        return;
+    case ZuPrefs::StoreMove::Failed:
+        prompts().alert(storeNotMovedMessage, storeNotMovedText.arg(move.from, move.to, move.reason));
+        return;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& legacyApplicationID)
 {
     connectErrorWarningToFormats();
+    // Before anything looks for the store file: a moved store is no first run.
+    tellOfMove(ZuPrefs::moveFromFormerPlace(applicationID));
     settings::firstRunNotice(statusAlert(), applicationID, legacyApplicationID);
 
     auto store = std::make_unique<ZuPrefs>(applicationID);
