@@ -606,6 +606,7 @@ TEST_F(BatchConvert, aLearningRunWaitsForTheApplicationsWrite)
     const QVariantList now = KeyedArchive::readFile(storePath())->toMap().value(listKey::categories).toList();
     EXPECT_TRUE(now.contains(u"Added In The Application"_s));
     EXPECT_TRUE(now.contains(u"Other Travel"_s)); // learned by the run
+}
 
 // A store the application has not moved yet is used where it is, and said so; moving it is the
 // application's to do.
