@@ -1,5 +1,5 @@
 // Throughput of the byte scanners over a generated 10 MB statement of bank-like lines.
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/find.h"
 
 #include <QString>

@@ -13,6 +13,7 @@
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Instructions.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
 using namespace tallyfox;
@@ -62,10 +63,11 @@ protected:
         EXPECT_TRUE(format);
         if (!format)
             return {};
-        BankingCreditCardQIF converter;
+        ScriptedPrompts prompts;
+        BankingCreditCardQIF converter(prompts);
         FixedSession session;
         converter.setFormatters();
-        converter.setSession(&session);
+        converter.setHost(&session);
         ScriptedUser user(converter);
         const QByteArray bytes =
             text(*format, informat::dateStart) == u"\n"_s ? QByteArray("\n") + input : input;

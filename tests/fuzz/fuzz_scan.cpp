@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"

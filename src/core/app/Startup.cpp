@@ -1,6 +1,5 @@
 #include "core/app/Startup.h"
 
-#include "core/app/Prompts.h"
 #include "core/app/StatusAlert.h"
 #include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
@@ -40,36 +39,38 @@ void seedDescriptions()
 
 } // namespace
 
-std::unique_ptr<ZuPrefs> startUp(const QString& applicationID, const QString& legacyApplicationID)
+std::unique_ptr<ZuPrefs> startUp(Prompts& prompts, const QString& applicationID,
+                                 const QString& legacyApplicationID)
 {
-    connectErrorWarningToFormats();
-    settings::firstRunNotice(statusAlert(), applicationID, legacyApplicationID);
+    // No session is open yet: the notice has nothing to end.
+    SessionStatusAlert notice(prompts);
+    settings::firstRunNotice(notice, applicationID, legacyApplicationID);
 
     auto store = std::make_unique<ZuPrefs>(applicationID);
     gPrefs = store.get();
     if (!store->keptAsidePath().isEmpty()) {
-        prompts().alert(unreadableStoreMessage,
-                        formatWithArgument(unreadableStoreText, store->keptAsidePath()));
+        prompts.alert(unreadableStoreMessage,
+                      formatWithArgument(unreadableStoreText, store->keptAsidePath()));
     }
 
     {
         // Every store change below asks for a write; start-up writes the store once, at its end.
         ZuPrefs::WriteBatch batch(store.get());
-        settleStore();
+        settleStore(prompts);
     }
     store->synchronize(); // due even when nothing changed: the first start creates the file
     return store;
 }
 
-void settleStore()
+void settleStore(Prompts& prompts)
 {
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(prompts);
     settings::accountsInCategoriesUpkeep([] { Categories().updateAccounts(); });
 
     // The defaults below read old text dates with the long formatter: it has to exist first.
     setDateFormatters(Preferences::isOn(options::outputEuropeanDates) ? dayFirstOrder : monthFirstOrder);
 
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(prompts);
     OutputFormats().awakeFromNib();
 
     storeEveryInputFormatAgain();

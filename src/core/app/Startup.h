@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/AppIdentity.h"
+#include "core/ports/Prompts.h"
 
 #include <QString>
 
@@ -27,20 +28,19 @@ class ZuPrefs;
 //   9. when there is no description list, one seeded from the instructions' texts;
 //  10. the store written.
 //
-// startUp runs steps 3 to 10 (and connects the transaction warning to the input format store)
-// through the installed prompts; step 7 also gives a store without output formats the built-in
-// QIF one. The session controller, created after it, does step 2. It answers the store, which
-// is gPrefs for as long as the caller keeps it.
-std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
+// startUp runs steps 3 to 10 through the prompts it is given; step 7 also gives a store without output
+// formats the built-in QIF one. The session controller, created after it, does step 2. It answers the store,
+// which is gPrefs for as long as the caller keeps it.
+std::unique_ptr<ZuPrefs> startUp(Prompts& prompts, const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());
 
-// Steps 5 to 9 on the store gPrefs points to, through the installed prompts: what every launch
+// Steps 5 to 9 on the store gPrefs points to, through the prompts given: what every launch
 // makes of a store before a session uses it (the option upkeep with its question, the date
 // formatters, the defaults with the update question, the input formats stored again, the
 // description list seeded). It writes nothing itself; every change asks the store for a write.
 // startUp runs it between loading the store and writing it; the batch converter runs it on a
 // store that is never written.
-void settleStore();
+void settleStore(Prompts& prompts);
 
 // The alert about a store file that could not be read ("%@" is where the old file was kept).
 inline const QString unreadableStoreMessage = QStringLiteral("Settings Could Not Be Read");

@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/MacRoman.h"
 #include "core/base/Records.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"

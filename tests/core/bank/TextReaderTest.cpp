@@ -1,7 +1,7 @@
 // The formatted-text reader: the extraction engine's fields turned into transaction records.
 #include "BankTestSupport.h"
 
-#include "core/app/ErrorWarning.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/Settings.h"
 #include "support/ScriptedPrompts.h"
@@ -187,7 +187,6 @@ TEST_F(TextReaderTest, confirmationOfEveryTransactionComesFromTheTextOption)
 
 TEST_F(TextReaderTest, aRowWithoutADateIsShownAndSkippedOrStopsTheRead)
 {
-    ScriptedPrompts prompts;
     const InputFormatRecord format = csvFormat({{informat::credit, qint64(1)}});
     const QByteArray text = "1/1/2024,1\nPending,2\n1/3/2024,3\n";
 
@@ -206,8 +205,6 @@ TEST_F(TextReaderTest, aRowWithoutADateIsShownAndSkippedOrStopsTheRead)
 
 TEST_F(TextReaderTest, notWarningAgainLastsForTheReadOrIsKeptInTheFormat)
 {
-    ScriptedPrompts prompts;
-    connectErrorWarningToFormats();
     Formats formats;
     const InputFormatRecord format = csvFormat({{informat::credit, qint64(1)}});
     formats.addFormat(format);

@@ -1,6 +1,6 @@
 // Reading date fields and QIF dates into month, day and year, and the year rules.
 #include "core/base/Clock.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/find.h"
