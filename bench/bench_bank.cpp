@@ -295,6 +295,7 @@ int main(int argc, char** argv)
     // The readers read their options from a store; give them an empty one in a home of its own.
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
     ZuPrefs prefs(QStringLiteral("org.tallyfox.bench"));
     gPrefs = &prefs;
 

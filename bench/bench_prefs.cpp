@@ -57,7 +57,11 @@ QVariantList instructions(int count)
 // A home folder of its own, so the benchmark never touches the user's store.
 class TemporaryHome {
 public:
-    TemporaryHome() : m_saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_dir.path())); }
+    TemporaryHome() : m_saved(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
+    }
     ~TemporaryHome() { qputenv("HOME", m_saved); }
 
 private:

@@ -63,6 +63,7 @@ public:
     explicit BenchStore(int count, const QStringList& options = {})
     {
         qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
         m_prefs = std::make_unique<ZuPrefs>(applicationIdentifier());
         gPrefs = m_prefs.get();
         QVariantList optionList;

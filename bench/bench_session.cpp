@@ -47,6 +47,7 @@ public:
     Session() : m_saved(qgetenv("HOME"))
     {
         qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
         m_store = std::make_unique<ZuPrefs>(applicationIdentifier());
         gPrefs = m_store.get();
         gPrefs->setObject(QVariantList{u"converted2.2"_s}, options::listKey);

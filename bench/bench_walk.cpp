@@ -102,6 +102,7 @@ public:
     BenchStore(int count, const QStringList& optionNames)
     {
         qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
         m_prefs = std::make_unique<ZuPrefs>(applicationIdentifier());
         gPrefs = m_prefs.get();
         gPrefs->setObject(QVariant(optionNames), options::listKey);

@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return fail(u"cannot make a temporary folder: "_s + home.errorString());
     qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
     ZuPrefs prefs(applicationIdentifier());
     gPrefs = &prefs;
 

@@ -16,7 +16,9 @@ foreach(file IN LISTS tallyfox_help_sources)
         VERBATIM)
     list(APPEND tallyfox_help_outputs "${TALLYFOX_HELP_BOOK_DIR}/${file}")
     get_filename_component(subfolder "${file}" DIRECTORY)
-    install(FILES "${CMAKE_SOURCE_DIR}/resources/help/${file}"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/tallyfox/${TALLYFOX_HELP_BOOK_FOLDER}/${subfolder}")
+    if(TALLYFOX_GUI) # the book is the application's: a build without it installs none
+        install(FILES "${CMAKE_SOURCE_DIR}/resources/help/${file}"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/tallyfox/${TALLYFOX_HELP_BOOK_FOLDER}/${subfolder}")
+    endif()
 endforeach()
 add_custom_target(tallyfox_help_book ALL DEPENDS ${tallyfox_help_outputs})

@@ -6,8 +6,9 @@
 # and Visa (credit card), a few categories, no update checks.
 set -euo pipefail
 home=${1:?usage: tools/demo-home.sh DIR}
-mkdir -p "$home/Library/Preferences" "$home/Documents"
-cat > "$home/Library/Preferences/org.tallyfox.Tallyfox.prefs" <<XML
+# The store where Tallyfox looks with HOME set to DIR and XDG_CONFIG_HOME unset or DIR/.config.
+mkdir -p "$home/.config/tallyfox" "$home/Documents"
+cat > "$home/.config/tallyfox/org.tallyfox.Tallyfox.prefs" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">

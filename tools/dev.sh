@@ -2,13 +2,18 @@
 # Developer entry point.
 #   tools/dev.sh run    install what is missing, build, start Tallyfox
 #   tools/dev.sh test   install what is missing, build, run the whole test suite headless
+#   tools/dev.sh install [PREFIX]
+#                       install what is missing, build Release, install into PREFIX (default
+#                       ~/.local) with the menu entry, icon and file types, and update the
+#                       desktop's file-type and menu databases there
 # Works as root or as a user with sudo on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libplist-dev libplist-utils
           libgtest-dev libgmock-dev xvfb xauth)
-TEST_PACKAGES=(libofx-dev)
+# The comparison with libofx, and the desktop's tools with which the installed tree is checked.
+TEST_PACKAGES=(libofx-dev desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {
@@ -50,8 +55,37 @@ test)
     build build-headless -DCMAKE_BUILD_TYPE=Debug -DTALLYFOX_GUI=OFF -DTALLYFOX_SANITIZE=ON
     (cd build-headless && ctest --output-on-failure -j "$JOBS")
     ;;
+install)
+    prefix=${2:-$HOME/.local}
+    mkdir -p "$prefix" 2>/dev/null || true
+    prefix=$(cd "$prefix" 2>/dev/null && pwd) || { echo "cannot make the folder $2" >&2; exit 2; }
+    install_missing "${PACKAGES[@]}"
+    build build-release -DCMAKE_BUILD_TYPE=Release -DTALLYFOX_TESTS=OFF
+    sudo=""
+    [ -w "$prefix" ] || [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo cmake --install build-release --prefix "$prefix"
+    # The desktop learns of the new file types and of the menu entry's types from these
+    # databases; the icon theme looks again when its folder changes.
+    if command -v update-mime-database >/dev/null; then
+        $sudo update-mime-database "$prefix/share/mime"
+    fi
+    if command -v update-desktop-database >/dev/null; then
+        $sudo update-desktop-database "$prefix/share/applications"
+    fi
+    [ -d "$prefix/share/icons/hicolor" ] && $sudo touch "$prefix/share/icons/hicolor"
+    echo "Tallyfox is installed in $prefix: $prefix/bin/Tallyfox, and in the desktop's menu."
+    case ":$PATH:" in
+    *":$prefix/bin:"*) ;;
+    *) echo "Note: $prefix/bin is not on your PATH (on Debian, ~/.local/bin is from the next login on)." ;;
+    esac
+    case ":${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:${XDG_DATA_HOME:-$HOME/.local/share}:" in
+    *":$prefix/share:"* | *":$prefix/share/:"*) ;;
+    *) echo "Note: the desktop does not look in $prefix/share; add it to XDG_DATA_DIRS for the menu" \
+            "entry, icon and file types." ;;
+    esac
+    ;;
 *)
-    echo "usage: tools/dev.sh run|test" >&2
+    echo "usage: tools/dev.sh run|test|install [PREFIX]" >&2
     exit 2
     ;;
 esac

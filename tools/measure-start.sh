@@ -21,7 +21,7 @@ with open(sys.argv[1], "w") as out:
         out.write(f"D{month}/{day}/2024\nT{random.uniform(-500, 500):.2f}\nN{1000 + i}\n"
                   f"P{random.choice(payees)}\nMReference {i}\n^\n")
 PY
-HOME="$work/home" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     measure() {
         for run in 1 2 3 4 5; do
             start=$(date +%s%N)

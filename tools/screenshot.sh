@@ -8,7 +8,7 @@ build=${1:-build}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 tools/demo-home.sh "$home"
-HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$0"/src/gui/Tallyfox examples/checking.qif &
     app=$!
     for _ in $(seq 200); do

@@ -163,6 +163,14 @@ bool BatchConverter::openStore()
 {
     m_storePath = m_options.prefsPath.isEmpty() ? ZuPrefs::pathForIdentifier(applicationIdentifier())
                                                 : QFileInfo(m_options.prefsPath).absoluteFilePath();
+    // A store not yet moved to the platform's settings folder is used where it is: moving it is
+    // the application's to do, when it can tell the user.
+    if (m_options.prefsPath.isEmpty() &&
+        m_storePath == ZuPrefs::formerPathForIdentifier(applicationIdentifier())) {
+        tell(u"The preference store \"%1\" is at its former place. It is used there (and written there with "
+             u"--learn) until Tallyfox, at its next start, moves it to \"%2\"."_s.arg(
+                 m_storePath, ZuPrefs::platformPathForIdentifier(applicationIdentifier())));
+    }
     if (m_options.learn && !lockStore())
         return false;
     QVariantMap contents;

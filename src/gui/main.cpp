@@ -5,6 +5,7 @@
 #include "core/base/AppIdentity.h"
 #include "core/prefs/ZuPrefs.h"
 #include "gui/app/HelpBridge.h"
+#include "gui/app/ApplicationIcon.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(applicationName());
     QApplication::setApplicationVersion(applicationVersion());
     QApplication::setDesktopFileName(applicationIdentifier());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tallyfox.png")));
+    QApplication::setWindowIcon(applicationIcon());
     installHelpBundle();
 
     QtPrompts windows;

@@ -73,7 +73,13 @@ QString ZuHelp::viewerPath()
     const QString given = qEnvironmentVariable("PAGELAMP");
     if (!given.isEmpty())
         return given;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"Pagelamp"_s);
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    // Installed, the viewer lives in the application's helper folder; in the build, beside it.
+    const QString installed =
+        QDir::cleanPath(programFolder.filePath(QStringLiteral(TALLYFOX_HELPER_FROM_BINDIR "/Pagelamp")));
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+    return programFolder.filePath(u"Pagelamp"_s);
 }
 
 void ZuHelp::showHelp(const QString& path, const QString& anchor)

@@ -94,13 +94,17 @@ TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
     learnFormat(s, input);
     freshPrefs(); // the format as stored in the file
 
+    ScriptedPrompts prompts; // skips every transaction that cannot be read
     WalkEnd end;
     const QString output = convert(s, input, end);
     EXPECT_EQ(end.calls, 1);
     EXPECT_EQ(end.count, s.transactions);
     EXPECT_FALSE(end.continuation);
     EXPECT_EQ(confirmations, 0);
-    EXPECT_GE(newInstructions, 1);
+    if (s.transactions > 0) {
+        EXPECT_GE(newInstructions, 1);
+    }
+    EXPECT_EQ(prompts.warnings.size(), s.unreadable);
 
     QString header;
     const QStringList written = recordsOf(output, &header);

@@ -362,6 +362,28 @@ const PolicyCase policyCases[] = {
     {"unreadableTransaction",
      "e2e/batch",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"missing-amount.ofx"_s}}},
+    // A download cut short: said to be incomplete, the transaction it cuts named and left out,
+    // the whole ones written.
+    {"cutDownload",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"cut-download.ofx"_s}}},
+    // A transaction tag in lower case with a blank is read; a misspelt one is named.
+    {"unmarkedTransaction",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"unmarked-transaction.ofx"_s}}},
+    // QIF with an amount that is not a number, a currency code, a day-first date, a missing "^"
+    // and a last transaction cut off: each defective one named with its line, the others written.
+    {"qifDefects",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"defects.qif"_s}}},
+    // "\r\n", "\r" and "\n" line ends in one file: every line on its own.
+    {"mixedLineEnds",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"mixed-line-ends.qif"_s}}},
+    // A CSV export cut inside its last amount.
+    {"cutExport",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"cut-export.csv"_s}}},
     // Bad input and usage: each told, code 2, nothing written.
     {"missingInput",
      "corpus/qif",
@@ -584,6 +606,40 @@ TEST_F(BatchConvert, aLearningRunWaitsForTheApplicationsWrite)
     const QVariantList now = KeyedArchive::readFile(storePath())->toMap().value(listKey::categories).toList();
     EXPECT_TRUE(now.contains(u"Added In The Application"_s));
     EXPECT_TRUE(now.contains(u"Other Travel"_s)); // learned by the run
+}
+
+// A store the application has not moved yet is used where it is, and said so; moving it is the
+// application's to do.
+TEST_F(BatchConvert, usesAStoreAtItsFormerPlaceWithoutMovingIt)
+{
+    const QString former = ZuPrefs::formerPathForIdentifier(applicationIdentifier());
+    const QString platform = ZuPrefs::platformPathForIdentifier(applicationIdentifier());
+    QFile::remove(platform);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(former).absolutePath()));
+    ASSERT_TRUE(QFile::copy(storePath(), former));
+    const QByteArray before = readFile(former);
+
+    const RunResult given =
+        convert({u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/given.qif"_s, u"csv2ofx-capitalone.csv"_s},
+                corpusPath(u"csv"_s));
+    ASSERT_EQ(given.exitCode, 0) << given.err.toStdString();
+    const RunResult run =
+        convert({u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err,
+              "tallyfox-convert: The preference store \"" + QFile::encodeName(former) +
+                  "\" is at its former place. It is used there (and written there with --learn) until "
+                  "Tallyfox, at its next start, moves it to \"" +
+                  QFile::encodeName(platform) + "\".\n");
+    EXPECT_EQ(readFile(workFile(u"out.qif"_s)), readFile(workFile(u"given.qif"_s)));
+    EXPECT_EQ(readFile(former), before);
+    EXPECT_FALSE(QFileInfo::exists(platform));
+
+    const RunResult learned = convert(
+        {u"--learn"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-capitalone.csv"_s}, corpusPath(u"csv"_s));
+    EXPECT_EQ(learned.exitCode, 0) << learned.err.toStdString();
+    EXPECT_NE(readFile(former), before);
+    EXPECT_FALSE(QFileInfo::exists(platform));
 }
 
 } // namespace

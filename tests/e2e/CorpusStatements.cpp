@@ -85,11 +85,9 @@ const Statement statements[] = {
      u"!Type:Bank\n"_s, 28, u"D1/7/2019\nPKnab\nMRente\nT7.02\nL\n^\n"_s},
     // hledger's sample, tab separated, no header: the first line starts with its date (the
     // switch on, the second line's date selected), money in and money out in two columns.
-    // The second line "11/2009/09<tab>Flubber Co...<tab><tab>50" has its money out: T-50.00.
     // Its dates are written year in the middle (hledger's "%m/%Y/%d"); a "/" format reads
-    // month 10, day 2009, year 09, and the date builder carries the surplus days on:
-    // 1 October 2009 plus 2008 days is 1 April 2015 (and 11/2009/09 gives 2 May 2015). The
-    // description's last character is four bytes of UTF-8, written back as they came.
+    // 10/2009/09 as month 10, day 2009, year 09, which is no day of the calendar: both rows
+    // are named as unreadable, where they once became 1 April and 2 May 2015.
     {"hledger-tabs", "hledger-csv-sample.tsv",
      firstWindow(u"Hledger Tabs"_s, formattype::bank, u""_s, u"\n"_s, u"\t"_s, u"/"_s, false, true),
      separatortag::tabsOnly, true,
@@ -97,7 +95,7 @@ const Statement statements[] = {
               {informat::description, qint64(1)},
               {informat::credit, qint64(2)},
               {informat::debit, qint64(3)}}),
-     u"!Type:Bank\n"_s, 2, QString()},
+     u"!Type:Bank\n"_s, 0, QString(), 2},
     // Capital One card: CSV with a header row, year-first dates with dashes, a category column,
     // separate Debit and Credit columns (a debit row ends with the comma before its empty
     // credit). 2015-12-31,...,CAPITAL ONE AUTOPAY PYMT,Payment/Credit,,1000.00 gives T1000.00.

@@ -23,9 +23,10 @@ struct Statement {
     bool oneTransactionPerLine;
     // The third window: the column (or label) chosen for each question.
     QVariantMap answers;
-    QString header;   // the QIF header the session writes for the account type
-    int transactions; // the transaction rows of the file, counted by hand
-    QString last;     // the last transaction as QIF, written by hand
+    QString header;     // the QIF header the session writes for the account type
+    int transactions;   // the transaction rows of the file, counted by hand
+    QString last;       // the last transaction as QIF, written by hand
+    int unreadable = 0; // the rows the reader names as unreadable instead
 };
 
 // The corpus CSV statements whose input formats the tests learn, with what was derived from each

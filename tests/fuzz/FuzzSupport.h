@@ -81,6 +81,7 @@ inline void useOwnStore(bool inMemory = false)
                : std::make_unique<QTemporaryDir>();
     require(home->isValid());
     qputenv("HOME", QFile::encodeName(home->path()));
+    qunsetenv("XDG_CONFIG_HOME"); // the store follows HOME
     store = std::make_unique<ZuPrefs>(applicationIdentifier());
     gPrefs = store.get();
 }

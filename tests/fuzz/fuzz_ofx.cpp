@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the OFX/QFX bank and credit-card reader as the intake hands a
 // statement over (the whole text, read as Mac OS Roman). Nothing may crash, and every record
-// must be an error record or a transaction with a date in the range, a description and an
-// amount; there are never more records than transactions in the text, and under the type
-// option a debit is negative.
+// must be an error record with one of the reader's messages and a text of the statement, or a
+// transaction with a date in the range, a description and an amount that reads as a number;
+// there are never more records than tags in the text, and under the type option a debit is
+// negative.
 //
 // The first byte chooses the options and the date range; the rest is the statement.
 #include "FuzzSupport.h"
@@ -11,12 +12,33 @@
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
+#include "core/scan/AmountText.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 
 using namespace tallyfox;
+
+namespace {
+
+// Whether the message is the template with a line number in place of its "%ld".
+bool isNamedMessage(const QString& message, const QString& messageTemplate)
+{
+    const qsizetype at = messageTemplate.indexOf(QStringLiteral("%ld"));
+    if (at < 0)
+        return message == messageTemplate;
+    const QStringView prefix = QStringView(messageTemplate).first(at);
+    const QStringView suffix = QStringView(messageTemplate).sliced(at + 3);
+    if (!message.startsWith(prefix) || !message.endsWith(suffix) ||
+        message.size() <= prefix.size() + suffix.size())
+        return false;
+    const QStringView line =
+        QStringView(message).sliced(prefix.size(), message.size() - prefix.size() - suffix.size());
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -41,15 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BankingCreditCardQIF converter(user);
     converter.fromOFX(text, from, to);
 
-    fuzz::require(converter.qif.size() <= text.count(ofxtag::transaction));
+    fuzz::require(converter.qif.size() <= text.count(u'<'));
     fuzz::require(converter.currentTransactionIndex == 0);
     fuzz::require(converter.maxTransactionIndex == converter.qif.size());
     for (const QVariant& item : converter.qif) {
         const QVariantMap record = item.toMap();
         if (isErrorRecord(record)) {
             const QString message = record.value(txn::errorMessage).toString();
-            fuzz::require(message == ofxerror::noDate || message == ofxerror::noAmount ||
-                          message == ofxerror::noType);
+            fuzz::require(
+                message == ofxerror::noDate || message == ofxerror::noAmount || message == ofxerror::noType ||
+                isNamedMessage(message, ofxerror::amountNotANumber) ||
+                isNamedMessage(message, ofxerror::impossibleDate) ||
+                isNamedMessage(message, ofxerror::cutOff) || isNamedMessage(message, ofxerror::notMarked));
             fuzz::require(text.contains(record.value(txn::errorText).toString()));
             continue;
         }
@@ -57,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(date && *date >= from && *date <= to);
         fuzz::require(record.contains(txn::description) && record.contains(txn::amount));
         fuzz::require(record.contains(txn::trntype) == useType);
+        const AmountText amount = AmountText::read(record.value(txn::amount).toString());
+        fuzz::require(amount.isAmount());
         if (useType && record.value(txn::trntype).toString() == ofxtag::debit)
-            fuzz::require(record.value(txn::amount).toString().startsWith(u'-'));
+            fuzz::require(amount.negative);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the QIF transaction reader as the intake hands a file over (Mac OS
 // Roman text cut into lines), then normalises every amount it read and puts each through an
 // amount field's number formatter. Nothing may crash, and what comes out must make sense: the
-// answer is 0 or the number of a "D" line, every record has a date of the range in the long
-// output format, normalising twice changes nothing, and a text the formatter reads is read the
-// same after being written again.
+// answer is 0 or the number of a "D" line, every record is an error record naming a line or has
+// a date of the range in the long output format, every amount the walk would write reads as a
+// number, normalising twice changes nothing, and a text the formatter reads is read the same
+// after being written again.
 //
 // The first byte chooses the options and the input-type tag, the second the date range; the
 // rest is the file.
@@ -13,6 +14,7 @@
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
+#include "core/scan/AmountText.h"
 #include "core/scan/find.h"
 
 #include <QByteArray>
@@ -85,12 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(converter.maxTransactionIndex == converter.qif.size());
     fuzz::require(!converter.splits.has_value());
 
+    // Written with European separators, an amount is read by other rules than the input's.
+    const bool europeanOutput = flags & 2;
     for (QVariant& item : converter.qif) {
         QVariantMap record = item.toMap();
+        if (isErrorRecord(record)) {
+            fuzz::require(record.value(txn::errorMessage).toString().contains(QStringLiteral(" (line ")));
+            continue;
+        }
         const auto date = gOutputDateLongFormat.parse(record.value(txn::date).toString());
         fuzz::require(date && *date >= from && *date <= to);
         fuzz::require(!(record.contains(txn::splits) && record.contains(txn::category)));
         if (const auto amount = converter.normalizeQIFAmountIn(record)) {
+            fuzz::require(europeanOutput || AmountText::read(*amount).isAmount());
             fuzz::require(converter.normalizeQIFAmountIn(record) == amount);
             requireFormatterRoundTrip(converter.confirmAmountTextFormatter, *amount);
         }
@@ -99,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QVariantMap part = entry.toMap();
             fuzz::require(part.contains(split::category) && part.contains(split::memo) &&
                           part.contains(split::amount));
-            if (const auto amount = converter.normalizeQIFAmountIn(part))
+            if (const auto amount = converter.normalizeQIFAmountIn(part)) {
+                fuzz::require(europeanOutput || amount->isEmpty() || AmountText::read(*amount).isAmount());
                 requireFormatterRoundTrip(converter.amountTextFormatter, *amount);
+            }
         }
     }
     return 0;

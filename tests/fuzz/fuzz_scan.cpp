@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "core/base/MacRoman.h"
+#include "core/scan/AmountText.h"
 #include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
@@ -194,6 +195,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)convertEuropeanAmount(asText);
     QStringList lines;
     findLines(asText, &lines);
+    // The lines hold no line end, none of the text's other characters is lost, and there is
+    // one more line than line ends ("\r\n" one of them).
+    qsizetype lineLength = 0;
+    for (const QString& line : lines) {
+        if (line.contains(u'\n') || line.contains(u'\r'))
+            __builtin_trap();
+        lineLength += line.size();
+    }
+    const qsizetype lineEnds = asText.count(u'\n') + asText.count(u'\r');
+    if (lineLength != asText.size() - lineEnds || lines.size() != lineEnds - asText.count(u"\r\n") + 1)
+        __builtin_trap();
+
+    // An amount's exact value, written plainly, reads as the same amount; what is not an amount
+    // under the strict reading is none at the start of free text either, unless text follows.
+    for (const AmountText& amount : {AmountText::read(asText), AmountText::readLeading(asText)}) {
+        if (!amount.isAmount())
+            continue;
+        const AmountText again = AmountText::read(amount.value.toString());
+        if (!again.isAmount() || again.value != amount.value ||
+            (!amount.value.isZero() && amount.value.isNegative() != amount.negative))
+            __builtin_trap();
+    }
+    if (AmountText::read(asText).isAmount() && !AmountText::readLeading(asText).isAmount())
+        __builtin_trap();
 
     const std::size_t labelSize = std::min<std::size_t>(labelLength % 8, std::size_t(textEnd - text));
     const std::vector<char> label =

@@ -52,20 +52,20 @@ private:
     QMessageBox* m_lastBox = nullptr;
 };
 
-TEST_F(FirstStartTest, theNoticeAndTheTwoQuestionsComeInRealWindowsAndTheStoreIsWritten)
+// Nothing here checks for updates, so there is no question about it.
+TEST_F(FirstStartTest, theNoticeAndTheQuestionComeInRealWindowsAndTheStoreIsWritten)
 {
-    answerInOrder({u"OK"_s, u"Just Convert"_s, u"NO"_s});
+    answerInOrder({u"OK"_s, u"Just Convert"_s});
     const std::unique_ptr<ZuPrefs> store = startUp(windows);
 
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].first, u"Tallyfox First Run"_s);
     EXPECT_EQ(shown[0].second, displayText(settings::firstRunText));
     EXPECT_EQ(shown[1].first, u"Tallyfox Primary Usage?"_s);
-    EXPECT_EQ(shown[2].first, u"Checking For Updates"_s);
 
     EXPECT_TRUE(QFile::exists(ZuPrefs::pathForIdentifier(applicationIdentifier())));
     EXPECT_EQ(store->objectForKey(options::listKey).toList(),
               (QVariantList{options::dontAddCategories, options::textConfirmAllTransactions,
                             options::converted22, options::accountsInCategories}));
-    EXPECT_EQ(store->objectForKey(settings::checkForUpdates), QVariant(false));
+    EXPECT_FALSE(store->objectForKey(settings::checkForUpdates).isValid());
 }

@@ -242,13 +242,26 @@ TEST_F(PreferencesWindowTest, opensWithTheStoredSettingsAndConfirmingUnchangedKe
     EXPECT_EQ(events, (QStringList{u"disable"_s, u"separator ."_s, u"enable"_s}));
 }
 
+// Nothing here checks for updates: the window has no update box to offer, and a setting that a
+// store carries stays as it is.
+TEST_F(PreferencesWindowTest, theUpdateBoxIsNotShownAndTheStoredSettingStays)
+{
+    gPrefs->setBool(true, settings::automaticUpdateChecks);
+    const bool confirmed = run([](QWidget* window) {
+        EXPECT_TRUE(control<QWidget>(window, u"checkForUpdatesBox"_s)->isHidden());
+        EXPECT_FALSE(control<QCheckBox>(window, u"checkForUpdates"_s)->isVisibleTo(window));
+        QTest::mouseClick(control<QPushButton>(window, u"okButton"_s), Qt::LeftButton);
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(gPrefs->objectForKey(settings::automaticUpdateChecks), QVariant(true));
+}
+
 TEST_F(PreferencesWindowTest, whatTheUserSetsIsWhatConfirmingStores)
 {
     storeOptions({options::textConfirmAllTransactions, options::converted22});
     const bool confirmed = run([](QWidget* window) {
         click(window, u"runAutomatically"_s);
         click(window, u"textConfirmAllTransactions"_s);
-        click(window, u"checkForUpdates"_s);
         click(window, u"cancelRadio0"_s);
         click(window, u"initialCaps"_s);
         click(window, u"outputEuropeanDates"_s);
@@ -267,7 +280,7 @@ TEST_F(PreferencesWindowTest, whatTheUserSetsIsWhatConfirmingStores)
                                 options::outputEuropeanDates, options::outputEuropeanAmounts,
                                 options::quicken2003, options::markCreditCardTransactionsAsUncleared,
                                 options::matchDescriptionThenMemo, options::converted22}));
-    EXPECT_EQ(gPrefs->objectForKey(settings::automaticUpdateChecks), QVariant(true));
+    EXPECT_FALSE(gPrefs->objectForKey(settings::automaticUpdateChecks).isValid());
     EXPECT_EQ(gPrefs->integerForKey(settings::pricesPrecision), 6);
     EXPECT_EQ(gPrefs->integerForKey(settings::bccAmountsPrecision), 2);
     EXPECT_EQ(gPrefs->objectForKey(settings::memoOutput), QVariant(u"%m (%d)"_s));

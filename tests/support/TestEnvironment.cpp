@@ -27,6 +27,11 @@ void IsolatedTest::SetUp()
     ASSERT_TRUE(m_home->isValid());
     m_savedHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_home->path()));
+    // The store's folder follows HOME only while XDG_CONFIG_HOME is unset.
+    m_savedConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME")
+                            ? std::optional<QByteArray>(qgetenv("XDG_CONFIG_HOME"))
+                            : std::nullopt;
+    qunsetenv("XDG_CONFIG_HOME");
     resetGlobals();
 }
 
@@ -35,6 +40,10 @@ void IsolatedTest::TearDown()
     resetGlobals();
     m_prefs.reset();
     qputenv("HOME", m_savedHome);
+    if (m_savedConfigHome)
+        qputenv("XDG_CONFIG_HOME", *m_savedConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
     m_home.reset();
 }
 

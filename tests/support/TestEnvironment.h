@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace tallyfox {
 class ZuPrefs;
@@ -19,6 +20,7 @@ void resetGlobals();
 
 // A test that runs in its own temporary home folder, so the store and every file the program
 // writes stay away from the user's machine, with the globals reset and no store yet.
+// XDG_CONFIG_HOME is unset for the test, so the store's folder is "<home>/.config/tallyfox".
 class IsolatedTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -34,6 +36,7 @@ protected:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     QByteArray m_savedHome;
+    std::optional<QByteArray> m_savedConfigHome;
     std::unique_ptr<ZuPrefs> m_prefs;
 };
 

@@ -1810,14 +1810,19 @@ void Controller::actuallyProcessTheTransactions()
     if (m_fileAsString.contains(ofxHeader)) {
         m_fileAsLines = QStringList();
         freeFileAsCString();
-        m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate);
+        const bool whole = m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate);
         releaseInput();
+        if (!whole) {
+            // A statement cut short: said, and the whole transactions converted all the same.
+            render();
+            prompts().alert(ofxerror::incompleteTitle, formatWithArgument(ofxerror::incompleteText, m_source));
+        }
         startWalk();
         return;
     }
     m_fileAsString = QString();
     freeFileAsCString();
-    const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate);
+    const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate, m_skippedLines);
     releaseInput();
     if (line != 0) {
         const QString message =

@@ -37,11 +37,32 @@ void seedDescriptions()
     descriptions.addDescriptions(seeds);
 }
 
+void tellOfMove(Prompts& prompts, const ZuPrefs::StoreMove& move)
+{
+    switch (move.outcome) {
+    case ZuPrefs::StoreMove::NothingToMove:
+        return;
+    case ZuPrefs::StoreMove::Moved:
+        prompts.alert(storeMovedMessage, storeMovedText.arg(move.from, move.to));
+        return;
+    case ZuPrefs::StoreMove::MovedOldFileKept:
+        prompts.alert(
+            storeMovedMessage,
+            QString(storeMovedText + storeMovedOldFileKeptText).arg(move.from, move.to, move.reason));
+        return;
+    case ZuPrefs::StoreMove::Failed:
+        prompts.alert(storeNotMovedMessage, storeNotMovedText.arg(move.from, move.to, move.reason));
+        return;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<ZuPrefs> startUp(Prompts& prompts, const QString& applicationID,
                                  const QString& legacyApplicationID)
 {
+    // Before anything looks for the store file: a moved store is no first run.
+    tellOfMove(prompts, ZuPrefs::moveFromFormerPlace(applicationID));
     // No session is open yet: the notice has nothing to end.
     SessionStatusAlert notice(prompts);
     settings::firstRunNotice(notice, applicationID, legacyApplicationID);

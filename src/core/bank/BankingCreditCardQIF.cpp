@@ -6,7 +6,7 @@
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
-#include "core/scan/find.h"
+#include "core/scan/AmountText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,18 +33,86 @@ std::optional<QString> fieldAt(const std::optional<qint32>& index, const QString
     return fields.at(*index);
 }
 
-// An amount text as the reader takes it: European decimal commas made points, then read into a
-// magnitude and whether it is marked negative. A text that is not an amount counts as no
-// amount, 0, like an empty one, instead of the scanner's "not an amount" magnitude of -1.
-void readAmount(const QString& text, double* magnitude, bool* negative)
-{
-    const QByteArray bytes = toMacRoman(convertEuropeanAmount(text));
-    findAmount(bytes.constData(), magnitude, negative);
-    if (*magnitude < 0) {
-        *magnitude = 0;
-        *negative = false;
+// What the reader knows of the transactions read before the current one, to judge whether the
+// last transaction of a text that ends without a line end was cut off there: such a text may be
+// a download cut short, and its last transaction then lacks its end.
+class CutCheck {
+public:
+    struct Columns {
+        std::optional<qint32> credit;
+        std::optional<qint32> debitCredit;
+        std::optional<qint32> debit;
+        std::optional<qint32> indicator; // only when the format has an indicator text
+    };
+
+    explicit CutCheck(const Columns& columns) : m_columns(columns) {}
+
+    // Whether the fields of the last transaction, which may have been cut, were: fewer fields
+    // than any transaction before had, no amount column or no indicator where the format has
+    // them, or a last field (the one the end of the text would have clipped) unlike its column
+    // before: an amount with other decimals, an indicator text not seen before.
+    bool isCut(const QStringList& fields) const
+    {
+        if (m_fewestFields && fields.size() < *m_fewestFields)
+            return true;
+        const bool hasAmountColumn = m_columns.credit || m_columns.debitCredit || m_columns.debit;
+        if (hasAmountColumn && !names(m_columns.credit, fields) && !names(m_columns.debitCredit, fields) &&
+            !names(m_columns.debit, fields))
+            return true;
+        if (m_columns.indicator && !names(m_columns.indicator, fields))
+            return true;
+        const qint32 last = qint32(fields.size() - 1);
+        const QString& lastField = fields.last();
+        const std::optional<qint32> amountColumns[] = {m_columns.credit, m_columns.debitCredit,
+                                                       m_columns.debit};
+        for (int column = 0; column < 3; ++column) {
+            // A column without an amount before is compared with the amounts of the others: a
+            // statement writes its amounts alike.
+            const std::optional<int> decimals = m_decimals[column] ? m_decimals[column] : m_anyDecimals;
+            if (amountColumns[column] != last || !decimals)
+                continue;
+            const AmountText amount = AmountText::readLeading(lastField);
+            if (amount.isAmount() && amount.decimals != *decimals)
+                return true;
+        }
+        if (m_columns.indicator == last && !m_indicators.isEmpty() && !m_indicators.contains(lastField))
+            return true;
+        return false;
     }
-}
+
+    // Takes in the fields of a transaction that was read.
+    void note(const QStringList& fields)
+    {
+        m_fewestFields = std::min(m_fewestFields.value_or(fields.size()), fields.size());
+        const std::optional<qint32> amountColumns[] = {m_columns.credit, m_columns.debitCredit,
+                                                       m_columns.debit};
+        for (int column = 0; column < 3; ++column) {
+            if (const std::optional<QString> field = fieldAt(amountColumns[column], fields)) {
+                const AmountText amount = AmountText::readLeading(*field);
+                if (amount.isAmount()) {
+                    m_decimals[column] = amount.decimals;
+                    m_anyDecimals = amount.decimals;
+                }
+            }
+        }
+        // The indicator texts of a statement are few; a list of a handful is enough to know them.
+        const std::optional<QString> indicator = fieldAt(m_columns.indicator, fields);
+        if (indicator && m_indicators.size() < 16 && !m_indicators.contains(*indicator))
+            m_indicators.append(*indicator);
+    }
+
+private:
+    static bool names(const std::optional<qint32>& index, const QStringList& fields)
+    {
+        return fieldAt(index, fields).has_value();
+    }
+
+    Columns m_columns;
+    std::optional<qsizetype> m_fewestFields;
+    std::optional<int> m_decimals[3]; // the decimals last written in each amount column
+    std::optional<int> m_anyDecimals; // and in any of them
+    QStringList m_indicators;
+};
 
 } // namespace
 
@@ -84,11 +152,26 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
         {indexIn(format, informat::category), txn::category},
     };
 
+    CutCheck cutCheck({credit, debitCredit, debit,
+                       hasDebitIndicator || hasCreditIndicator ? indicatorIndex : std::nullopt});
+    // A transaction left out is shown with the engine's text of it; false when the user stops.
+    auto leaveOut = [&](const QString& message) {
+        return errorWarning().format(
+            format, message, fromMacRoman(extract.transactionsAsLines().at(extract.transactionIndex())),
+            walktext::skipTransaction);
+    };
+
     while (const std::optional<QStringList> next =
                extract.nextTransactionUsingFormat(format, fromDate, toDate)) {
         const QStringList& fields = *next;
         if (errorrow::isErrorRow(fields)) {
             if (m_errorWarning.format(format, fields.at(1), fields.at(2), walktext::skipTransaction))
+                continue;
+            maxTransactionIndex = qif.size();
+            return false;
+        }
+        if (extract.lastReturnedMayBeCut() && cutCheck.isCut(fields)) {
+            if (leaveOut(texterror::cutOff))
                 continue;
             maxTransactionIndex = qif.size();
             return false;
@@ -103,42 +186,49 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
                 record.insert(recordKey, *field);
         }
 
-        double amount = 0;
-        bool negative = false;
+        // Each amount field the columns lead to is read as it is written; an empty one is no
+        // amount (0), one that holds text that is not a number leaves the transaction out.
+        bool readable = true;
+        auto valueOf = [&readable](const QString& field) {
+            const AmountText amount = AmountText::readLeading(field);
+            readable = readable && amount.reading != AmountText::Reading::notAnAmount;
+            return amount.value;
+        };
+        Decimal amount;
         if (credit) {
             if (const std::optional<QString> field = fieldAt(credit, fields))
-                readAmount(*field, &amount, &negative);
+                amount = valueOf(*field);
         } else if (debitCredit) {
-            if (std::optional<QString> value = fieldAt(debitCredit, fields)) {
+            if (const std::optional<QString> field = fieldAt(debitCredit, fields)) {
+                bool isDebit = false;
                 if (indicatorIndex && hasDebitIndicator) {
                     const std::optional<QString> indicator = fieldAt(indicatorIndex, fields);
-                    if (!indicator || indicator->contains(debitText))
-                        value->prepend(u'-');
+                    isDebit = !indicator || indicator->contains(debitText);
                 } else if (indicatorIndex && hasCreditIndicator) {
                     const std::optional<QString> indicator = fieldAt(indicatorIndex, fields);
-                    if (!indicator || !indicator->contains(creditText))
-                        value->prepend(u'-');
+                    isDebit = !indicator || !indicator->contains(creditText);
                 }
-                if (!value->isEmpty())
-                    readAmount(*value, &amount, &negative);
+                // A debit is negative whatever sign its text has.
+                amount = isDebit ? valueOf(*field).absolute().negated() : valueOf(*field);
             }
         }
-        if (debit && amount == 0) {
-            if (std::optional<QString> value = fieldAt(debit, fields)) {
-                if (!value->isEmpty() && !value->startsWith(u'-'))
-                    value->prepend(u'-');
-                readAmount(*value, &amount, &negative);
-            }
+        if (debit && amount.isZero()) {
+            // Debits are written as positive numbers; one written negative stays negative.
+            if (const std::optional<QString> field = fieldAt(debit, fields))
+                amount = valueOf(*field).absolute().negated();
         }
-        if (negative)
-            amount = -amount;
+        if (!readable) {
+            if (leaveOut(texterror::amountNotANumber))
+                continue;
+            maxTransactionIndex = qif.size();
+            return false;
+        }
         if (invert)
-            amount = -amount;
+            amount = amount.negated();
         // A zero amount is written without a sign, whichever column or inversion gave it one.
-        if (amount == 0)
-            amount = 0;
-        record.insert(txn::amount, formattedAmount(amount));
+        record.insert(txn::amount, formattedAmount(amount.toDouble()));
         qif.append(record);
+        cutCheck.note(fields);
     }
 
     currentTransactionIndex = 0;

@@ -31,11 +31,54 @@ inline const QString noAmount =
     QStringLiteral("The following OFX transaction has no amount; it cannot be processed: ");
 inline const QString noType =
     QStringLiteral("The following OFX transaction has no type; it cannot be processed: ");
+// "%ld" is the line of the statement where the transaction or the text begins.
+inline const QString amountNotANumber = QStringLiteral(
+    "The following OFX transaction (line %ld) has an amount that is not a number; it cannot be processed: ");
+inline const QString impossibleDate = QStringLiteral(
+    "The following OFX transaction (line %ld) has a date that does not exist (a month above 12, "
+    "or a day after the end of its month); it cannot be processed: ");
+inline const QString cutOff = QStringLiteral("The following OFX transaction (line %ld) is cut off by the end "
+                                             "of the statement; it cannot be processed: ");
+inline const QString notMarked =
+    QStringLiteral("The following OFX text (line %ld) looks like a transaction but is not marked as one with "
+                   "<STMTTRN>; it cannot be processed: ");
+// A statement that ends before its closing tags: the session says so and reads what is whole.
+// "%@" names the input.
+inline const QString incompleteTitle = QStringLiteral("Incomplete Statement");
+inline const QString incompleteText =
+    QStringLiteral("%@ ends before the end of its OFX statement, as a download that was cut short does. The "
+                   "transactions that are whole are read; a transaction that is cut off is left out.");
 } // namespace ofxerror
+
+// The messages of the formatted-text reader about a transaction it leaves out; the
+// transaction's text follows each.
+namespace texterror {
+inline const QString amountNotANumber =
+    QStringLiteral("The following transaction has an amount that is not a number; it cannot be processed: ");
+inline const QString cutOff =
+    QStringLiteral("The following transaction is cut off by the end of the text; it cannot be processed: ");
+} // namespace texterror
+
+// The messages of the error records that the QIF reader leaves in place of a transaction it
+// cannot read; "%ld" is the line of the input, and the transaction's lines follow each in the
+// record's "errorText".
+namespace qiferror {
+inline const QString amountNotANumber = QStringLiteral(
+    "The following QIF transaction (line %ld) has an amount that is not a number; it cannot be processed: ");
+inline const QString impossibleDate = QStringLiteral(
+    "The following QIF transaction (line %ld) has a date that does not exist (a month above 12, "
+    "or a day after the end of its month); it cannot be processed: ");
+inline const QString secondDate =
+    QStringLiteral("The following QIF transaction (line %ld) has a second date, as if the \"^\" that ends a "
+                   "transaction were missing before it; it cannot be processed: ");
+inline const QString cutOff = QStringLiteral(
+    "The following QIF transaction (line %ld) is cut off by the end of the input; it cannot be processed: ");
+} // namespace qiferror
 
 // The tags of the OFX statement text that the reader looks for.
 namespace ofxtag {
 inline const QString transaction = QStringLiteral("<STMTTRN>");
+inline const QString statement = QStringLiteral("<OFX>");
 inline const QString datePosted = QStringLiteral("<DTPOSTED>");
 inline const QString refNum = QStringLiteral("<REFNUM>");
 inline const QString checkNum = QStringLiteral("<CHECKNUM>");
@@ -142,24 +185,35 @@ public:
     // ---- Readers ----
 
     // Reads QIF transaction lines (the header lines before the first transaction already
-    // removed) into the transaction list, keeping the transactions dated from `fromDate` to
-    // `toDate`, both included. Every "^" line ends a transaction (in a file without any "^"
-    // line, every empty line does); a transaction without a date in the range is dropped there
-    // with all of its fields, whatever the order of its lines. Answers 0 when every line was
-    // read, or the 1-based position in `lines` of the first "D" line whose date cannot be read:
-    // reading stops there and the records read before it stay in the list.
-    qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate);
+    // removed; `linesBefore` counts them, for the line numbers in messages) into the transaction
+    // list, keeping the transactions dated from `fromDate` to `toDate`, both included. Every "^"
+    // line ends a transaction, also indented (in a file without any "^" line, every empty line
+    // does); a transaction without a date in the range is dropped there with all of its fields,
+    // whatever the order of its lines. A transaction that cannot be written becomes an error
+    // record naming its line: an amount ("T" or "$") that is not a number, a date that is no day
+    // of the calendar, a second date (a missing "^"), or no "^" before the end of the input (cut
+    // off). Answers 0 when every line was read, or the 1-based position in `lines` of the first
+    // "D" line whose date cannot be read at all (unless it is the last line of text, which the
+    // end of the input cut short): reading stops there and the records read before it stay in
+    // the list.
+    qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)
-    // dated from `fromDate` to `toDate` into the transaction list. A transaction without a
-    // readable date, an amount or (under the option "useOFXTRNTYPE") a type becomes an error
-    // record in its place; nothing stops the read.
-    void fromOFX(const QString& text, QDate fromDate, QDate toDate);
+    // dated from `fromDate` to `toDate` into the transaction list, in one pass over its tags.
+    // Tags are read as OFX writes them, names in either case and blanks inside the angle
+    // brackets allowed. A transaction without a readable date, an amount or (under the option
+    // "useOFXTRNTYPE") a type becomes an error record in its place, and so, naming the line,
+    // does one whose amount is not a number or whose date is no day of the calendar, one cut off
+    // by the end of the statement, and a block that holds a date posted or an amount without
+    // being marked as a transaction; nothing stops the read. Answers whether the statement is
+    // whole: false when its closing "</OFX>" is missing after the last transaction, as in a
+    // download cut short (the caller says so; what is whole is read all the same).
+    bool fromOFX(const QString& text, QDate fromDate, QDate toDate);
 
     // Sets `field` of the record to the value after the first `ofxLabel` (the tag with its
-    // angle brackets) in the transaction's text: white space after the tag passed over, up to
-    // the next line end or "<" or the end of the text. Answers whether the tag was found; when
-    // not, the record is unchanged.
+    // angle brackets, found as fromOFX finds tags; any other label as it stands) in the
+    // transaction's text: white space after it passed over, up to the next line end or "<" or
+    // the end of the text. Answers whether the tag was found; when not, the record is unchanged.
     static bool addField(const QString& field, QStringView ofxLabel, QStringView fromOFXTransaction,
                          TransactionRecord& toQIFTransaction);
 
@@ -191,8 +245,11 @@ public:
     // Each transaction's fields give a record: "date" from the format's "Date" field, "number",
     // "description", "memo" and "category" from "Check", "Description", "Memo" and "Category",
     // and the amount from the "Credit", "Debit/Credit" with its indicator, and "Debit" columns,
-    // written with `amountFormat`. A transaction the engine cannot read is shown in the warning
-    // with "Skip Transaction". Answers true when the list was built (possibly empty); false when
+    // written with `amountFormat`. An empty amount column is no amount (0); one that holds text
+    // that is not a number (AmountText::readLeading) leaves its transaction out. So does the last
+    // transaction of a text without a final line end when its fields show it was cut off there.
+    // A transaction left out, and one the engine cannot read, is shown in the warning with
+    // "Skip Transaction". Answers true when the list was built (possibly empty); false when
     // the text holds no transaction (nothing else changes then) or the user stopped at a
     // warning (the list keeps what was read). `mustConfirm` comes from
     // "textConfirmAllTransactions".

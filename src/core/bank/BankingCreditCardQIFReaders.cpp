@@ -9,6 +9,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/AmountText.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
 
@@ -93,39 +94,171 @@ bool readNumber(QStringView text, qsizetype& pos, int width, long* value)
     return true;
 }
 
-// The first occurrence of an OFX tag in the text from `from` on. A tag begins with "<", which
-// is rare in the text: a plain loop looks for it and compares the rest of the tag only there
-// (the library's general search costs several times as much on texts as short as one
-// transaction's). Any other label is searched for as it stands.
-qsizetype indexOfTag(QStringView text, QStringView tag, qsizetype from = 0)
+// ---- OFX tags ----
+
+// A blank inside a tag's angle brackets, as OFX allows ("<STMTTRN >"); a NUL counts as one.
+bool isTagBlank(QChar c)
 {
-    if (tag.isEmpty() || tag.front() != u'<')
-        return text.indexOf(tag, from);
-    const QChar* const chars = text.data();
-    const QStringView rest = tag.sliced(1);
-    for (qsizetype at = std::max<qsizetype>(from, 0), last = text.size() - tag.size(); at <= last; ++at) {
-        if (chars[at] == u'<' && std::equal(rest.begin(), rest.end(), chars + at + 1))
-            return at;
-    }
-    return -1;
+    return isSpace(c) || c == u'\0';
 }
 
-// The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what follows
-// them (the time of day, a time zone) is not read.
-std::optional<QDate> datePosted(QStringView piece)
+bool isNameCharacter(QChar c)
 {
-    const qsizetype tag = indexOfTag(piece, ofxtag::datePosted);
-    if (tag < 0)
-        return std::nullopt;
-    qsizetype pos = tag + ofxtag::datePosted.size();
-    long year = 0;
-    long month = 0;
-    long day = 0;
-    if (!readNumber(piece, pos, 4, &year) || !readNumber(piece, pos, 2, &month) ||
-        !readNumber(piece, pos, 2, &day))
-        return std::nullopt;
-    return gZuDate->dateWithYear(year, month, day);
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' ||
+           u == u'_';
 }
+
+// One tag of an OFX text: "<", blanks, "/" for a closing tag, the name, blanks, ">".
+struct OFXTag {
+    qsizetype start = -1; // the "<"; -1: no tag
+    qsizetype end = 0;    // just after the ">"
+    bool closing = false;
+    QStringView name;
+};
+
+// The next tag at or after `from`. A "<" that begins no tag (a comment, "<?xml", a "<" cut off
+// by the end of the text) is passed over.
+OFXTag nextTag(QStringView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        qsizetype p = at + 1;
+        while (p < size && isTagBlank(text[p]))
+            ++p;
+        const bool closing = p < size && text[p] == u'/';
+        if (closing) {
+            ++p;
+            while (p < size && isTagBlank(text[p]))
+                ++p;
+        }
+        const qsizetype nameStart = p;
+        while (p < size && isNameCharacter(text[p]))
+            ++p;
+        const qsizetype nameEnd = p;
+        while (p < size && isTagBlank(text[p]))
+            ++p;
+        if (nameEnd > nameStart && p < size && text[p] == u'>')
+            return {at, p + 1, closing, text.sliced(nameStart, nameEnd - nameStart)};
+    }
+    return {};
+}
+
+// Tag names compare without regard to case: "<stmttrn>" is the tag "<STMTTRN>". Values keep
+// theirs (a type "debit" is not "DEBIT"). Names are ASCII (isNameCharacter), so folding the
+// letters is all it takes, and far cheaper than the library's comparison without case.
+bool isNamed(QStringView name, QStringView tagName)
+{
+    if (name.size() != tagName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t a = name[i].unicode();
+        char16_t b = tagName[i].unicode();
+        a = a >= u'a' && a <= u'z' ? char16_t(a - 32) : a;
+        b = b >= u'a' && b <= u'z' ? char16_t(b - 32) : b;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The name inside a tag text such as "<NAME>"; empty for a text that is not one.
+QStringView nameInside(QStringView tag)
+{
+    if (tag.size() < 3 || tag.front() != u'<' || tag.back() != u'>')
+        return {};
+    return tag.sliced(1, tag.size() - 2);
+}
+
+// The value after a tag that ends at `from`: white space passed over, up to the next line end
+// or "<" or the end of the text. An empty value is a value.
+QStringView valueAt(QStringView text, qsizetype from)
+{
+    qsizetype start = from;
+    while (start < text.size() && isSpace(text[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != u'<')
+        ++end;
+    return text.sliced(start, end - start);
+}
+
+// Whether a start tag that ends at `from` opens an aggregate: no value follows it.
+bool opensAggregate(QStringView text, qsizetype from)
+{
+    while (from < text.size() && isSpace(text[from]))
+        ++from;
+    return from >= text.size() || text[from] == u'<';
+}
+
+// The names of what a statement transaction holds: its elements and aggregates and theirs. A
+// tag of another name marks text outside any transaction.
+bool isTransactionPart(QStringView name)
+{
+    static const QString parts[] = {
+        u"TRNTYPE"_s,  u"DTPOSTED"_s,     u"DTUSER"_s,        u"DTAVAIL"_s,  u"TRNAMT"_s,
+        u"FITID"_s,    u"CORRECTFITID"_s, u"CORRECTACTION"_s, u"SRVRTID"_s,  u"CHECKNUM"_s,
+        u"REFNUM"_s,   u"SIC"_s,          u"PAYEEID"_s,       u"NAME"_s,     u"EXTDNAME"_s,
+        u"PAYEE"_s,    u"ADDR1"_s,        u"ADDR2"_s,         u"ADDR3"_s,    u"CITY"_s,
+        u"STATE"_s,    u"POSTALCODE"_s,   u"COUNTRY"_s,       u"PHONE"_s,    u"BANKACCTTO"_s,
+        u"CCACCTTO"_s, u"BANKID"_s,       u"BRANCHID"_s,      u"ACCTID"_s,   u"ACCTTYPE"_s,
+        u"ACCTKEY"_s,  u"MEMO"_s,         u"IMAGEDATA"_s,     u"CURRENCY"_s, u"ORIGCURRENCY"_s,
+        u"CURRATE"_s,  u"CURSYM"_s,       u"INV401KSOURCE"_s,
+    };
+    return std::any_of(std::begin(parts), std::end(parts),
+                       [name](const QString& part) { return isNamed(name, part); });
+}
+
+// Line numbers of positions in a text, counted as findLines counts lines ("\r\n", a lone "\r"
+// and a lone "\n" each end one). Asked for positions in increasing order it passes over the text
+// once.
+class LineCounter {
+public:
+    explicit LineCounter(QStringView text) : m_text(text) {}
+
+    qint64 lineOf(qsizetype position)
+    {
+        if (position < m_position) {
+            m_position = 0;
+            m_line = 1;
+        }
+        for (; m_position < position && m_position < m_text.size(); ++m_position) {
+            const QChar c = m_text[m_position];
+            if (c == u'\n' ||
+                (c == u'\r' && (m_position + 1 >= m_text.size() || m_text[m_position + 1] != u'\n')))
+                ++m_line;
+        }
+        return m_line;
+    }
+
+    // Where the line that holds `position` begins.
+    qsizetype lineStart(qsizetype position) const
+    {
+        while (position > 0 && m_text[position - 1] != u'\n' && m_text[position - 1] != u'\r')
+            --position;
+        return position;
+    }
+
+    // Where the line after the one that holds `position` begins, when that is before `limit`;
+    // else `position`.
+    qsizetype nextLineStart(qsizetype position, qsizetype limit) const
+    {
+        for (qsizetype p = position; p < limit; ++p) {
+            if (m_text[p] == u'\n' || m_text[p] == u'\r') {
+                qsizetype next = p + 1;
+                if (m_text[p] == u'\r' && next < limit && m_text[next] == u'\n')
+                    ++next;
+                return next < limit ? next : position;
+            }
+        }
+        return position;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_position = 0;
+    qint64 m_line = 1;
+};
 
 // The output texts of the dates of one read. A statement has few distinct dates: each is
 // written once, and the records of one day share its text.
@@ -160,6 +293,52 @@ TransactionRecord errorRecord(const QString& message, QStringView piece)
     return {{txn::errorMessage, message}, {txn::errorText, piece.toString()}};
 }
 
+// Whether the walk writes an amount text as the number `value`: the normalisation's steps that
+// hold in every run (the characters of "ZuRemoveFromAmounts" removed, a parenthesis or a trailing
+// minus made a leading minus) leave a plain number, grouping commas aside, of that value.
+bool writtenAsItsValue(QStringView text, const Decimal& value)
+{
+    // Most amounts are digits with a point, grouping commas and a sign in front, which the
+    // normalisation leaves as they are.
+    const qsizetype signs = !text.isEmpty() && (text.front() == u'-' || text.front() == u'+') ? 1 : 0;
+    if (std::all_of(text.begin() + signs, text.end(),
+                    [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; }))
+        return true;
+    const RemovedCharacters& removed = charactersRemovedFromAmounts();
+    QVarLengthArray<QChar, 64> kept;
+    for (const QChar c : text) {
+        if (!removed.contains(c))
+            kept.append(c);
+    }
+    if (!kept.isEmpty() && kept.front() == u'(')
+        kept.front() = u'-';
+    const auto minus = std::find(kept.begin(), kept.end(), QChar(u'-'));
+    if (minus != kept.end() && minus != kept.begin()) {
+        kept.erase(minus);
+        kept.insert(kept.begin(), QChar(u'-'));
+    }
+    // Commas between digits group thousands; a number is left once they are gone.
+    QVarLengthArray<QChar, 64> plain;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const bool grouping =
+            kept[i] == u',' && i > 0 && kept[i - 1].isDigit() && i + 1 < kept.size() && kept[i + 1].isDigit();
+        if (!grouping)
+            plain.append(kept[i]);
+    }
+    const std::optional<Decimal> written = Decimal::parse(QStringView(plain.constData(), plain.size()));
+    return written && *written == value;
+}
+
+// The text a reader keeps as an amount: as written, where the walk will write it as its value;
+// otherwise (a currency code, a fraction, other spaces or marks around the number) the value
+// as a plain number. `checked` is the text as its reading saw it (decimal commas made points).
+QString storedAmount(const QString& written, QStringView checked, const AmountText& reading)
+{
+    if (!reading.isAmount() || writtenAsItsValue(checked, reading.value))
+        return written;
+    return reading.value.toString();
+}
+
 // Where the OFX reader takes a transaction's number from.
 enum class NumberSource { none, refNum, refNumOrCheckNum };
 
@@ -180,72 +359,138 @@ void BankingCreditCardQIF::endRead()
     maxTransactionIndex = qif.size();
 }
 
-qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate)
+qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate,
+                                          qint64 linesBefore)
 {
     beginRead();
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
-    const qsizetype ends = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+    const qsizetype carets = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
         return line.size() == 1 && line.front() == u'^';
     });
-    const bool emptyLinesEndTransactions = ends == 0;
-    qif.reserve(ends);
+    const bool emptyLinesEndTransactions = carets == 0;
+    qif.reserve(carets);
+
+    // Without "^" lines, the empty line after the text's last line end ends a transaction only
+    // in a text that blank lines evidently separate: a file of "^" lines cut short before its
+    // first "^" has none left, and its cut transaction must not pass for a whole one.
+    bool blankSeparated = false;
+    for (qsizetype i = 1; i + 1 < lines.size() && emptyLinesEndTransactions && !blankSeparated; ++i)
+        blankSeparated = lines.at(i).isEmpty() && !lines.at(i - 1).isEmpty();
+    const qsizetype lastLine = lines.size() - 1;
+
+    // A line that ends a transaction: one that begins with "^", a "^" indented by blanks (the
+    // reader would otherwise pass over it as an indented line and merge two transactions), and
+    // without "^" lines an empty one.
+    auto endsTransaction = [&](QStringView line, qsizetype index) {
+        if (line.isEmpty())
+            return emptyLinesEndTransactions && (index < lastLine || blankSeparated);
+        if (line.front() == u'^')
+            return true;
+        return (line.front() == u' ' || line.front() == u'\t') && line.trimmed() == u"^";
+    };
+    // A "D" line that the end of the input cuts short is the last line with text.
+    qsizetype lastText = lastLine;
+    while (lastText >= 0 && lines.at(lastText).isEmpty())
+        --lastText;
 
     DateTexts dateTexts;
     QVarLengthArray<char, 64> dateBytes;
+
+    // The transaction being read.
     TransactionRecord record;
+    qsizetype first = -1;          // its first line; -1 before any
+    qsizetype last = -1;           // its last line
+    int dateLines = 0;             // its "D" lines
+    int datesOutside = 0;          // of them, the days outside the range
+    bool dated = false;            // its date lies in the range
+    bool amountLine = false;       // it has a "T" line
+    std::optional<QString> defect; // why it cannot be written, naming the line
     QString splitCategory;
     std::optional<QString> splitMemo;
-    bool outOfRange = false;
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
-        if (line.isEmpty()) {
-            if (!emptyLinesEndTransactions)
-                continue;
-            line = u"^";
-        }
-        const QChar first = line.front();
-        if (first == u' ')
-            continue;
-        const QStringView rest = line.mid(1);
-
-        if (first == u'D') {
-            macRomanInto(rest, dateBytes);
-            qint64 month = 0;
-            qint64 day = 0;
-            qint64 year = 0;
-            if (!parseQIFDate(dateBytes.constData(), &month, &day, &year, european)) {
-                endRead();
-                return i + 1;
-            }
-            const QDate date = gZuDate->dateWithYear(year, month, day);
-            outOfRange = !inRange(date, fromDate, toDate);
-            if (!outOfRange)
-                record.insert(txn::date, dateTexts.textOf(date));
-            continue;
-        }
-
-        if (first == u'^') {
-            // Every "^" ends the transaction being built. Only a dated one in the range is
-            // kept; the fields of any other (out of range, or without a "D" line) go with it, so
-            // that they can never end up in the next transaction.
-            if (!outOfRange && record.contains(txn::date)) {
+    auto named = [linesBefore](const QString& message, qsizetype index) {
+        return QString(message).replace(u"%ld"_s, QString::number(linesBefore + index + 1));
+    };
+    auto noteDefect = [&](const QString& message, qsizetype index) {
+        if (!defect)
+            defect = named(message, index);
+    };
+    auto appendError = [&](const QString& message) {
+        qif.append(errorRecord(message, lines.mid(first, last - first + 1).join(u'\n')));
+    };
+    // Ends the transaction being read. A transaction without a "D" line is not one (an account
+    // or list entry); one whose dates are all days outside the range is left out unseen, also
+    // when it is defective or cut off; any other defective one is named.
+    auto finish = [&](bool cutOff) {
+        if (first >= 0) {
+            const bool outside = dateLines > 0 && datesOutside == dateLines;
+            if (cutOff) {
+                if ((dateLines > 0 || amountLine) && !outside)
+                    appendError(named(qiferror::cutOff, first));
+            } else if (dateLines > 0 && defect) {
+                if (!outside)
+                    appendError(*defect);
+            } else if (dated) {
                 if (splits) {
                     record.insert(txn::splits, *splits);
                     record.remove(txn::category);
                 }
                 qif.append(record);
             }
-            record = TransactionRecord();
-            splits.reset();
-            outOfRange = false;
+        }
+        record = TransactionRecord();
+        splits.reset();
+        first = last = -1;
+        dateLines = datesOutside = 0;
+        dated = amountLine = false;
+        defect.reset();
+    };
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines.at(i);
+        if (endsTransaction(line, i)) {
+            finish(false);
             continue;
         }
-        if (outOfRange)
+        if (line.isEmpty() || line.front() == u' ')
             continue;
+        const QChar letter = line.front();
+        if (letter != u'!') { // a header line is not part of the transaction after it
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        const QStringView rest = line.mid(1);
 
-        switch (first.unicode()) {
+        switch (letter.unicode()) {
+        case u'D': {
+            macRomanInto(rest, dateBytes);
+            qint64 month = 0;
+            qint64 day = 0;
+            qint64 year = 0;
+            const bool read = parseQIFDate(dateBytes.constData(), &month, &day, &year, european);
+            if (!read && i < lastText) {
+                endRead();
+                return i + 1;
+            }
+            // A second date in one transaction: the "^" between two transactions is missing,
+            // and their fields are mixed beyond telling apart.
+            if (dateLines++ > 0)
+                noteDefect(qiferror::secondDate, i);
+            if (!read)
+                break; // cut short by the end of the input: its transaction is named there
+            const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+            if (!date) {
+                noteDefect(qiferror::impossibleDate, i);
+            } else if (!inRange(*date, fromDate, toDate)) {
+                ++datesOutside;
+            } else if (!record.contains(txn::date)) {
+                dated = true;
+                record.insert(txn::date, dateTexts.textOf(*date));
+            }
+            break;
+        }
         case u'N':
             record.insert(txn::number, rest.toString());
             break;
@@ -261,9 +506,15 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
         case u'P':
             record.insert(txn::description, rest.toString());
             break;
-        case u'T':
-            record.insert(txn::amount, convertEuropeanAmount(rest.toString()));
+        case u'T': {
+            amountLine = true;
+            const QString amount = convertEuropeanAmount(rest.toString());
+            const AmountText reading = AmountText::read(amount);
+            if (!reading.isAmount())
+                noteDefect(qiferror::amountNotANumber, i);
+            record.insert(txn::amount, storedAmount(amount, amount, reading));
             break;
+        }
         case u'S':
             splitCategory = rest.toString();
             splitMemo.reset();
@@ -275,16 +526,24 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             break;
         case u'$':
             if (splits) {
-                splits->append(SplitEntry{{split::category, splitCategory},
-                                          {split::memo, splitMemo.value_or(QString())},
-                                          {split::amount, rest.toString()}});
+                // A split without an amount is one: the walk gives the first such the
+                // transaction's amount.
+                const QString amount = rest.toString();
+                const AmountText reading = AmountText::read(amount);
+                if (reading.reading == AmountText::Reading::notAnAmount)
+                    noteDefect(qiferror::amountNotANumber, i);
+                splits->append(SplitEntry{
+                    {split::category, splitCategory},
+                    {split::memo, splitMemo.value_or(QString())},
+                    {split::amount, storedAmount(amount, convertEuropeanAmount(amount), reading)}});
             }
             break;
         default:
             break; // "!" headers and the letters this reader does not use (U, A, ...)
         }
     }
-    // A transaction without its closing "^" is dropped.
+    // A transaction without its closing "^" was cut off by the end of the input.
+    finish(true);
     endRead();
     return 0;
 }
@@ -292,90 +551,292 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
 bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
                                     QStringView fromOFXTransaction, TransactionRecord& toQIFTransaction)
 {
-    const qsizetype found = indexOfTag(fromOFXTransaction, ofxLabel);
-    if (found < 0)
-        return false;
-    qsizetype start = found + ofxLabel.size();
-    while (start < fromOFXTransaction.size() && isSpace(fromOFXTransaction[start]))
-        ++start;
-    qsizetype end = start;
-    while (end < fromOFXTransaction.size()) {
-        const QChar c = fromOFXTransaction[end];
-        if (c == u'\n' || c == u'\r' || c == u'<')
-            break;
-        ++end;
+    qsizetype valueFrom = -1;
+    if (const QStringView name = nameInside(ofxLabel); !name.isEmpty()) {
+        for (OFXTag tag = nextTag(fromOFXTransaction, 0); tag.start >= 0;
+             tag = nextTag(fromOFXTransaction, tag.end)) {
+            if (!tag.closing && isNamed(tag.name, name)) {
+                valueFrom = tag.end;
+                break;
+            }
+        }
+    } else if (const qsizetype found = fromOFXTransaction.indexOf(ofxLabel); found >= 0) {
+        valueFrom = found + ofxLabel.size(); // any other label as it stands
     }
-    toQIFTransaction.insert(field, fromOFXTransaction.mid(start, end - start).toString());
+    if (valueFrom < 0)
+        return false;
+    toQIFTransaction.insert(field, valueAt(fromOFXTransaction, valueFrom).toString());
     return true;
 }
 
-void BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate toDate)
+namespace {
+
+// The elements of a statement transaction that the reader takes.
+enum Element {
+    datePostedElement,
+    refNumElement,
+    checkNumElement,
+    memoElement,
+    nameElement,
+    amountElement,
+    typeElement,
+    elementCount
+};
+
+std::optional<Element> elementNamed(QStringView name)
+{
+    static const std::pair<QStringView, Element> elements[] = {
+        {nameInside(ofxtag::datePosted), datePostedElement},
+        {nameInside(ofxtag::refNum), refNumElement},
+        {nameInside(ofxtag::checkNum), checkNumElement},
+        {nameInside(ofxtag::memo), memoElement},
+        {nameInside(ofxtag::name), nameElement},
+        {nameInside(ofxtag::amount), amountElement},
+        {nameInside(ofxtag::type), typeElement},
+    };
+    for (const auto& [elementName, element] : elements) {
+        if (isNamed(name, elementName))
+            return element;
+    }
+    return std::nullopt;
+}
+
+// An aggregate's start tag: where it begins and its name.
+struct Opened {
+    qsizetype start = -1;
+    QStringView name;
+};
+
+} // namespace
+
+bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate toDate)
 {
     beginRead();
     const bool useType = Preferences::isOn(options::useOFXTRNTYPE);
     NumberSource numberSource = NumberSource::none;
-    if (text.contains(ofxtag::creditCardMessages))
+    if (text.contains(ofxtag::creditCardMessages, Qt::CaseInsensitive))
         numberSource = NumberSource::refNum;
-    else if (text.contains(ofxtag::bankMessages))
+    else if (text.contains(ofxtag::bankMessages, Qt::CaseInsensitive))
         numberSource = NumberSource::refNumOrCheckNum;
 
-    DateTexts dateTexts;
     const QStringView all(text);
-    qsizetype tag = indexOfTag(all, ofxtag::transaction);
-    while (tag >= 0) {
-        const qsizetype start = tag + ofxtag::transaction.size();
-        tag = indexOfTag(all, ofxtag::transaction, start);
-        const QStringView piece = all.mid(start, (tag < 0 ? all.size() : tag) - start);
+    const QStringView transactionName = nameInside(ofxtag::transaction);
+    const QStringView ofxName = nameInside(ofxtag::statement);
+    DateTexts dateTexts;
+    LineCounter lines(all);
+    auto named = [&lines](const QString& message, qsizetype position) {
+        return QString(message).replace(u"%ld"_s, QString::number(lines.lineOf(position)));
+    };
 
-        const std::optional<QDate> date = datePosted(piece);
+    // The piece being read: a transaction from its "<STMTTRN>" to the next, or (before the
+    // first) the statement's head.
+    struct Piece {
+        bool transaction = false;
+        qsizetype tagStart = 0; // the "<" of its tag
+        qsizetype start = 0;    // just after its tag
+        qsizetype ownEnd = -1;  // where its own text ends: its closing tag, or a block that is another's
+        bool closed = false;    // its closing tag was read
+        qsizetype textEnd = -1; // where the text an error record shows ends: the first block that is not its
+        qsizetype values[elementCount];
+        qsizetype tags[elementCount];
+    } piece;
+    auto beginPiece = [&piece](bool transaction, qsizetype tagStart, qsizetype start) {
+        piece = Piece();
+        piece.transaction = transaction;
+        piece.tagStart = tagStart;
+        piece.start = start;
+        std::fill(std::begin(piece.values), std::end(piece.values), -1);
+        std::fill(std::begin(piece.tags), std::end(piece.tags), -1);
+    };
+    beginPiece(false, 0, 0);
+
+    // Outside a transaction's own text, a block that holds a date posted (which only a statement
+    // transaction has: a transfer or a payment has an amount, but no date posted) looks like a
+    // transaction the statement does not mark as one (its "<STMTTRN>" misspelt or damaged).
+    // It begins at the aggregate opened last, or at the line after the last text that belongs to
+    // no transaction, and ends with its aggregate.
+    Opened lastOpened;
+    qsizetype lastForeign = 0;    // just after the last tag that belongs to no transaction
+    Opened stray;                 // the block being collected; start -1: none
+    RecordList strays;            // its error records, put after the transaction before them
+    bool statementClosed = false; // "</OFX>" came after the last transaction's start
+
+    auto closeStray = [&](qsizetype end) {
+        if (stray.start < 0)
+            return;
+        if (piece.textEnd < 0)
+            piece.textEnd = stray.start;
+        strays.append(
+            errorRecord(named(ofxerror::notMarked, stray.start), all.sliced(stray.start, end - stray.start)));
+        stray = Opened();
+        lastOpened = Opened();
+        lastForeign = end;
+    };
+    auto openStray = [&](qsizetype tagStart) {
+        const qsizetype afterForeign = lines.nextLineStart(lastForeign, tagStart);
+        stray = lastOpened.start >= afterForeign ? lastOpened : Opened{afterForeign, {}};
+    };
+
+    auto readTransaction = [&](qsizetype end) {
+        const QStringView pieceText =
+            all.sliced(piece.start, (piece.textEnd >= 0 ? piece.textEnd : end) - piece.start);
+        auto value = [&](Element element) { return valueAt(all, piece.values[element]); };
+        auto has = [&](Element element) { return piece.values[element] >= 0; };
+        auto setFrom = [&](const QString& key, Element element, TransactionRecord& record) {
+            if (has(element))
+                record.insert(key, value(element).toString());
+            return has(element);
+        };
+
+        // The statement ends inside the transaction: it is cut off.
+        if (end == all.size() && !piece.closed && piece.ownEnd < 0 && !statementClosed) {
+            qif.append(errorRecord(named(ofxerror::cutOff, piece.tagStart), pieceText));
+            return;
+        }
+        // The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what
+        // follows them (the time of day, a time zone) is not read.
+        long year = 0;
+        long month = 0;
+        long day = 0;
+        qsizetype at = piece.values[datePostedElement];
+        if (at < 0 || !readNumber(all, at, 4, &year) || !readNumber(all, at, 2, &month) ||
+            !readNumber(all, at, 2, &day)) {
+            qif.append(errorRecord(ofxerror::noDate, pieceText));
+            return;
+        }
+        const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
         if (!date) {
-            qif.append(errorRecord(ofxerror::noDate, piece));
-            continue;
+            qif.append(errorRecord(named(ofxerror::impossibleDate, piece.tagStart), pieceText));
+            return;
         }
         if (!inRange(*date, fromDate, toDate))
-            continue;
+            return;
 
         TransactionRecord record{{txn::date, dateTexts.textOf(*date)}};
         if (numberSource == NumberSource::refNum) {
-            addField(txn::number, ofxtag::refNum, piece, record);
+            setFrom(txn::number, refNumElement, record);
         } else if (numberSource == NumberSource::refNumOrCheckNum) {
-            if (!addField(txn::number, ofxtag::refNum, piece, record))
-                addField(txn::number, ofxtag::checkNum, piece, record);
+            if (!setFrom(txn::number, refNumElement, record))
+                setFrom(txn::number, checkNumElement, record);
         }
-        addField(txn::memo, ofxtag::memo, piece, record);
-        if (!addField(txn::description, ofxtag::name, piece, record))
+        setFrom(txn::memo, memoElement, record);
+        if (!setFrom(txn::description, nameElement, record))
             record.insert(txn::description, QString());
-        if (addField(txn::amount, ofxtag::amount, piece, record)) {
-            // Statement amounts have no grouping separator: a lone comma is the decimal
-            // separator that some banks write, and is made a point like every other amount's.
-            QString amount = record.value(txn::amount).toString();
-            if (amount.count(u',') == 1 && !amount.contains(u'.')) {
-                amount.replace(u',', u'.');
-                record.insert(txn::amount, amount);
-            }
-        } else {
-            record = errorRecord(ofxerror::noAmount, piece);
-        }
+
+        AmountText reading;
+        QString amount = has(amountElement) ? value(amountElement).toString() : QString();
+        // Statement amounts have no grouping separator: a lone comma is the decimal separator
+        // that some banks write, and is made a point like every other amount's.
+        if (amount.count(u',') == 1 && !amount.contains(u'.'))
+            amount.replace(u',', u'.');
+        reading = AmountText::read(amount);
+        if (reading.isAmount())
+            record.insert(txn::amount, storedAmount(amount, amount, reading));
+        else if (reading.isEmpty())
+            record = errorRecord(ofxerror::noAmount, pieceText);
+        else
+            record = errorRecord(named(ofxerror::amountNotANumber, piece.tagStart), pieceText);
 
         if (useType) {
-            if (addField(txn::trntype, ofxtag::type, piece, record)) {
+            if (setFrom(txn::trntype, typeElement, record)) {
                 if (record.value(txn::trntype).toString() == ofxtag::debit && record.contains(txn::amount)) {
                     // A debit is written negative whichever sign the statement gave it: an
-                    // amount that is already negative keeps its one minus, a "+" becomes one.
-                    QString amount = record.value(txn::amount).toString();
-                    if (amount.startsWith(u'+'))
-                        amount[0] = u'-';
-                    else if (!amount.startsWith(u'-'))
-                        amount.prepend(u'-');
-                    record.insert(txn::amount, amount);
+                    // amount that is already negative keeps its sign, a "+" becomes a minus.
+                    QString signedAmount = record.value(txn::amount).toString();
+                    if (!reading.negative) {
+                        if (signedAmount.startsWith(u'+'))
+                            signedAmount[0] = u'-';
+                        else
+                            signedAmount.prepend(u'-');
+                    }
+                    record.insert(txn::amount, signedAmount);
                 }
             } else {
-                record = errorRecord(ofxerror::noType, piece);
+                record = errorRecord(ofxerror::noType, pieceText);
             }
         }
         qif.append(record);
+    };
+    auto finishPiece = [&](qsizetype end) {
+        closeStray(end);
+        if (piece.transaction)
+            readTransaction(end);
+        qif.append(strays);
+        strays.clear();
+    };
+
+    for (OFXTag tag = nextTag(all, 0); tag.start >= 0; tag = nextTag(all, tag.end)) {
+        const bool isTransaction = isNamed(tag.name, transactionName);
+        if (isTransaction && !tag.closing) {
+            finishPiece(tag.start);
+            beginPiece(true, tag.start, tag.end);
+            statementClosed = false;
+            lastOpened = Opened();
+            continue;
+        }
+        if (tag.closing && isNamed(tag.name, ofxName))
+            statementClosed = true;
+        const std::optional<Element> element = tag.closing ? std::nullopt : elementNamed(tag.name);
+        const bool transactionTag = element == datePostedElement || element == amountElement;
+
+        if (piece.transaction && piece.ownEnd < 0) {
+            // The transaction's own text.
+            if (isTransaction) {
+                piece.ownEnd = tag.start;
+                piece.closed = true;
+                lastOpened = Opened();
+                lastForeign = tag.end;
+            } else if (element && piece.values[*element] < 0) {
+                piece.values[*element] = tag.end;
+                piece.tags[*element] = tag.start;
+            } else if (transactionTag) {
+                // A second date or amount before the transaction's end: another transaction's,
+                // which has no "<STMTTRN>" of its own.
+                const qsizetype first = piece.tags[*element];
+                stray = lastOpened.start > first
+                            ? lastOpened
+                            : Opened{std::max(lines.lineStart(tag.start), first + 1), {}};
+                piece.ownEnd = stray.start;
+            } else if (!tag.closing && !element && opensAggregate(all, tag.end)) {
+                lastOpened = {tag.start, tag.name};
+            }
+            continue;
+        }
+
+        // Outside any transaction's own text.
+        if (stray.start >= 0) {
+            if (tag.closing && (isTransaction || (!stray.name.isEmpty() && isNamed(tag.name, stray.name))))
+                closeStray(tag.end);
+            else if (tag.closing && !isTransactionPart(tag.name))
+                closeStray(tag.start);
+            else if (!tag.closing && !stray.name.isEmpty() && isNamed(tag.name, stray.name) &&
+                     opensAggregate(all, tag.end))
+                closeStray(tag.start);
+            else
+                continue;
+            // The tag that ended the block may begin the next one.
+            if (!tag.closing && opensAggregate(all, tag.end))
+                lastOpened = {tag.start, tag.name};
+            continue;
+        }
+        if (element == datePostedElement) {
+            openStray(tag.start);
+            continue;
+        }
+        if (tag.closing) {
+            if (lastOpened.start >= 0 && isNamed(tag.name, lastOpened.name))
+                lastOpened = Opened();
+            if (!isTransactionPart(tag.name))
+                lastForeign = tag.end;
+        } else if (opensAggregate(all, tag.end)) {
+            lastOpened = {tag.start, tag.name};
+        } else if (!isTransactionPart(tag.name)) {
+            lastForeign = tag.end;
+        }
     }
+    finishPiece(all.size());
     endRead();
+    return statementClosed;
 }
 
 std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& record) const

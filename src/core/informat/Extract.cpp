@@ -112,6 +112,7 @@ void Extract::splitTextIntoLines(const char* cString, const InputFormatRecord& f
     const QByteArray copy(cString ? cString : "");
     const char* const text = copy.constData();
     const char* const end = text + copy.size();
+    m_endsWithLineEnd = copy.isEmpty() || isLineEnd(copy.back());
     auto add = [this](const char* from, const char* to) {
         m_transactionsAsLines.append(QByteArray(from, to - from));
     };
@@ -250,14 +251,17 @@ std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormat
         bool read = parseDate(m_dateField.c_str(), format, &month, &day, &year);
         if (!read && ofx)
             read = readEightDigitDate(m_dateField, &month, &day, &year);
-        // A date beyond what the calendar can hold cannot be read either.
-        const QDate date = read ? gZuDate->dateWithYear(year, month, day) : QDate();
-        if (!date.isValid())
+        if (!read)
             return errorRow(errorrow::noDate, i);
-        if ((fromDate.isValid() && date < fromDate) || (toDate.isValid() && date > toDate))
+        // A month or day outside the calendar names no day: it is not rolled over into another.
+        // A year beyond the calendar's is a number that is not a date at all.
+        const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+        if (!date)
+            return errorRow(year < 1 || year > 9999 ? errorrow::noDate : errorrow::impossibleDate, i);
+        if ((fromDate.isValid() && *date < fromDate) || (toDate.isValid() && *date > toDate))
             continue;
 
-        m_transactionAsFields[dateIndex] = gOutputDateLongFormat.format(date);
+        m_transactionAsFields[dateIndex] = gOutputDateLongFormat.format(*date);
         m_transactionIndex = i;
         return m_transactionAsFields;
     }

@@ -28,6 +28,11 @@ inline const QString cannotInterpret =
                    "format, paying very close attention to the instructions.");
 inline const QString noDate = QStringLiteral(
     "The following transaction does not contain a date that can be interpreted; it cannot be processed: ");
+// A date that reads as numbers but names no day: a month above 12 or a day past the end of
+// its month, as a date written day first gives when it is read month first.
+inline const QString impossibleDate =
+    QStringLiteral("The following transaction has a date that does not exist (a month above 12, or a day "
+                   "after the end of its month); it cannot be processed: ");
 
 // Whether a transaction's fields are an error row.
 inline bool isErrorRow(const QStringList& fields)
@@ -109,6 +114,14 @@ public:
     const QList<QByteArray>& transactionsAsLines() const { return m_transactionsAsLines; }
     // The position of the transaction last returned (an error row included); -1 before the first.
     qsizetype transactionIndex() const { return m_transactionIndex; }
+    // Whether the transaction last returned may have been cut off by the end of the text: it is
+    // the text's last and the text does not end with a line end. Whether it was is for the
+    // reader to judge from its fields.
+    bool lastReturnedMayBeCut() const
+    {
+        return !m_endsWithLineEnd && m_transactionIndex >= 0 &&
+               m_transactionIndex == m_transactionsAsLines.size() - 1;
+    }
     // The fields last returned.
     const QStringList& transactionAsFields() const { return m_transactionAsFields; }
     // The byte length of the date findDate found last.
@@ -139,6 +152,7 @@ private:
     qsizetype m_transactionIndex = -1;
     QStringList m_transactionAsFields;
     long m_dateLength = 0;
+    bool m_endsWithLineEnd = true; // the text split last ends with a line end
     QList<QVariantMap> m_transactionsAsFields;
     QByteArray m_inputCsave;
     InputFormatRecord m_format;

@@ -145,6 +145,7 @@ PreferencesState PreferencesDialog::display()
         (state.*menu.control).value = precisionItem(menu);
 
     state.checkForUpdates.value = gPrefs->boolForKey(settings::automaticUpdateChecks);
+    state.checkForUpdatesShown = settings::updateChecksAvailable;
 
     for (const ClearedStatusMenu& menu : clearedStatusTable()) {
         (state.*menu.control).value = itemOf(menu.clearedOption, State::MarkCleared, menu.notClearedOption,
@@ -217,7 +218,8 @@ void PreferencesDialog::ok(const PreferencesState& state)
         call(enableMenuItems);
         return;
     }
-    gPrefs->setBool(state.checkForUpdates.value, settings::automaticUpdateChecks);
+    if (settings::updateChecksAvailable)
+        gPrefs->setBool(state.checkForUpdates.value, settings::automaticUpdateChecks);
 
     for (const PrecisionMenu& menu : precisionTable())
         gPrefs->setInteger(precisionOfItem((state.*menu.control).value), menu.key);

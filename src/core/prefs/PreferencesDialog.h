@@ -79,7 +79,10 @@ struct PreferencesState {
     MenuControl pricesPrecision;
     TextFieldControl descriptionOutput;
     TextFieldControl memoOutput;
+    // The stored setting of automatic update checks, and whether its box is shown at all: only
+    // where updates are checked (settings::updateChecksAvailable).
     CheckBoxControl checkForUpdates;
+    bool checkForUpdatesShown = false;
 };
 
 // A check box that shows one option: ticked when the option is in the option list.
@@ -145,7 +148,8 @@ public:
     // only with tag 0 and is switched off with any other.
     static void categoriesRadioChanged(PreferencesState& state, int tag);
 
-    // Confirms the dialogue with what the controls show: writes the update setting, the
+    // Confirms the dialogue with what the controls show: writes the update setting (where updates
+    // are checked; elsewhere a stored one stays as it is), the
     // precisions, a new option list built from the controls alone (with "converted2.2"; options
     // that no control shows are dropped), the two output templates and the output date order,
     // tells the investment converter its decimal separator, writes the store file and enables the

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -88,7 +89,8 @@ bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QStr
     // The copy is read as the store's own when the store is created. A copy that fails leaves
     // a plain first start, and the notice does not claim the old settings.
     const QString legacyPath = ZuPrefs::pathForIdentifier(legacyApplicationID);
-    const bool copied = QFile::exists(legacyPath) && QFile::copy(legacyPath, storePath);
+    const bool copied = QFile::exists(legacyPath) && QDir().mkpath(QFileInfo(storePath).absolutePath()) &&
+                        QFile::copy(legacyPath, storePath);
     alert.title(firstRunTitle, copied ? firstRunText + firstRunLegacyText : firstRunText);
     return true;
 }
@@ -161,7 +163,7 @@ void defaultsAndConversions(Prompts& prompts)
         gPrefs->setObject(control, controlSettings);
     }
 
-    if (missing(checkForUpdates)) {
+    if (updateChecksAvailable && missing(checkForUpdates)) {
         const int answer = prompts.alert(updatesMessage, updatesText, {yesButton, noButton});
         gPrefs->setBool(answer == 0, checkForUpdates);
     }

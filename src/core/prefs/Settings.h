@@ -12,8 +12,9 @@ class StatusAlert;
 // The single settings of the store (each under its own key, beside the option list of
 // Options.h), their defaults, and what start-up does to them: the first-run notice with the
 // copy of the legacy application's store, the upkeep of the option list with the primary-usage
-// question, and the defaults and conversions with the update question. Startup.cpp calls the
-// steps in their order; the preferences dialogue edits the settings afterwards.
+// question, and the defaults and conversions with the update question (where updates are
+// checked). Startup.cpp calls the steps in their order; the preferences dialogue edits the
+// settings afterwards.
 namespace tallyfox::settings {
 
 // Keys of the single settings.
@@ -82,7 +83,13 @@ inline const QString primaryUsageText = QStringLiteral(
 inline const QString justConvertButton = QStringLiteral("Just Convert");
 inline const QString addCategoriesButton = QStringLiteral("Add Categories");
 
-// The update question.
+// Whether the program has a mechanism that checks for updates. None is built in on any platform
+// it runs on, so the first start does not ask the update question and the preferences window
+// shows no update check box: a question about a feature that does nothing would mislead. The
+// two settings stay readable, and a store that carries them keeps them as they are.
+inline constexpr bool updateChecksAvailable = false;
+
+// The update question, asked only where updates are checked.
 inline const QString updatesMessage = QStringLiteral("Checking For Updates");
 inline const QString updatesText = QStringLiteral(
     "Would you like to automatically check for program updates?  You can change this preference in the "
@@ -109,7 +116,8 @@ void optionListUpkeep(Prompts& prompts);
 void accountsInCategoriesUpkeep(const std::function<void()>& updateAccounts);
 
 // After the output date formatters exist: the defaults of the single settings, the conversion of
-// the remembered run settings of older versions and the update question, in that order.
+// the remembered run settings of older versions and, where updates are checked
+// (updateChecksAvailable), the update question, in that order.
 void defaultsAndConversions(Prompts& prompts);
 
 } // namespace tallyfox::settings

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMultiHash>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -216,7 +217,85 @@ void appendValue(QString& out, const QVariant& value, int indent)
 
 QString ZuPrefs::pathForIdentifier(const QString& applicationID)
 {
+    const QString platform = platformPathForIdentifier(applicationID);
+    const QString former = formerPathForIdentifier(applicationID);
+    if (!former.isEmpty() && !QFileInfo::exists(platform) && QFileInfo::exists(former))
+        return former;
+    return platform;
+}
+
+QString ZuPrefs::platformPathForIdentifier(const QString& applicationID)
+{
+#ifdef Q_OS_MACOS
     return QDir::homePath() + u"/Library/Preferences/" + applicationID + u".prefs";
+#else
+    // The base directory specification: an unset, empty or relative XDG_CONFIG_HOME is ignored.
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + u"/.config";
+    return configHome + u"/tallyfox/" + applicationID + u".prefs";
+#endif
+}
+
+QString ZuPrefs::formerPathForIdentifier(const QString& applicationID)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(applicationID);
+    return QString();
+#else
+    return QDir::homePath() + u"/Library/Preferences/" + applicationID + u".prefs";
+#endif
+}
+
+ZuPrefs::StoreMove ZuPrefs::moveFromFormerPlace(const QString& applicationID)
+{
+    StoreMove move;
+    move.from = formerPathForIdentifier(applicationID);
+    move.to = platformPathForIdentifier(applicationID);
+    const QFileInfo former(move.from);
+    if (move.from.isEmpty() || !former.isFile() || QFileInfo::exists(move.to) ||
+        QFileInfo(move.to).isSymLink())
+        return move;
+
+    const auto failed = [&move](const QString& reason) {
+        move.outcome = StoreMove::Failed;
+        move.reason = reason;
+        return move;
+    };
+    QFile source(move.from);
+    if (!source.open(QIODevice::ReadOnly))
+        return failed(source.errorString());
+    const QString folder = QFileInfo(move.to).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("the folder \"%1\" could not be made").arg(folder));
+    // Copied in pieces: the old file is read as bytes, whatever it holds, and never whole.
+    QSaveFile target(move.to);
+    if (!target.open(QIODevice::WriteOnly))
+        return failed(target.errorString());
+    target.setPermissions(source.permissions());
+    QByteArray piece;
+    while (!(piece = source.read(1 << 20)).isEmpty()) {
+        if (target.write(piece) != piece.size())
+            return failed(target.errorString());
+    }
+    if (source.error() != QFileDevice::NoError)
+        return failed(source.errorString());
+    if (!target.commit())
+        return failed(target.errorString());
+    source.close();
+
+    // The new file is whole: the old one goes, so that it can never come back as the store.
+    if (!source.remove()) {
+        move.outcome = StoreMove::MovedOldFileKept;
+        move.reason = source.errorString();
+        return move;
+    }
+    move.outcome = StoreMove::Moved;
+    // The folders made for it ("Library/Preferences" in the home folder) go too when empty.
+    QDir home(QDir::homePath());
+    if (home.rmdir(QStringLiteral("Library/Preferences")))
+        home.rmdir(QStringLiteral("Library"));
+    return move;
 }
 
 ZuPrefs::ZuPrefs(const QString& applicationID, const QString& newApplicationID)

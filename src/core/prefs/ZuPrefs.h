@@ -21,7 +21,7 @@ inline const QString reconstructedAfterCorruption = QStringLiteral("reconstructe
 } // namespace storekey
 
 // The one persistent store of the application: a string-keyed dictionary of property-list
-// values kept whole in memory and written whole to "~/Library/Preferences/<identifier>.prefs"
+// values kept whole in memory and written whole to "<identifier>.prefs" (pathForIdentifier)
 // as a keyed archive (KeyedArchive.h). Every list store, every remembered run setting and every
 // option reads from and writes to the one instance `gPrefs`; the stores follow one pattern: read a
 // list with objectForKey, change a copy, setObject, synchronize. Main thread only.
@@ -143,8 +143,35 @@ public:
     // The dictionary itself (implicitly shared, no copy).
     const QVariantMap& prefs() const { return m_prefs; }
 
-    // The file pattern, with the identifier for the placeholder and the home folder expanded.
+    // The store file of `applicationID`: "<identifier>.prefs" where the platform keeps settings
+    // (platformPathForIdentifier), or at its former place while only that file exists (not moved
+    // yet, or it could not be moved), so that a store is never taken for missing.
     static QString pathForIdentifier(const QString& applicationID);
+    // Where the platform keeps settings: "$XDG_CONFIG_HOME/tallyfox/" (else "~/.config/tallyfox/")
+    // on Linux and other Unix systems, "~/Library/Preferences/" on macOS.
+    static QString platformPathForIdentifier(const QString& applicationID);
+    // Where this platform's builds kept the store before it followed the platform: in
+    // "~/Library/Preferences/" as on macOS. Empty where the place has not changed.
+    static QString formerPathForIdentifier(const QString& applicationID);
+
+    // The one-time move of a store file from its former place to the platform's. It happens only
+    // when the former file exists and the platform's does not; the copy goes through a temporary
+    // file that is renamed into place (with the old file's permissions), and only then is the
+    // old file removed, with its folders when that leaves them empty. Start-up calls it before
+    // the store is loaded and tells the user.
+    struct StoreMove {
+        enum Outcome {
+            NothingToMove,
+            Moved,
+            MovedOldFileKept, // the new file is whole, the old one could not be removed
+            Failed,           // nothing changed: the store stays at its former place
+        };
+        Outcome outcome = NothingToMove;
+        QString from;
+        QString to;
+        QString reason; // the system's words for what failed, for Failed and MovedOldFileKept
+    };
+    static StoreMove moveFromFormerPlace(const QString& applicationID);
 
 private:
     ZuPrefs() = default;

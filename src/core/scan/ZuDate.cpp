@@ -46,6 +46,14 @@ QDate ZuDate::dateWithYear(qint64 year, qint64 month, qint64 day)
     return QDate::fromJulianDay(jd);
 }
 
+std::optional<QDate> ZuDate::calendarDay(qint64 year, qint64 month, qint64 day) const
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > currentCalendar.daysInMonth(int(month), int(year)))
+        return std::nullopt;
+    return QDate(int(year), int(month), int(day), currentCalendar);
+}
+
 qint64 ZuDate::yearFromDate(QDate date) const
 {
     const int year = date.year(currentCalendar);

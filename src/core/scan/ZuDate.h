@@ -3,6 +3,8 @@
 #include <QCalendar>
 #include <QDate>
 
+#include <optional>
+
 namespace tallyfox {
 
 // The date helper: builds calendar dates from a year, a month and a day and takes them apart
@@ -21,6 +23,12 @@ public:
 
     // The day at 00:00:00 of that year, month and day, rolled over as above.
     QDate dateWithYear(qint64 year, qint64 month, qint64 day);
+
+    // The day of that year, month and day when they name one: a month from 1 to 12, a day
+    // within its month, a year from 1 to 9999. Nothing otherwise, where dateWithYear would roll
+    // over: the readers take their dates through this, so that a date such as 31/02/2016 read
+    // month first is refused instead of becoming another day.
+    std::optional<QDate> calendarDay(qint64 year, qint64 month, qint64 day) const;
 
     qint64 yearFromDate(QDate date) const;
     qint64 monthFromDate(QDate date) const;

@@ -473,50 +473,32 @@ qint64 set4DigitYear(qint64* year)
 
 void findLines(const QString& text, QStringList* lines)
 {
+    // Every line end as it comes: "\r\n" is one, and so is a lone "\r" or a lone "\n", so that
+    // a text whose lines end in different ways (pieces pasted together, a file edited on
+    // another system) keeps each line on its own.
     const QChar* const chars = text.constData();
     const qsizetype size = text.size();
     // Simple counting loops, which the compiler turns into vector code.
-    qsizetype lf = 0;
-    qsizetype cr = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        lf += chars[i] == u'\n';
-        cr += chars[i] == u'\r';
-    }
+    qsizetype ends = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        ends += int(chars[i] == u'\n') + int(chars[i] == u'\r');
     qsizetype crlf = 0;
     for (qsizetype i = 1; i < size; ++i)
-        crlf += (chars[i] == u'\n') & (chars[i - 1] == u'\r');
-
-    // Every kind of line end is cut at one character: "\r\n" ends are cut at the "\n" with the
-    // "\r" before it dropped, and with bare "\n" as well every "\r" is removed.
-    enum class CarriageReturns { kept, droppedBeforeLineEnd, removed };
-    QChar end = u'\n';
-    qsizetype count = lf;
-    CarriageReturns carriageReturns = CarriageReturns::kept;
-    if (crlf >= 1) {
-        carriageReturns = lf > crlf ? CarriageReturns::removed : CarriageReturns::droppedBeforeLineEnd;
-    } else if (cr >= 1) {
-        end = u'\r';
-        count = cr;
-    }
+        crlf += int(chars[i] == u'\n') & int(chars[i - 1] == u'\r');
 
     lines->clear();
-    lines->reserve(count + 1);
-    const QStringView all(text);
+    lines->reserve(ends - crlf + 1);
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype found = all.indexOf(end, start);
-        const qsizetype stop = found < 0 ? size : found;
-        qsizetype length = stop - start;
-        if (carriageReturns == CarriageReturns::droppedBeforeLineEnd && found >= 0)
-            --length; // every "\n" follows a "\r" here
-        QString line(chars + start, length);
-        if (carriageReturns == CarriageReturns::removed)
-            line.remove(u'\r');
-        lines->append(std::move(line));
-        if (found < 0)
-            break;
-        start = found + 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = chars[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines->append(QString(chars + start, i - start));
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
+    lines->append(QString(chars + start, size - start));
 }
 
 FieldKind FieldSeparator::kindOf(const QString& fields)

@@ -82,8 +82,8 @@ qint64 set4DigitYear(qint64* year);
 // ---- Lines ----
 
 // The text's lines without their line ends; empty lines are kept, so a text that ends in a
-// line end has an empty last line. "\r\n" ends lines when present (with bare "\n" as well, every
-// "\n" ends a line and every "\r" is removed); otherwise "\r", otherwise "\n".
+// line end has an empty last line. Each line end counts as it comes: "\r\n", a lone "\r" and a
+// lone "\n" each end one line, in whatever mixture the text has them.
 void findLines(const QString& text, QStringList* lines);
 
 // ---- Fields ----

@@ -23,7 +23,7 @@ QString applicationResourcePath()
 
 void installHelpBundle()
 {
-    QFile icon(u":/icons/tallyfox.png"_s);
+    QFile icon(u":/icons/org.tallyfox.Tallyfox-256.png"_s);
     ZuHelp::setMainBundle({infoPlist(), applicationResourcePath(),
                            icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray()});
 }

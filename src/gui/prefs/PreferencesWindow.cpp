@@ -228,10 +228,13 @@ QWidget* PreferencesWindow::buildGeneralPage()
     layout->addWidget(cancelling);
 
     QGroupBox* updates = group(tr("Updates"), page);
+    updates->setObjectName(u"checkForUpdatesBox"_s);
     QVBoxLayout* updatesLayout = groupLayout(updates);
     updatesLayout->addWidget(
         checkBox(u"checkForUpdates"_s, tr("Check for program updates automatically"), updates));
     layout->addWidget(updates);
+    updates->hide();
+    m_updates = updates;
 
     layout->addStretch(1);
     return page;
@@ -420,6 +423,7 @@ void PreferencesWindow::render(const PreferencesState& state)
         showBox(box.outlet, state.*box.control);
     showBox(u"secondQIFEuropeanDates"_s, state.secondQIFEuropeanDates);
     showBox(u"checkForUpdates"_s, state.checkForUpdates);
+    m_updates->setVisible(state.checkForUpdatesShown);
     // Grey is the look of a disabled label in the current palette.
     m_showAllAccountNamesHelp->setEnabled(state.showAllAccountNamesHelp == HelpTextColour::Black);
 
@@ -459,6 +463,7 @@ PreferencesState PreferencesWindow::collect() const
         readBox(box.outlet, state.*box.control);
     readBox(u"secondQIFEuropeanDates"_s, state.secondQIFEuropeanDates);
     readBox(u"checkForUpdates"_s, state.checkForUpdates);
+    state.checkForUpdatesShown = !m_updates->isHidden();
     state.showAllAccountNamesHelp =
         m_showAllAccountNamesHelp->isEnabled() ? HelpTextColour::Black : HelpTextColour::Grey;
 

@@ -63,6 +63,7 @@ private:
     QHash<QString, QCheckBox*> m_checkBoxes;
     QHash<QString, QComboBox*> m_menus;
     QLabel* m_showAllAccountNamesHelp = nullptr;
+    QWidget* m_updates = nullptr; // the group of the update check box, shown only where updates are checked
     QButtonGroup* m_categoryRadioButtons = nullptr;
     QButtonGroup* m_cancelRadioButtons = nullptr;
     QLineEdit* m_descriptionOutput = nullptr;

@@ -88,22 +88,20 @@ private:
     QStringList m_answers;
 };
 
-TEST_F(StartupTest, firstStartAsksTheThreeThingsInOrderAndWritesTheDefaults)
+// Nothing here checks for updates, so the first start does not ask about it.
+TEST_F(StartupTest, firstStartShowsTheNoticeAsksThePrimaryUsageAndWritesTheDefaults)
 {
     answer(u"Just Convert"_s);
-    answer(u"NO"_s);
     ZuPrefs& store = launch();
 
-    EXPECT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Tallyfox Primary Usage?"_s,
-                                             u"Checking For Updates"_s}));
+    EXPECT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Tallyfox Primary Usage?"_s}));
     EXPECT_EQ(gPrefs, &store);
 
     const QVariantMap file = storeFile();
     EXPECT_EQ(file.value(options::listKey).toList(),
               names({options::dontAddCategories, options::textConfirmAllTransactions, options::converted22,
                      options::accountsInCategories}));
-    EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(false));
-    EXPECT_EQ(file.value(settings::checkForUpdates).typeId(), QMetaType::Bool);
+    EXPECT_FALSE(file.contains(settings::checkForUpdates));
     EXPECT_FALSE(file.contains(settings::automaticUpdateChecks));
     for (const auto& [key, value] : {std::pair{settings::amountsPrecision, 2},
                                      {settings::pricesPrecision, 4},
@@ -120,23 +118,22 @@ TEST_F(StartupTest, firstStartAsksTheThreeThingsInOrderAndWritesTheDefaults)
     EXPECT_FALSE(file.contains(settings::controlSettings));
 }
 
-TEST_F(StartupTest, firstStartWithAddCategoriesAndYes)
+TEST_F(StartupTest, firstStartWithAddCategories)
 {
     answer(u"Add Categories"_s);
-    answer(u"YES"_s);
     launch();
+    EXPECT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Tallyfox Primary Usage?"_s}));
     const QVariantMap file = storeFile();
     EXPECT_EQ(
         file.value(options::listKey).toList(),
         names({options::textConfirmAllTransactions, options::converted22, options::accountsInCategories}));
-    EXPECT_EQ(file.value(settings::checkForUpdates), QVariant(true));
-    EXPECT_EQ(file.value(settings::automaticUpdateChecks), QVariant(true));
+    EXPECT_FALSE(file.contains(settings::checkForUpdates));
+    EXPECT_FALSE(file.contains(settings::automaticUpdateChecks));
 }
 
 TEST_F(StartupTest, laterStartsAskNothingAndChangeNothing)
 {
     answer(u"Just Convert"_s);
-    answer(u"NO"_s);
     launch();
     const QVariantMap first = storeFile();
 
@@ -148,10 +145,9 @@ TEST_F(StartupTest, laterStartsAskNothingAndChangeNothing)
 TEST_F(StartupTest, aLegacyStoreIsCopiedReadAndConvertedLikeAnyOlderStore)
 {
     placeFile(u"settings/penwick-legacy.prefs"_s, legacyPath());
-    answer(u"NO"_s);
     launch();
 
-    ASSERT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s, u"Checking For Updates"_s}));
+    ASSERT_EQ(messages(user()), (QStringList{u"Tallyfox First Run"_s}));
     EXPECT_EQ(user().alerts[0].informativeText, settings::firstRunText + settings::firstRunLegacyText);
     EXPECT_TRUE(QFile::exists(legacyPath()));
 
@@ -209,7 +205,7 @@ TEST_F(StartupTest, europeanOutputDatesStartDayFirstAndReadOldDatesThatWay)
         QDate(2024, 1, 5));
 }
 
-TEST_F(StartupTest, anUnreadableStoreAsksTheTwoQuestionsAgainAndTellsWhereTheOldFileIs)
+TEST_F(StartupTest, anUnreadableStoreAsksThePrimaryUsageAgainAndTellsWhereTheOldFileIs)
 {
     QDir().mkpath(QFileInfo(storePath()).absolutePath());
     QFile file(storePath());
@@ -222,7 +218,7 @@ TEST_F(StartupTest, anUnreadableStoreAsksTheTwoQuestionsAgainAndTellsWhereTheOld
     QStringList expected;
     if (!keptAside.isEmpty())
         expected << unreadableStoreMessage;
-    expected << settings::primaryUsageMessage << settings::updatesMessage;
+    expected << settings::primaryUsageMessage;
     EXPECT_EQ(messages(user()), expected);
     if (!keptAside.isEmpty()) {
         EXPECT_TRUE(user().alerts[0].informativeText.contains(keptAside));
@@ -284,4 +280,79 @@ TEST_F(StartupTest, everyInputFormatIsStoredAgainAndTakesTheStoreWideMappings)
     const QVariantList formats = storeFile().value(u"Formats"_s).toList();
     ASSERT_EQ(formats.size(), 1);
     EXPECT_EQ(formats.at(0).toMap().value(u"TypeMappings"_s).toMap(), mappings);
+}
+
+// --- the store's move to the platform's settings folder ---------------------------------------
+
+class StoreMoveAtStartupTest : public StartupTest {
+protected:
+    QString formerPath() const { return ZuPrefs::formerPathForIdentifier(applicationIdentifier()); }
+    QString platformPath() const { return ZuPrefs::platformPathForIdentifier(applicationIdentifier()); }
+
+    // A settled store as the former builds left it: no questions at its next start.
+    void placeFormerStore()
+    {
+        const QVariantMap stored{
+            {options::listKey, names({options::converted22, options::accountsInCategories})},
+            {settings::checkForUpdates, false},
+            {u"Descriptions"_s, names({u"Rent"_s})},
+        };
+        QDir().mkpath(QFileInfo(formerPath()).absolutePath());
+        QFile file(formerPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(plist::toBinary(stored));
+    }
+};
+
+TEST_F(StoreMoveAtStartupTest, aStoreAtTheFormerPlaceIsMovedOnceAndTheUserToldWhereItWent)
+{
+    placeFormerStore();
+    ZuPrefs& store = launch();
+
+    ASSERT_EQ(messages(user()), QStringList{storeMovedMessage});
+    EXPECT_EQ(user().alerts[0].informativeText, storeMovedText.arg(formerPath(), platformPath()));
+    EXPECT_EQ(store.prefsPath(), platformPath());
+    EXPECT_FALSE(QFileInfo::exists(formerPath()));
+    EXPECT_EQ(storeFile().value(u"Descriptions"_s).toList(), names({u"Rent"_s}));
+
+    launch();
+    EXPECT_TRUE(user().alerts.isEmpty());
+    EXPECT_EQ(storeFile().value(u"Descriptions"_s).toList(), names({u"Rent"_s}));
+}
+
+// Not moved is no first start: the store is read and written where it is, and the next start
+// tries again.
+TEST_F(StoreMoveAtStartupTest, aStoreThatCannotBeMovedIsUsedWhereItIs)
+{
+    placeFormerStore();
+    const QString blocked = QFileInfo(platformPath()).absolutePath();
+    QDir().mkpath(QFileInfo(blocked).absolutePath());
+    QFile(blocked).open(QIODevice::WriteOnly); // a file where the folder should be
+
+    ZuPrefs& store = launch();
+    ASSERT_EQ(messages(user()), QStringList{storeNotMovedMessage});
+    EXPECT_TRUE(user().alerts[0].informativeText.startsWith(
+        storeNotMovedText.section(u"(%3)"_s, 0, 0).arg(formerPath(), platformPath())));
+    EXPECT_EQ(store.prefsPath(), formerPath());
+    EXPECT_EQ(storeFile().value(u"Descriptions"_s).toList(), names({u"Rent"_s}));
+
+    QFile::remove(blocked);
+    launch();
+    EXPECT_EQ(messages(user()), QStringList{storeMovedMessage});
+    EXPECT_EQ(storeFile().value(u"Descriptions"_s).toList(), names({u"Rent"_s}));
+}
+
+// The legacy application's store is looked for at both places; its copy goes where the platform
+// keeps settings, and the legacy file stays where it is.
+TEST_F(StoreMoveAtStartupTest, aLegacyStoreAtTheFormerPlaceIsCopiedOver)
+{
+    const QString legacy = ZuPrefs::formerPathForIdentifier(legacyApplicationIdentifier());
+    placeFile(u"settings/penwick-legacy.prefs"_s, legacy);
+    ZuPrefs& store = launch();
+
+    ASSERT_EQ(messages(user()), QStringList{u"Tallyfox First Run"_s});
+    EXPECT_EQ(user().alerts[0].informativeText, settings::firstRunText + settings::firstRunLegacyText);
+    EXPECT_EQ(store.prefsPath(), platformPath());
+    EXPECT_EQ(storeFile().value(u"Accounts"_s).toList().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(legacy));
 }

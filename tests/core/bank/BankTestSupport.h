@@ -121,7 +121,8 @@ inline IntakeQIF qifAsTheIntakeLeavesIt(const QString& input)
 }
 
 // One line per record: its keys in a fixed order, splits as [category,memo,amount; ...], error
-// records by their message's first words.
+// records by the name of the OFX message or the words of any other ("QIF transaction (line 4)
+// is cut off by the end of the input").
 inline QString describe(const QVariantMap& record)
 {
     static const QStringList order = {txn::date,     txn::number,  txn::description, txn::memo,
@@ -129,10 +130,15 @@ inline QString describe(const QVariantMap& record)
     QStringList parts;
     if (record.contains(txn::errorMessage)) {
         const QString message = record.value(txn::errorMessage).toString();
+        QString words = message;
+        if (words.startsWith(u"The following "))
+            words.remove(0, 14);
+        if (words.endsWith(u"; it cannot be processed: "))
+            words.chop(26);
         parts.append(message == ofxerror::noDate     ? QStringLiteral("error=noDate")
                      : message == ofxerror::noAmount ? QStringLiteral("error=noAmount")
                      : message == ofxerror::noType   ? QStringLiteral("error=noType")
-                                                     : QStringLiteral("error=") + message);
+                                                     : QStringLiteral("error=") + words);
     }
     for (const QString& key : order) {
         if (record.contains(key))

@@ -78,17 +78,24 @@ const QIFFile qifFiles[] = {
      "Int,,-746.36]",
      "date=6/3/1994 | description=JoBob Biggs | memo=J.B. gets bucks | category=Entertain | amount=-10.00"},
     // A byte-order mark before the type line: not QIF to the intake. Without "^" or a blank
-    // line nothing ends a transaction.
-    {"qif2json-utf8.qif", IntakeQIF::text, false, 0, "", ""},
-    {"qif2json-windows-1252.qif", IntakeQIF::text, false, 0, "", ""},
+    // line nothing ends the one transaction: to the reader, the end of the input cut it off.
+    {"qif2json-utf8.qif", IntakeQIF::text, false, 1,
+     "error=QIF transaction (line 1) is cut off by the end of the input",
+     "error=QIF transaction (line 1) is cut off by the end of the input"},
+    {"qif2json-windows-1252.qif", IntakeQIF::text, false, 1,
+     "error=QIF transaction (line 2) is cut off by the end of the input",
+     "error=QIF transaction (line 2) is cut off by the end of the input"},
     {"qifparse-jm-comma_test.qif", IntakeQIF::qif, false, 11,
      "date=2/14/2005 | description=Opening Balance | category=[Checking at Bank of America -] | cleared=X | "
      "amount=3,137.91",
      "date=5/26/2005 | number=2917 | description=ElectCHK 2917 DISCOVER ARC     P | category=Discover Card | "
      "cleared=X | amount=-2,425.42"},
     // "!Type:Cash" is no bank or credit-card header: it stays, and the reader passes over it.
+    // The file writes its dates day first: read month first, 23/10/2013 is no day and its
+    // transaction is named (it used to become 11/10/2014).
     {"qifparse-transactions_only.qif", IntakeQIF::qif, false, 3,
-     "date=11/10/2014 | category=food:lunch | amount=-6.50",
+     "error=QIF transaction (line 2) has a date that does not exist (a month above 12, or a day after the "
+     "end of its month)",
      "date=11/10/2013 | amount=-48.00 | splits=[[My Cc],,-31.00; food:lunch,,-17.00]"},
     {"quiffen-empty.qif", IntakeQIF::noTransactions, false, 0, "", ""},
     // The account block goes with the header; its "D" description line is no date.
@@ -132,16 +139,13 @@ const QIFFile qifFiles[] = {
     {"rubyqif-3_records_spaced.qif", IntakeQIF::qif, false, 3,
      "date=1/1/2010 | description=Description | memo=Reference | category=Debit | amount=-10.00",
      "date=12/29/2010 | description=Description | memo=Reference | category=Credit | amount=30.00"},
-    // "$=746.36" is kept as written; address lines are passed over.
+    // The split amount "=746.36" is not a number: its transaction is named. Address lines are
+    // passed over.
     {"rubyqif-quicken_non_investement_account.qif", IntakeQIF::qif, false, 3,
-     "date=6/1/1994 | number=1005 | description=Bank Of Mortgage | memo=Memo | cleared=X | amount=-1,000.00 "
-     "| "
-     "splits=[[linda],Cash,-253.64; Mort Int,,=746.36]",
+     "error=QIF transaction (line 12) has an amount that is not a number",
      "date=6/3/1994 | description=Anthony Hopkins | memo=Film | category=Entertain | amount=-10.00"},
     {"rubyqif-splits.qif", IntakeQIF::qif, false, 2,
-     "date=6/1/1994 | number=1005 | description=Bank Of Mortgage | memo=Memo | cleared=X | amount=-1,000.00 "
-     "| "
-     "splits=[[steve],Cash,-253.64; Mort Int,,=746.36]",
+     "error=QIF transaction (line 12) has an amount that is not a number",
      "date=6/2/1994 | description=Deposit | amount=75.00 | splits=[category 1,,23]"},
 };
 
@@ -172,12 +176,18 @@ TEST_F(CorpusOFX, brokenStatementsGiveTheirErrorRecords)
         QStringList records;
     } cases[] = {
         {"libofx-heap-buffer-overflow-2.ofx", {}},
-        {"libofx-null-ptr-deref-1.ofx", {u"error=noDate"_s}},
-        {"libofx-use-after-free.ofx", {u"error=noDate"_s}},
+        // The file ends inside its one transaction.
+        {"libofx-null-ptr-deref-1.ofx",
+         {u"error=OFX transaction (line 7) is cut off by the end of the statement"_s}},
+        {"libofx-use-after-free.ofx",
+         {u"error=OFX transaction (line 7) is cut off by the end of the statement"_s}},
         {"monetr-invalid.qfx", {}},
         {"ofxparse-bank_small.ofx", {}},
+        // 31 February 2012 is no day.
         {"ofxparse-date_missing.ofx",
-         {u"error=noDate"_s, u"error=noDate"_s, u"date=3/2/2012 | description=TestFail2 | amount=200.00"_s}},
+         {u"error=noDate"_s, u"error=noDate"_s,
+          u"error=OFX transaction (line 48) has a date that does not exist (a month above 12, or a day after "
+          u"the end of its month)"_s}},
         {"ofxparse-empty_balance.ofx", {u"date=3/8/2011 | description=Foobar | amount=120"_s}},
         {"ofxparse-signon_fail.ofx", {}},
         {"ofxparse-error_message.ofx", {}},

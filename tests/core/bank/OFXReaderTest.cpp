@@ -74,11 +74,11 @@ const OFXCase ofxCases[] = {
      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1\n",
      {},
      {u"date=1/5/2024 | description= | amount=1"_s}},
-    {"tagsAreFoundOnlyInTheirCase",
+    {"tagNamesAreFoundInEitherCase",
      "bank",
      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<name>ACME\n",
      {},
-     {u"date=1/5/2024 | description= | amount=1"_s}},
+     {u"date=1/5/2024 | description=ACME | amount=1"_s}},
 
     // Numbers.
     {"bankStatementsTakeTheReferenceBeforeTheCheckNumber",
@@ -171,11 +171,14 @@ const OFXCase ofxCases[] = {
      "<STMTTRN><DTPOSTED>2024011<TRNAMT>1\n",
      {},
      {u"date=1/1/2024 | description= | amount=1"_s}},
-    {"anImpossibleDayRollsOver",
+    {"anImpossibleDayIsNamed",
      "bank",
-     "<STMTTRN><DTPOSTED>20240231<TRNAMT>1\n",
+     "<STMTTRN><DTPOSTED>20240231<TRNAMT>1\n<STMTTRN><DTPOSTED>20241301<TRNAMT>1\n",
      {},
-     {u"date=3/2/2024 | description= | amount=1"_s}},
+     {u"error=OFX transaction (line 7) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s,
+      u"error=OFX transaction (line 8) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bank, OFXReading, ::testing::ValuesIn(ofxCases),
@@ -231,9 +234,157 @@ TEST_F(OFXReader, keepsCharactersOutsideAsciiAsTheEncodingReadsThem)
 {
     // "Caf" then Mac OS Roman 0x8E, é.
     const QByteArray bytes =
-        "OFXHEADER:100\n<BANKMSGSRSV1><STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>Caf\x8E\n";
+        "OFXHEADER:100\n<BANKMSGSRSV1><STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>Caf\x8E\n</OFX>\n";
     converter.fromOFX(inputText(bytes), rangeFrom, rangeTo);
     EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | description=Café | amount=1"_s});
+}
+
+// The example statement of the README: four transactions, the payroll of +2,150.00 second.
+QString exampleStatement()
+{
+    return inputText(readFile(QStringLiteral(TALLYFOX_TEST_DATA) + u"/../../examples/statement.ofx"_s));
+}
+
+const QStringList exampleRecords = {
+    u"date=3/1/2024 | description=BLUE DOOR COFFEE #114 | amount=-4.75"_s,
+    u"date=3/4/2024 | description=ACME CORP PAYROLL | memo=March, first half | amount=2150.00"_s,
+    u"date=3/5/2024 | number=1042 | description=CHECK 1042 | amount=-1200.00"_s,
+    u"date=3/8/2024 | description=CITY POWER AND LIGHT | amount=-38.40"_s,
+};
+
+// The payroll's tag written as OFX allows it is read; written as no transaction tag, the block
+// is named with its line (40), and never passed over without a word.
+TEST_F(OFXReader, aTransactionTagIsReadAsOFXWritesItAndAnUnmarkedTransactionIsNamed)
+{
+    const QString notMarked = u"error=OFX text (line 40) looks like a transaction but is not marked as one "
+                              u"with <STMTTRN>"_s;
+    const struct {
+        const char* what;
+        QString tag;
+        QString closingTag;
+        QString second; // the payroll's record
+    } cases[] = {
+        {"blanks inside the brackets", u"<STMTTRN >"_s, u"</STMTTRN>"_s, exampleRecords[1]},
+        {"blanks and a NUL", u"< STMTTRN\0>"_s, u"</ STMTTRN >"_s, exampleRecords[1]},
+        {"lower case", u"<stmttrn>"_s, u"</stmttrn>"_s, exampleRecords[1]},
+        {"misspelt", u"<STMTTRX>"_s, u"</STMTTRX>"_s, notMarked},
+        {"misspelt, without its closing tag", u"<STMTTRX>"_s, QString(), notMarked},
+        {"a NUL inside its name", u"<STMT\0TRN>"_s, u"</STMTTRN>"_s, notMarked},
+    };
+    for (const auto& c : cases) {
+        QString text = exampleStatement();
+        const qsizetype payroll = text.indexOf(u"<STMTTRN>\n<TRNTYPE>CREDIT"_s);
+        ASSERT_GT(payroll, 0);
+        text.replace(payroll, 9, c.tag);
+        const qsizetype close = text.indexOf(u"</STMTTRN>"_s, payroll + c.tag.size());
+        text.replace(close, 10, c.closingTag);
+        EXPECT_TRUE(converter.fromOFX(text, rangeFrom, rangeTo)) << c.what;
+        EXPECT_EQ(describe(converter.qif),
+                  (QStringList{exampleRecords[0], c.second, exampleRecords[2], exampleRecords[3]}))
+            << c.what;
+    }
+}
+
+TEST_F(OFXReader, anUnmarkedTransactionShowsItsOwnTextAndBeforeTheFirstTransactionToo)
+{
+    const QString stray = u"<STMTTRX>\n<TRNTYPE>CREDIT\n<DTPOSTED>20240104\n<TRNAMT>2150.00\n</STMTTRX>"_s;
+    converter.fromOFX(
+        statement("bank", stray + u"\n<STMTTRN><DTPOSTED>20240105<TRNAMT>1</STMTTRN>\n"_s + stray + u"\n"_s),
+        rangeFrom, rangeTo);
+    ASSERT_EQ(converter.qif.size(), 3);
+    const QVariantMap before = converter.qif.at(0).toMap();
+    EXPECT_EQ(text(before, txn::errorText), stray);
+    EXPECT_TRUE(text(before, txn::errorMessage).contains(u"(line 7)"_s));
+    EXPECT_EQ(describe(converter.qif.at(1).toMap()), u"date=1/5/2024 | description= | amount=1"_s);
+    EXPECT_EQ(text(converter.qif.at(2).toMap(), txn::errorText), stray);
+    EXPECT_TRUE(text(converter.qif.at(2).toMap(), txn::errorMessage).contains(u"(line 13)"_s));
+    // The transaction before a block that is not its own takes nothing from it.
+    converter.fromOFX(statement("bank", u"<STMTTRN><DTPOSTED>20240105<TRNAMT>1</STMTTRN>\n<STMTTRX><DTPOSTED>"
+                                        u"20240106<TRNAMT>2<NAME>Not mine<MEMO>Nor this</STMTTRX>\n"_s),
+                      rangeFrom, rangeTo);
+    EXPECT_EQ(describe(converter.qif.at(0).toMap()), u"date=1/5/2024 | description= | amount=1"_s);
+}
+
+// Written without its closing tags, a transaction ends where a second date posted or amount
+// begins another's.
+TEST_F(OFXReader, aSecondTransactionInsideOneWithoutClosingTagsIsNamed)
+{
+    converter.fromOFX(
+        statement("bank", u"<STMTTRN>\n<DTPOSTED>20240105\n<TRNAMT>1\n<NAME>First\n<STMTTRX>\n"
+                          u"<DTPOSTED>20240106\n<TRNAMT>2\n<NAME>Second\n<STMTTRN>\n<DTPOSTED>20240107\n"
+                          u"<TRNAMT>3\n"_s),
+        rangeFrom, rangeTo);
+    ASSERT_EQ(converter.qif.size(), 3);
+    EXPECT_EQ(describe(converter.qif.at(0).toMap()), u"date=1/5/2024 | description=First | amount=1"_s);
+    EXPECT_EQ(text(converter.qif.at(0).toMap(), txn::errorText), QString()); // a record, not an error
+    EXPECT_EQ(text(converter.qif.at(1).toMap(), txn::errorText),
+              u"<STMTTRX>\n<DTPOSTED>20240106\n<TRNAMT>2\n<NAME>Second\n"_s);
+    EXPECT_TRUE(text(converter.qif.at(1).toMap(), txn::errorMessage).contains(u"(line 11)"_s));
+    EXPECT_EQ(describe(converter.qif.at(2).toMap()), u"date=1/7/2024 | description= | amount=3"_s);
+}
+
+// A download cut short: the transaction the end cuts is named, the whole ones are read, and the
+// reader answers that the statement is incomplete.
+TEST_F(OFXReader, aStatementCutShortNamesTheTransactionItCutsAndSaysItIsIncomplete)
+{
+    const QString whole = exampleStatement();
+    const QString cutFirst = u"error=OFX transaction (line 33) is cut off by the end of the statement"_s;
+    const struct {
+        const char* what;
+        QString cutAfter; // the text the statement ends with
+        QStringList records;
+    } cases[] = {
+        {"inside the first amount", u"<TRNAMT>-4"_s, {cutFirst}},
+        {"after the first amount's minus", u"<TRNAMT>-"_s, {cutFirst}},
+        {"after the first amount", u"<TRNAMT>-4.75\n"_s, {cutFirst}},
+        {"inside a tag", u"<FITID>2024030101\n<NA"_s, {cutFirst}},
+        {"after the first transaction's tag", u"<STMTTRN>"_s, {cutFirst}},
+        {"after the second transaction", u"first half\n</STMTTRN>\n"_s, exampleRecords.mid(0, 2)},
+        {"inside the closing tags", u"</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>3108.6"_s, exampleRecords},
+        {"before the closing OFX tag", u"</BANKMSGSRSV1>\n"_s, exampleRecords},
+    };
+    for (const auto& c : cases) {
+        const qsizetype at = whole.indexOf(c.cutAfter);
+        ASSERT_GT(at, 0) << c.what;
+        EXPECT_FALSE(converter.fromOFX(whole.left(at + c.cutAfter.size()), rangeFrom, rangeTo)) << c.what;
+        EXPECT_EQ(describe(converter.qif), c.records) << c.what;
+    }
+    EXPECT_TRUE(converter.fromOFX(whole, rangeFrom, rangeTo));
+    EXPECT_EQ(describe(converter.qif), exampleRecords);
+    // Transactions without closing tags are whole where the statement ends after them.
+    EXPECT_TRUE(converter.fromOFX(statement("bank", u"<STMTTRN><DTPOSTED>20240105<TRNAMT>1\n"_s), rangeFrom,
+                                  rangeTo));
+    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | description= | amount=1"_s});
+}
+
+TEST_F(OFXReader, anAmountThatIsNotANumberIsNamed)
+{
+    const char* amounts[] = {"12x.50", "--4.75", "NaN", "1e3", "4 75", "1.2.3"};
+    QString transactions;
+    for (const char* amount : amounts)
+        transactions += u"<STMTTRN><DTPOSTED>20240105<TRNAMT>"_s + QString::fromLatin1(amount) + u"\n"_s;
+    transactions += u"<STMTTRN><DTPOSTED>20240105<TRNAMT></TRNAMT>\n"_s;
+    converter.fromOFX(statement("bank", transactions), rangeFrom, rangeTo);
+    QStringList expected;
+    for (int line = 7; line < 13; ++line)
+        expected.append(u"error=OFX transaction (line %1) has an amount that is not a number"_s.arg(line));
+    expected.append(u"error=noAmount"_s); // an empty amount is none
+    EXPECT_EQ(describe(converter.qif), expected);
+}
+
+TEST_F(OFXReader, anAmountWithACurrencyIsKeptAsItsValueAndADebitStaysNegative)
+{
+    setOptions({options::useOFXTRNTYPE});
+    converter.fromOFX(statement("bank", u"<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>AED4.75\n"
+                                        u"<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>(4.75)\n"
+                                        u"<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-0.00\n"
+                                        u"<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240105<TRNAMT>4.75 USD\n"_s),
+                      rangeFrom, rangeTo);
+    EXPECT_EQ(describe(converter.qif),
+              (QStringList{u"date=1/5/2024 | description= | amount=-4.75 | trntype=DEBIT"_s,
+                           u"date=1/5/2024 | description= | amount=(4.75) | trntype=DEBIT"_s,
+                           u"date=1/5/2024 | description= | amount=-0.00 | trntype=DEBIT"_s,
+                           u"date=1/5/2024 | description= | amount=4.75 | trntype=CREDIT"_s}));
 }
 
 struct FieldCase {

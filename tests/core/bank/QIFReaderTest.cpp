@@ -50,16 +50,24 @@ const QIFCase qifCases[] = {
      {},
      0,
      {u"date=1/5/2024 | amount=1"_s, u"date=1/6/2024 | amount=2"_s}},
-    {"linesAfterTheLastCaretMakeNoTransaction",
+    // A transaction without the line that ends it was cut off by the end of the input.
+    {"linesAfterTheLastCaretAreATransactionCutOff",
      "D1/5/2024\nT1\n^\nD1/6/2024\nT2",
      {},
      0,
-     {u"date=1/5/2024 | amount=1"_s}},
-    {"withoutCaretsALastTransactionWithoutABlankLineIsDropped",
+     {u"date=1/5/2024 | amount=1"_s, u"error=QIF transaction (line 4) is cut off by the end of the input"_s}},
+    // A file of "^" lines cut before its first "^" has none: the line end at its end is no
+    // blank line that ends its transaction.
+    {"aFileCutInsideItsFirstTransactionEndsWithoutEndingIt",
+     "D1/5/2024\nN1\n",
+     {},
+     0,
+     {u"error=QIF transaction (line 1) is cut off by the end of the input"_s}},
+    {"withoutCaretsALastTransactionWithoutABlankLineIsCutOff",
      "D1/5/2024\nT1\n\nD1/6/2024\nT2",
      {},
      0,
-     {u"date=1/5/2024 | amount=1"_s}},
+     {u"date=1/5/2024 | amount=1"_s, u"error=QIF transaction (line 4) is cut off by the end of the input"_s}},
     {"aCaretWithoutADateEndsNothingThatCouldBeWritten", "^\n^\n", {}, 0, {}},
 
     // Fields.
@@ -158,6 +166,90 @@ const QIFCase qifCases[] = {
      0,
      {u"date=1/5/2024 | amount=1"_s, u"date=1/6/2024 | amount=2"_s}},
     {"yearFirstDates", "D2024-01-05\nT1\n^", {}, 0, {u"date=1/5/2024 | amount=1"_s}},
+    // Amounts.
+    {"anAmountThatIsNotANumberIsNamedWithItsLine",
+     "D1/5/2024\nT12x.50\n^\nD1/5/2024\nT--4.75\n^\nD1/5/2024\nTNaN\n^\nD1/5/2024\nT1e3\n^\n"
+     "D1/5/2024\nT4 75\n^\nD1/5/2024\nT\n^\nD1/6/2024\nT7\n^",
+     {},
+     0,
+     {u"error=QIF transaction (line 2) has an amount that is not a number"_s,
+      u"error=QIF transaction (line 5) has an amount that is not a number"_s,
+      u"error=QIF transaction (line 8) has an amount that is not a number"_s,
+      u"error=QIF transaction (line 11) has an amount that is not a number"_s,
+      u"error=QIF transaction (line 14) has an amount that is not a number"_s,
+      u"error=QIF transaction (line 17) has an amount that is not a number"_s,
+      u"date=1/6/2024 | amount=7"_s}},
+    {"aSplitAmountThatIsNotANumberIsNamedAndAnEmptyOneIsNot",
+     "D1/5/2024\nT-30\nSFood\n$=10\n^\nD1/6/2024\nT-30\nSFood\n$\nSHome\n$-20\n^",
+     {},
+     0,
+     {u"error=QIF transaction (line 4) has an amount that is not a number"_s,
+      u"date=1/6/2024 | amount=-30 | splits=[Food,,; Home,,-20]"_s}},
+    // Forms the walk writes as the number they are stay as written; the others are kept as
+    // their value.
+    {"anAmountWithACurrencyCodeOrAFractionIsKeptAsItsValue",
+     "D1/5/2024\nTUSD -4.75\n^\nD1/5/2024\nT4.75 EUR\n^\nD1/5/2024\nT5 3/8\n^\nD1/5/2024\nT1'234.50\n^\n"
+     "D1/5/2024\nT$1,234.56\n^\nD1/5/2024\nT(12.00)\n^\nD1/5/2024\nT12.00-\n^\nD1/5/2024\nT1 234,56\n^\n"
+     "D1/5/2024\nSFood\n$EUR 1.234,56\n$1.234,56\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=-4.75"_s, u"date=1/5/2024 | amount=4.75"_s, u"date=1/5/2024 | amount=5.375"_s,
+      u"date=1/5/2024 | amount=1234.50"_s, u"date=1/5/2024 | amount=$1,234.56"_s,
+      u"date=1/5/2024 | amount=(12.00)"_s, u"date=1/5/2024 | amount=12.00-"_s,
+      u"date=1/5/2024 | amount=1 234.56"_s, u"date=1/5/2024 | splits=[Food,,1234.56; Food,,1.234,56]"_s}},
+    {"aDefectiveTransactionOutOfTheRangeIsLeftOutUnseen",
+     "D12/31/2023\nTabc\n^\nTabc\nD12/30/2023\n^\nNChecking\nTBank\n^",
+     {},
+     0,
+     {}},
+
+    // Transaction boundaries.
+    {"anIndentedCaretEndsATransaction",
+     "D1/5/2024\nT1\n ^\nD1/6/2024\nT2\n\t^ \nD1/7/2024\nT3\n^",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s, u"date=1/6/2024 | amount=2"_s, u"date=1/7/2024 | amount=3"_s}},
+    {"aSecondDateIsNamedInsteadOfOverwritingTheFirst",
+     "D1/5/2024\nPFirst\nT-5.00\nD1/6/2024\nPSecond\nT7.00\n^\nD1/7/2024\nT3\n^",
+     {},
+     0,
+     {u"error=QIF transaction (line 4) has a second date, as if the \"^\" that ends a transaction were "
+      u"missing before it"_s,
+      u"date=1/7/2024 | amount=3"_s}},
+    {"twoDatesOutOfTheRangeAreLeftOutUnseen", "D1/5/2023\nT1\nD1/6/2023\nT2\n^", {}, 0, {}},
+    {"aTransactionCutInItsAmountOrDateIsNamed",
+     "D1/5/2024\nT1\n^\nD1/6/2024\nT-4",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s, u"error=QIF transaction (line 4) is cut off by the end of the input"_s}},
+    {"aDateLineCutShortIsACutTransactionNotAnUnreadableFile",
+     "D1/5/2024\nT1\n^\nPShop\nD1/",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s, u"error=QIF transaction (line 4) is cut off by the end of the input"_s}},
+    {"aCutTransactionOutOfTheRangeIsLeftOutUnseen",
+     "D1/5/2024\nT1\n^\nD1/6/2023\nT-4",
+     {},
+     0,
+     {u"date=1/5/2024 | amount=1"_s}},
+
+    // Dates that name no day.
+    {"aDayFirstDateReadMonthFirstIsNamed",
+     "D29/12/2015\nT1\n^\nD31/02/2016\nT2\n^\nD2/29/2023\nT3\n^\nD2/29/2024\nT4\n^",
+     {},
+     0,
+     {u"error=QIF transaction (line 1) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s,
+      u"error=QIF transaction (line 4) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s,
+      u"error=QIF transaction (line 7) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s,
+      u"date=2/29/2024 | amount=4"_s}},
+    {"readDayFirstTheSameDatesAreDays",
+     "D29/12/2024\nT1\n^",
+     {options::europeanDates},
+     0,
+     {u"date=12/29/2024 | amount=1"_s}},
     {"anUnreadableDateStopsTheReadAtItsLine",
      "D1/5/2024\nT1\n^\nDnot a date\nT2\n^\nD1/7/2024\n^",
      {},
@@ -199,6 +291,27 @@ TEST_F(QIFReader, theUnreadableLineCountsFromTheFirstLineAfterTheHeader)
     EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | description=Shop | amount=-5.00"_s});
 }
 
+// An error record names the line of the input (the header lines before the reader's count) and
+// holds the transaction's lines, for the user to find it.
+TEST_F(QIFReader, anErrorRecordNamesTheInputsLineAndHoldsTheTransactionsLines)
+{
+    converter.fromQIFLines(
+        linesOf(u"D1/5/2024\nT1\n^\nD1/6/2024\nPShop\nT12x.50\nMlunch\n^\nD1/7/2024\nT2"_s), rangeFrom,
+        rangeTo, 3);
+    ASSERT_EQ(converter.qif.size(), 3);
+    const QVariantMap bad = converter.qif.at(1).toMap();
+    EXPECT_TRUE(isErrorRecord(bad));
+    EXPECT_EQ(text(bad, txn::errorMessage),
+              u"The following QIF transaction (line 9) has an amount that is not a number; it cannot be "
+              u"processed: "_s);
+    EXPECT_EQ(text(bad, txn::errorText), u"D1/6/2024\nPShop\nT12x.50\nMlunch"_s);
+    const QVariantMap cut = converter.qif.at(2).toMap();
+    EXPECT_EQ(text(cut, txn::errorMessage),
+              u"The following QIF transaction (line 12) is cut off by the end of the input; it cannot be "
+              u"processed: "_s);
+    EXPECT_EQ(text(cut, txn::errorText), u"D1/7/2024\nT2"_s);
+}
+
 TEST_F(QIFReader, datesAreWrittenInTheLongOutputFormat)
 {
     setDateFormatters(dayFirstOrder);
@@ -229,7 +342,9 @@ TEST_F(QIFReader, takesConfirmationFromTheOptionAndLeavesTheInvestmentConverter)
 TEST_F(QIFReader, keepsNoSplitsBeingCollectedAfterTheRead)
 {
     converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\n^\nD1/6/2024\nSHome\n$2"_s), rangeFrom, rangeTo);
-    EXPECT_EQ(describe(converter.qif), QStringList{u"date=1/5/2024 | splits=[Food,,1]"_s});
+    EXPECT_EQ(describe(converter.qif),
+              (QStringList{u"date=1/5/2024 | splits=[Food,,1]"_s,
+                           u"error=QIF transaction (line 5) is cut off by the end of the input"_s}));
     EXPECT_FALSE(converter.splits.has_value());
 }
 

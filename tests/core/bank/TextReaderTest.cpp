@@ -121,14 +121,112 @@ TEST_F(TextReaderTest, amountsFollowTheColumnsTheFormatHas)
          creditIndicator,
          "1/1/2024,7.50,CR\n1/2/2024,7.50,DR\n1/3/2024,7.50,\n1/4/2024,7.50\n",
          {u"7.50"_s, u"-7.50"_s, u"-7.50"_s, u"-7.50"_s}},
-        {"not an amount counts as none",
+        // The debit column is read only while the credit column gives no amount.
+        {"a debit column the credit makes unneeded",
          debitAndCredit,
          "1/1/2024,n/a,4.00\n1/2/2024,2.00,EUR 9\n",
-         {u"4.00"_s, u"-2.00"_s}},
+         {u"4.00"_s, u"9.00"_s}},
+        {"currency codes and signs around the amount",
+         creditOnly,
+         "1/1/2024,AED4.75\n1/2/2024,4.75 USD\n1/3/2024,\"1 234,50 \xDB\"\n1/4/2024,-3.50 pending\n",
+         {u"4.75"_s, u"4.75"_s, u"1234.50"_s, u"-3.50"_s}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(read(c.lines, csvFormat(c.columns))) << c.what;
         EXPECT_EQ(amountsOf(converter.qif), c.amounts) << c.what;
+    }
+}
+
+TEST_F(TextReaderTest, anAmountThatIsNotANumberIsNamedAndLeftOut)
+{
+    ScriptedPrompts prompts;
+    const QVariantMap debitAndCredit{{informat::debit, qint64(1)}, {informat::credit, qint64(2)}};
+    ASSERT_TRUE(read("1/1/2024,12x.50\n1/2/2024,--4.75\n1/3/2024,NaN\n1/4/2024,1e3\n1/5/2024,4 75\n"
+                     "1/6/2024,7.00\n1/7/2024,\n",
+                     csvFormat({{informat::credit, qint64(1)}})));
+    // An empty column is no amount; text that is there and is not a number leaves its row out.
+    EXPECT_EQ(amountsOf(converter.qif), (QStringList{u"7.00"_s, u"0.00"_s}));
+    QStringList shown;
+    for (const TransactionWarningState& warning : std::as_const(prompts.warnings)) {
+        EXPECT_EQ(warning.message, texterror::amountNotANumber);
+        EXPECT_EQ(warning.defaultButtonTitle, walktext::skipTransaction);
+        shown.append(warning.text);
+    }
+    EXPECT_EQ(shown, (QStringList{u"1/1/2024,12x.50"_s, u"1/2/2024,--4.75"_s, u"1/3/2024,NaN"_s,
+                                  u"1/4/2024,1e3"_s, u"1/5/2024,4 75"_s}));
+
+    // A debit column read because the credit is zero; the user stops at it.
+    prompts.warnings.clear();
+    prompts.answerWarning({false, false});
+    EXPECT_FALSE(read("1/1/2024,1.00,\n1/2/2024,n/a,0.00\n1/3/2024,3.00,\n", csvFormat(debitAndCredit)));
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.warnings[0].text, u"1/2/2024,n/a,0.00"_s);
+    EXPECT_EQ(amountsOf(converter.qif), (QStringList{u"-1.00"_s}));
+}
+
+TEST_F(TextReaderTest, theLastRowOfATextCutShortIsNamedAndLeftOut)
+{
+    ScriptedPrompts prompts;
+    const QVariantMap credit{{informat::description, qint64(1)}, {informat::credit, qint64(2)}};
+    const QVariantMap indicator{{informat::debitCredit, qint64(1)},
+                                {informat::indicator, qint64(2)},
+                                {informat::debitIndicator, u"debit"_s}};
+    const QVariantMap memoLast{{informat::credit, qint64(1)}, {informat::memo, qint64(2)}};
+    const struct {
+        const char* what;
+        QVariantMap columns;
+        QByteArray text;
+        QStringList amounts;
+        bool named;
+    } cases[] = {
+        {"an amount cut in its decimals",
+         credit,
+         "1/1/2024,A,1.25\n1/2/2024,B,2.50\n1/3/2024,C,-4.7",
+         {u"1.25"_s, u"2.50"_s},
+         true},
+        {"an amount cut before its decimals", credit, "1/1/2024,A,1.25\n1/3/2024,C,-4.", {u"1.25"_s}, true},
+        // A column that had no amount yet is compared with the others.
+        {"a credit cut after debits",
+         QVariantMap{{informat::debit, qint64(1)}, {informat::credit, qint64(2)}},
+         "1/1/2024,1.25,\n1/3/2024,,10",
+         {u"-1.25"_s},
+         true},
+        {"a row cut before its amount", credit, "1/1/2024,A,1.25\n1/3/2024,COFF", {u"1.25"_s}, true},
+        {"a row cut before its last columns",
+         memoLast,
+         "1/1/2024,1.25,lunch\n1/3/2024,2.50",
+         {u"1.25"_s},
+         true},
+        {"an indicator cut short",
+         indicator,
+         "1/1/2024,7.50,debit\n1/2/2024,2.00,credit\n1/3/2024,3.00,deb",
+         {u"-7.50"_s, u"2.00"_s},
+         true},
+        // Whole, though the text has no line end after them.
+        {"a whole last row", credit, "1/1/2024,A,1.25\n1/3/2024,C,-4.75", {u"1.25"_s, u"-4.75"_s}, false},
+        {"a whole indicator",
+         indicator,
+         "1/1/2024,7.50,debit\n1/2/2024,2.00,credit\n1/3/2024,3.00,credit",
+         {u"-7.50"_s, u"2.00"_s, u"3.00"_s},
+         false},
+        {"a single row", credit, "1/3/2024,C,-4.7", {u"-4.70"_s}, false},
+        // With the line end after it, the last row is as the text writes it.
+        {"a row that ends its line",
+         credit,
+         "1/1/2024,A,1.25\n1/3/2024,C,-4.7\n",
+         {u"1.25"_s, u"-4.70"_s},
+         false},
+    };
+    for (const auto& c : cases) {
+        prompts.warnings.clear();
+        ASSERT_TRUE(read(c.text, csvFormat(c.columns))) << c.what;
+        EXPECT_EQ(amountsOf(converter.qif), c.amounts) << c.what;
+        ASSERT_EQ(prompts.warnings.size(), c.named ? 1 : 0) << c.what;
+        if (c.named) {
+            EXPECT_EQ(prompts.warnings[0].message, texterror::cutOff) << c.what;
+            EXPECT_EQ(prompts.warnings[0].text, QString::fromLatin1(c.text.mid(c.text.lastIndexOf('\n') + 1)))
+                << c.what;
+        }
     }
 }
 

@@ -90,10 +90,11 @@ enum class Difference {
     // libofx gives up on the statement (a missing account aggregate); we read its transactions.
     libofxReadsNothing,
     // A statement cut off inside its first transaction: libofx reads nothing; we leave the
-    // error record of a transaction without a date, which the user skips.
+    // error record of a transaction cut off, which the user skips.
     truncatedStatement,
-    // A transaction without a readable date: we leave an error record in its place for the
-    // user to skip; libofx passes it on without a date or with an invalid one.
+    // A transaction without a readable date, or with one that is no day (31 February): we leave
+    // an error record in its place for the user to skip; libofx passes it on without a date,
+    // with an invalid one, or rolled over into the next month.
     undatedTransaction,
     // A bare "&" in an SGML name ("K&L Wines"): libofx's SGML parser takes it for a reference
     // to an entity it does not know and drops it with the word after it ("K Wines"); we keep
@@ -163,7 +164,8 @@ TEST_P(LibofxComparison, readsTheTransactionsLibofxReads)
     }
     if (statement.difference == Difference::truncatedStatement) {
         EXPECT_TRUE(theirs.empty());
-        EXPECT_EQ(describe(converter.qif), QStringList{u"error=noDate"_s});
+        EXPECT_EQ(describe(converter.qif),
+                  QStringList{u"error=OFX transaction (line 7) is cut off by the end of the statement"_s});
         return;
     }
 
@@ -174,7 +176,9 @@ TEST_P(LibofxComparison, readsTheTransactionsLibofxReads)
         SCOPED_TRACE(std::string(statement.file) + " transaction " + std::to_string(i));
         if (isErrorRecord(ours)) {
             EXPECT_EQ(statement.difference, Difference::undatedTransaction);
-            EXPECT_EQ(ours.value(txn::errorMessage).toString(), ofxerror::noDate);
+            const QString message = ours.value(txn::errorMessage).toString();
+            EXPECT_TRUE(message == ofxerror::noDate || message.contains(u"has a date that does not exist"_s))
+                << message.toStdString();
             continue;
         }
         const auto date = gOutputDateLongFormat.parse(ours.value(txn::date).toString());

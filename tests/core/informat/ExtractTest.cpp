@@ -236,6 +236,46 @@ TEST_F(ExtractTest, aMissingOrUnreadableDateGivesTheErrorRow)
                                         errorRow(noDate, u"01/03/99999999999,Cake"_s)}));
 }
 
+TEST_F(ExtractTest, aDateThatNamesNoDayGivesTheErrorRowInsteadOfAnotherDay)
+{
+    // Day-first dates read month first, and days after the end of their month: none becomes
+    // another day.
+    const QString impossible = errorrow::impossibleDate;
+    InputFormatRecord format = lineFormat(fieldkind::csv, u","_s);
+    const QByteArray text = "x\n29/12/2015,Coffee\n31/02/2016,Tea\n02/29/2023,Cake\n02/29/2024,Bun\n";
+    EXPECT_EQ(readAll(text, format), (QList<QStringList>{errorRow(impossible, u"29/12/2015,Coffee"_s),
+                                                         errorRow(impossible, u"31/02/2016,Tea"_s),
+                                                         errorRow(impossible, u"02/29/2023,Cake"_s),
+                                                         {u"2/29/2024"_s, u"Bun"_s}}));
+    // Named whatever the range: the date cannot be placed in it.
+    EXPECT_EQ(readAll("x\n13/01/2024,Coffee\n", format, QDate(2030, 1, 1), QDate(2030, 12, 31)),
+              (QList<QStringList>{errorRow(impossible, u"13/01/2024,Coffee"_s)}));
+    // Read day first, the first one is a day.
+    format.insert(informat::dayBeforeMonth, true);
+    EXPECT_EQ(readAll("x\n29/12/2015,Coffee\n", format),
+              (QList<QStringList>{{u"12/29/2015"_s, u"Coffee"_s}}));
+
+    const InputFormatRecord ofx{
+        {informat::name, u"OFX"_s}, {informat::ofx, true}, {informat::dateAfter, u"<DTPOSTED>"_s}};
+    EXPECT_EQ(readAll("<STMTTRN><DTPOSTED>20240231<TRNAMT>1\n", ofx),
+              (QList<QStringList>{errorRow(impossible, u"20240231<TRNAMT>1\n"_s)}));
+}
+
+TEST_F(ExtractTest, onlyTheLastTransactionOfATextWithoutAFinalLineEndMayBeCut)
+{
+    const InputFormatRecord format = lineFormat(fieldkind::csv, u","_s);
+    for (const auto& [text, last] : {std::pair{QByteArray("x\n01/02/2024,Coffee\n01/03/2024,Te"), true},
+                                     std::pair{QByteArray("x\n01/02/2024,Coffee\n01/03/2024,Tea\n"), false},
+                                     std::pair{QByteArray("x\r\n01/02/2024,A\r\n01/03/2024,B\r\n"), false}}) {
+        Extract extract;
+        ASSERT_TRUE(extract.parseTransactionsForCString(text.constData(), format));
+        QList<bool> mayBeCut;
+        while (extract.nextTransactionUsingFormat(format, QDate(), QDate()))
+            mayBeCut.append(extract.lastReturnedMayBeCut());
+        EXPECT_EQ(mayBeCut, (QList<bool>{false, last})) << text.toStdString();
+    }
+}
+
 TEST_F(ExtractTest, theDateFieldIsWrittenWithTheLongOutputDateFormat)
 {
     freshPrefs();
@@ -459,9 +499,15 @@ TEST_F(CorpusExtractTest, tabSeparatedSample)
     InputFormatRecord format = lineFormat(fieldkind::tabsOnly, u"\t"_s);
     format.insert(informat::firstLineStartsWithTransactionDate, true);
     const QList<QStringList> read = readAll(corpus("hledger-csv-sample.tsv"), format);
+    // Its dates have the year in the middle (10/2009/09, 11/2009/09): read month, day and year,
+    // they name no day, and each row is named instead of being given another date.
     ASSERT_EQ(read.size(), 2);
-    EXPECT_EQ(read[0].mid(2), (QStringList{u"50"_s}));
-    EXPECT_EQ(read[1].mid(2), (QStringList{u""_s, u"50"_s}));
+    for (const QStringList& row : read) {
+        ASSERT_TRUE(errorrow::isErrorRow(row)) << row.join(u'|').toStdString();
+        EXPECT_EQ(row[1], errorrow::impossibleDate);
+    }
+    EXPECT_TRUE(read[0][2].startsWith(u"10/2009/09\tFlubber Co"_s));
+    EXPECT_TRUE(read[1][2].startsWith(u"11/2009/09\tFlubber Co"_s));
 }
 
 // ---- the sample table -------------------------------------------------------------------------

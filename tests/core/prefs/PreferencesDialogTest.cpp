@@ -133,7 +133,9 @@ TEST_F(PreferencesDialogTest, withoutAnOptionListEverythingOpensOffAndConfirming
     EXPECT_EQ(gPrefs->objectForKey(options::listKey).toList(), listOf({options::converted22}));
 }
 
-TEST_F(PreferencesDialogTest, theUpdateCheckBoxShowsTheStoredSettingAndWritesItBackAsABoolean)
+// Nothing here checks for updates: the box is not shown, and confirming leaves the stored
+// setting (still read) as it was, whatever the hidden box holds.
+TEST_F(PreferencesDialogTest, theUpdateCheckBoxIsNotShownAndConfirmingLeavesTheStoredSettingAlone)
 {
     struct Case {
         const char* name;
@@ -144,12 +146,14 @@ TEST_F(PreferencesDialogTest, theUpdateCheckBoxShowsTheStoredSettingAndWritesItB
                           Case{"missing", QVariant(), false}}) {
         SCOPED_TRACE(c.name);
         gPrefs->setObject(c.stored, settings::automaticUpdateChecks);
-        const State state = dialog.display();
+        State state = dialog.display();
+        EXPECT_FALSE(state.checkForUpdatesShown);
         EXPECT_EQ(state.checkForUpdates.value, c.ticked);
+        state.checkForUpdates.value = !c.ticked;
         dialog.ok(state);
         const QVariant written = gPrefs->objectForKey(settings::automaticUpdateChecks);
-        EXPECT_EQ(written.typeId(), QMetaType::Bool);
-        EXPECT_EQ(written.toBool(), c.ticked);
+        EXPECT_EQ(written.typeId(), c.stored.typeId());
+        EXPECT_EQ(written, c.stored);
     }
 }
 

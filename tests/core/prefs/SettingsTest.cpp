@@ -119,9 +119,8 @@ TEST_F(SettingsTest, theCategoryListTakesInTheAccountsOncePerStore)
 
 // --- single settings -----------------------------------------------------------------------
 
-TEST_F(SettingsTest, missingSettingsGetTheirDefaults)
+TEST_F(SettingsTest, missingSettingsGetTheirDefaultsWithoutAQuestion)
 {
-    user.answerAlert(settings::noButton);
     settings::defaultsAndConversions(user);
     const struct {
         QString key;
@@ -135,7 +134,6 @@ TEST_F(SettingsTest, missingSettingsGetTheirDefaults)
         {settings::outputDateFormatShortYear, u"M/d/yy"_s},
         {settings::descriptionOutput, u"%d"_s},
         {settings::memoOutput, u"%m"_s},
-        {settings::checkForUpdates, false},
         {settings::lastRootDirectory, QString(homePath() + u"/Documents"_s)},
     };
     for (const auto& e : expected) {
@@ -143,12 +141,11 @@ TEST_F(SettingsTest, missingSettingsGetTheirDefaults)
         EXPECT_EQ(stored, e.value) << e.key.toStdString();
         EXPECT_EQ(stored.typeId(), e.value.typeId()) << e.key.toStdString();
     }
+    // Nothing here checks for updates: neither setting is asked for or made up.
+    EXPECT_FALSE(gPrefs->objectForKey(settings::checkForUpdates).isValid());
     EXPECT_FALSE(gPrefs->objectForKey(settings::automaticUpdateChecks).isValid());
     EXPECT_FALSE(gPrefs->objectForKey(settings::controlSettings).isValid());
-    ASSERT_EQ(user.alerts.size(), 1);
-    EXPECT_EQ(user.alerts[0].message, u"Checking For Updates"_s);
-    EXPECT_EQ(user.alerts[0].informativeText, settings::updatesText);
-    EXPECT_EQ(user.alerts[0].buttons, (QStringList{u"YES"_s, u"NO"_s}));
+    EXPECT_TRUE(user.alerts.isEmpty());
 }
 
 // The input limit is read where it applies; a value that gives no limit reads as 256 MB.
@@ -179,11 +176,14 @@ TEST_F(SettingsTest, theInputLimitIsInMegabytesAndAnUnusableValueIsTheDefault)
     }
 }
 
-TEST_F(SettingsTest, yesToUpdatesTurnsTheAutomaticChecksOn)
+// A store that answered YES where updates are checked keeps its answer, with the automatic
+// checks it implies.
+TEST_F(SettingsTest, aStoredYesToUpdatesTurnsTheAutomaticChecksOn)
 {
-    user.answerAlert(settings::yesButton);
+    gPrefs->setBool(true, settings::checkForUpdates);
     settings::defaultsAndConversions(user);
-    EXPECT_TRUE(gPrefs->boolForKey(settings::checkForUpdates));
+    EXPECT_TRUE(user.alerts.isEmpty());
+    EXPECT_EQ(gPrefs->objectForKey(settings::checkForUpdates), QVariant(true));
     EXPECT_EQ(gPrefs->objectForKey(settings::automaticUpdateChecks), QVariant(true));
 }
 

@@ -51,10 +51,10 @@ protected:
     }
 };
 
-TEST_F(ZuPrefsTest, theFileLivesInTheLibraryPreferencesFolderOfHome)
+TEST_F(ZuPrefsTest, theFileLivesInTheConfigFolderOfHome)
 {
     ZuPrefs& prefs = freshPrefs();
-    EXPECT_EQ(prefs.prefsPath(), homePath() + u"/Library/Preferences/org.tallyfox.Tallyfox.prefs");
+    EXPECT_EQ(prefs.prefsPath(), homePath() + u"/.config/tallyfox/org.tallyfox.Tallyfox.prefs");
 }
 
 TEST_F(ZuPrefsTest, startingWithoutAFileHoldsOnlyTheImportMarkerAndWritesNothing)

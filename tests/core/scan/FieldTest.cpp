@@ -248,16 +248,20 @@ TEST_F(Fields, linesFollowTheLineEndsOfTheText)
     };
     const Case cases[] = {
         {u"a\r\nb\r\n"_s, {u"a"_s, u"b"_s, u""_s}},
-        {u"a\r\nb\nc"_s, {u"a"_s, u"b"_s, u"c"_s}},         // mixed: every "\n", no "\r"
-        {u"a\r\nb\rc\r\nd"_s, {u"a"_s, u"b\rc"_s, u"d"_s}}, // a bare "\r" stays with "\r\n" ends
-        {u"a\r\nb\rc\nd"_s, {u"a"_s, u"bc"_s, u"d"_s}},
+        {u"a\r\nb\nc"_s, {u"a"_s, u"b"_s, u"c"_s}},
+        // Mixed line ends: each ends its own line, none is glued to the next.
+        {u"a\r\nb\rc\r\nd"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
+        {u"a\r\nb\rc\nd"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
+        {u"T-20.00\rLDebit\nPDescription\r\n^"_s, {u"T-20.00"_s, u"LDebit"_s, u"PDescription"_s, u"^"_s}},
         {u"a\rb\rc"_s, {u"a"_s, u"b"_s, u"c"_s}},
-        {u"a\rb\nc"_s, {u"a"_s, u"b\nc"_s}}, // no "\r\n": "\r" first
+        {u"a\rb\nc"_s, {u"a"_s, u"b"_s, u"c"_s}},
         {u"a\nb\n\nc"_s, {u"a"_s, u"b"_s, u""_s, u"c"_s}},
+        {u"a\n\rb"_s, {u"a"_s, u""_s, u"b"_s}}, // "\n\r" is two line ends
         {u"one line"_s, {u"one line"_s}},
         {u""_s, {u""_s}},
         {u"\r\n"_s, {u""_s, u""_s}},
-        {u"a\r\r\nb"_s, {u"a\r"_s, u"b"_s}},
+        {u"\r"_s, {u""_s, u""_s}},
+        {u"a\r\r\nb"_s, {u"a"_s, u""_s, u"b"_s}},
     };
     for (const Case& c : cases) {
         QStringList lines{u"stale"_s};

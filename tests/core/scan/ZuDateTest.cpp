@@ -58,3 +58,16 @@ TEST(ZuDate, datesBeyondTheCalendarAreInvalid)
           std::tuple{big, big, big}})
         EXPECT_FALSE(gZuDate->dateWithYear(y, m, d).isValid()) << y << ' ' << m << ' ' << d;
 }
+
+TEST(ZuDate, aCalendarDayIsOneTheCalendarHas)
+{
+    EXPECT_EQ(gZuDate->calendarDay(2024, 2, 29), QDate(2024, 2, 29));
+    EXPECT_EQ(gZuDate->calendarDay(1, 1, 1), QDate(1, 1, 1));
+    EXPECT_EQ(gZuDate->calendarDay(9999, 12, 31), QDate(9999, 12, 31));
+    // What a day-first date read month first makes, and other days that do not exist.
+    for (const auto& [y, m, d] :
+         {std::tuple{2015, 29, 12}, std::tuple{2016, 2, 31}, std::tuple{2023, 2, 29}, std::tuple{2024, 4, 31},
+          std::tuple{2024, 0, 1}, std::tuple{2024, 1, 0}, std::tuple{2024, 13, 1}, std::tuple{2024, 1, 32},
+          std::tuple{0, 1, 1}, std::tuple{10000, 1, 1}, std::tuple{2024, -1, -1}})
+        EXPECT_FALSE(gZuDate->calendarDay(y, m, d)) << y << '-' << m << '-' << d;
+}
