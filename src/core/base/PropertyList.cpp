@@ -766,16 +766,16 @@ bool BinaryList::textEquals(const Object& object, QLatin1StringView text) const
 
 bool BinaryList::textEquals(const Object& object, QStringView text) const
 {
-    if (quint64(text.size()) != object.count)
+    if ((object.kind != Kind::Ascii && object.kind != Kind::Utf16) || quint64(text.size()) != object.count)
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const quint64 unit = object.kind == Kind::Ascii   ? m_data[object.start + quint64(i)]
-                             : object.kind == Kind::Utf16 ? uintAt(object.start + 2 * quint64(i), 2)
-                                                          : ~quint64(0);
+        // An ASCII object's bytes read as Latin-1, as scalar() reads them.
+        const quint64 unit = object.kind == Kind::Ascii ? m_data[object.start + quint64(i)]
+                                                        : uintAt(object.start + 2 * quint64(i), 2);
         if (unit != text.at(i).unicode())
             return false;
     }
-    return object.kind == Kind::Ascii || object.kind == Kind::Utf16;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -128,7 +128,8 @@ public:
     using List = BinaryList::Object;
 
     BinarySource(const BinaryList& list, const BinaryList::Object& objects)
-        : m_list(list), m_objects(objects), m_keyFields(size_t(list.count()), Unclassified)
+        : m_list(list), m_objects(objects), m_keyFields(size_t(list.count()), Unclassified),
+          m_uids(size_t(list.count()), kUnread)
     {}
 
     quint64 size() const { return m_objects.count; }
@@ -215,7 +216,15 @@ public:
     std::optional<quint64> uidAt(const List& list, quint64 i) const
     {
         const auto ref = m_list.member(list, i);
-        return ref ? m_list.uid(*ref) : std::nullopt;
+        if (!ref)
+            return std::nullopt;
+        // Equal UIDs are one object that many members refer to (every map's keys): read once.
+        quint64& known = m_uids[*ref];
+        if (known == kUnread)
+            known = m_list.uid(*ref).value_or(kNoUid);
+        if (known == kNoUid)
+            return std::nullopt;
+        return known;
     }
 
 private:
@@ -262,6 +271,11 @@ private:
     const BinaryList& m_list;
     BinaryList::Object m_objects;
     mutable std::vector<quint8> m_keyFields;
+    // The value of each UID object once read. The two marks stand for UIDs that name no object
+    // of any table, which are refused all the same.
+    static constexpr quint64 kUnread = ~quint64(0);
+    static constexpr quint64 kNoUid = ~quint64(0) - 1;
+    mutable std::vector<quint64> m_uids;
 };
 
 template <class Source> class Decoder {
