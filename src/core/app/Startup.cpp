@@ -27,12 +27,33 @@ void seedDescriptions()
     descriptions.createEmpty();
     QStringList seeds;
     const QVariantList instructions = Instructions().getInstructionsArray();
+    seeds.reserve(2 * instructions.size());
     for (const QVariant& item : instructions) {
-        const QVariantMap instruction = item.toMap();
-        seeds.append(text(instruction, instr::descriptionMatch));
-        seeds.append(text(instruction, instr::newDescription));
-        for (const QVariant& variant : array(instruction, instr::amounts))
-            seeds.append(text(variant.toMap(), amt::amountDescription));
+        // The store holds its records as maps: each is read in place, in one pass over its few
+        // entries instead of a lookup of each key. Anything else has no texts to give.
+        if (item.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap& instruction = *static_cast<const QVariantMap*>(item.constData());
+        QString match;
+        QString newDescription;
+        const QVariant* amounts = nullptr;
+        for (auto it = instruction.cbegin(); it != instruction.cend(); ++it) {
+            if (it.key() == instr::descriptionMatch)
+                match = it->toString();
+            else if (it.key() == instr::newDescription)
+                newDescription = it->toString();
+            else if (it.key() == instr::amounts)
+                amounts = &*it;
+        }
+        seeds.append(match);
+        seeds.append(newDescription);
+        if (!amounts || amounts->typeId() != QMetaType::QVariantList)
+            continue;
+        for (const QVariant& variant : *static_cast<const QVariantList*>(amounts->constData())) {
+            if (variant.typeId() == QMetaType::QVariantMap)
+                seeds.append(
+                    text(*static_cast<const QVariantMap*>(variant.constData()), amt::amountDescription));
+        }
     }
     descriptions.addDescriptions(seeds);
 }

@@ -194,7 +194,7 @@ const char* findDateDot(const char* text, long* length)
 
 const char* findDateLong(const char* text, long* length)
 {
-    const scan::DateLists& lists = scan::dateLists();
+    const scan::LongDateLists& lists = scan::longDateLists();
     const scan::PatternTrie& search = lists.longDateSearch;
     const bool undatedPatterns = !lists.longDatesNoYear.empty();
     bool tried = false;
@@ -313,7 +313,7 @@ bool parseDate(const char* date, const QVariantMap& format, qint64* month, qint6
     };
 
     if (delimiter == ',') {
-        const scan::DateLists& lists = scan::dateLists();
+        const scan::LongDateLists& lists = scan::longDateLists();
         for (const scan::LongDateEntry& entry : lists.longDates) {
             long n[2];
             long consumed = -1;
