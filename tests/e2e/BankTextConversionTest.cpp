@@ -63,7 +63,6 @@ protected:
         EXPECT_TRUE(format);
         if (!format)
             return {};
-        ScriptedPrompts prompts;
         BankingCreditCardQIF converter(prompts);
         FixedSession session;
         converter.setFormatters();
@@ -84,6 +83,7 @@ protected:
     static inline const QDate everTo{2099, 12, 31};
     qsizetype confirmations = 0;
     qsizetype newInstructions = 0;
+    ScriptedPrompts prompts; // skips every transaction that cannot be read
 };
 
 TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
@@ -94,7 +94,6 @@ TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
     learnFormat(s, input);
     freshPrefs(); // the format as stored in the file
 
-    ScriptedPrompts prompts; // skips every transaction that cannot be read
     WalkEnd end;
     const QString output = convert(s, input, end);
     EXPECT_EQ(end.calls, 1);
