@@ -2,6 +2,7 @@
 // statements: the QIF reader on the lines the intake hands over, the OFX reader on the whole
 // statement text, the amount normalisation the walk applies to each record, and, for a
 // yardstick, libofx parsing the same OFX file.
+#include "BenchPrompts.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/ZuPrefs.h"
@@ -162,7 +163,8 @@ void BM_fromQIFLines(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QStringList& lines = qifLines(count);
-    BankingCreditCardQIF converter;
+    bench::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     for (auto _ : state) {
         freeOutsideTiming(state, converter.qif);
         converter.fromQIFLines(lines, rangeFrom, rangeTo);
@@ -179,7 +181,8 @@ void BM_fromOFX(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QString& text = ofxText(count);
-    BankingCreditCardQIF converter;
+    bench::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     for (auto _ : state) {
         freeOutsideTiming(state, converter.qif);
         converter.fromOFX(text, rangeFrom, rangeTo);
@@ -231,7 +234,8 @@ BENCHMARK(BM_toMacRomanOfTheQIFText)->Arg(fullCount)->Unit(benchmark::kMilliseco
 void BM_normalizeQIFAmountIn(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    BankingCreditCardQIF converter;
+    bench::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     converter.fromOFX(ofxText(count), rangeFrom, rangeTo);
     for (auto _ : state) {
         // Each copy is unmarked, so every pass normalises every amount.

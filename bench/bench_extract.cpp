@@ -3,7 +3,7 @@
 // as the formatted-text reader drives it.
 #include "core/base/Clock.h"
 #include "core/informat/Extract.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 
 #include <QByteArray>
 

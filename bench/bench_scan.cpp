@@ -1,5 +1,7 @@
 // Throughput of the byte scanners over a generated 10 MB statement of bank-like lines.
-#include "core/informat/FormatKeys.h"
+#include "core/base/InfoPlist.h"
+#include "core/scan/DateLists.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/find.h"
 
 #include <QString>
@@ -205,6 +207,21 @@ BENCHMARK_CAPTURE(search, slashOnLongDates, Layout::longDates, false)->Unit(benc
 BENCHMARK_CAPTURE(search, longOnLongDates, Layout::longDates, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, slashOnBoth, Layout::bothDates, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, longOnBoth, Layout::bothDates, true)->Unit(benchmark::kMillisecond);
+
+// Compiling the date lists of the information list, as the first date of a run does: the short
+// forms every QIF date needs, and the long dates that formats with spelled-out months need.
+void dateLists(benchmark::State& state, bool longDates)
+{
+    const QVariantMap& info = infoPlist();
+    for (auto _ : state) {
+        if (longDates)
+            benchmark::DoNotOptimize(scan::LongDateLists::fromInfo(info));
+        else
+            benchmark::DoNotOptimize(scan::DateLists::fromInfo(info));
+    }
+}
+BENCHMARK_CAPTURE(dateLists, shortForms, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(dateLists, longDates, true)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,9 +2,10 @@
 // to the list importer, classifying it and filling in the main window's state, to the moment the
 // window would be shown. The user waits for this between dropping a file and seeing the window.
 
+#include "BenchPrompts.h"
 #include "core/app/Controller.h"
-#include "core/app/MainWindowPort.h"
-#include "core/app/SessionGlobals.h"
+#include "core/ports/MainWindowPort.h"
+#include "core/rules/AccountType.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/MacRoman.h"
 #include "core/outformat/OutputFormats.h"
@@ -56,7 +57,7 @@ public:
                           listKey::accounts);
         gPrefs->setObject(m_home.path(), u"LastRootDirectory"_s);
         OutputFormats().awakeFromNib();
-        controller = std::make_unique<Controller>(&window);
+        controller = std::make_unique<Controller>(&window, user, user);
         controller->applicationDidFinishLaunching();
     }
     ~Session()
@@ -77,6 +78,7 @@ public:
     }
 
     CountingWindow window;
+    bench::DefaultAnswers user;
     std::unique_ptr<Controller> controller;
 
 private:
@@ -109,7 +111,7 @@ void BM_intakeOfABankQIFFile(benchmark::State& state)
     const QString path = session.write(u"big.qif"_s, bankQIF(int(state.range(0))));
     for (auto _ : state) {
         session.controller->application(path);
-        if (!gProcessing || session.window.displays == 0)
+        if (!session.controller->session().processing || session.window.displays == 0)
             state.SkipWithError("the intake did not open a session");
         state.PauseTiming();
         session.controller->cancel();

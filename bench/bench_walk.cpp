@@ -2,10 +2,11 @@
 // with fromFormattedText, and the instruction walk over the records it gives, writing QIF, with
 // 5,000 instructions that match every description and ask for no confirmation (the walk never
 // stops for a dialogue).
+#include "BenchPrompts.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
@@ -139,7 +140,7 @@ private:
     std::unique_ptr<ZuPrefs> m_prefs;
 };
 
-class FixedSession final : public WalkSession {
+class FixedSession final : public WalkHost {
 public:
     QString outputDate() const override { return {}; }
     QString outputNumber() const override { return {}; }
@@ -163,7 +164,8 @@ void BM_fromFormattedText(benchmark::State& state)
     clock::setNowForTesting(QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
     BenchStore store(0, {});
     const QByteArray text = statement(5000);
-    BankingCreditCardQIF converter;
+    bench::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     converter.setFormatters();
     const InputFormatRecord format = csvFormat();
     for (auto _ : state) {
@@ -183,11 +185,12 @@ void walk(benchmark::State& state, int instructions)
     const QStringList optionNames = instructions ? QStringList() : QStringList{options::dontAddCategories};
     BenchStore store(instructions, optionNames);
     const QByteArray text = statement(std::max(instructions, 1));
-    BankingCreditCardQIF converter;
+    bench::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     converter.setFormatters();
     FixedSession session;
     NoDialogue dialogues;
-    converter.setSession(&session);
+    converter.setHost(&session);
     converter.setConfirmationPresenter(&dialogues);
     converter.setNewInstructionPresenter(&dialogues);
     if (!converter.fromFormattedText(text.constData(), csvFormat(), QDate(1900, 1, 1), QDate(2099, 12, 31))) {

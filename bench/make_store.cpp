@@ -6,7 +6,7 @@
 //
 // The store is built in a private home folder and then copied to STORE.prefs whole.
 #include "core/base/AppIdentity.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/ZuPrefs.h"
@@ -128,7 +128,8 @@ int main(int argc, char** argv)
             }
             instructions.setInstruction(rule);
             for (const QString& category : {fields.at(Category), fields.at(AmountCategory)}) {
-                if (!category.isEmpty() && seen.insert(category).second && !categories.addCategory(category))
+                if (!category.isEmpty() && seen.insert(category).second &&
+                    !categories.addCategory(category, nullptr))
                     return fail(u"the category \""_s + category + u"\" was refused"_s);
             }
         }

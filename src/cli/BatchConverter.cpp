@@ -1,7 +1,7 @@
 #include "cli/BatchConverter.h"
 
 #include "core/app/Controller.h"
-#include "core/app/SessionGlobals.h"
+#include "core/rules/AccountType.h"
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/AtomicFile.h"
@@ -9,7 +9,7 @@
 #include "core/base/InputFile.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
-#include "core/informat/RenameFormatWindow.h"
+#include "core/informat/RenameFormatDialog.h"
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/KeyedArchive.h"
@@ -144,15 +144,10 @@ private:
 
 BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
     : m_options(std::move(options)), m_out(out), m_err(err)
-{
-    setPrompts(this);
-    setFilePanels(this);
-}
+{}
 
 BatchConverter::~BatchConverter()
 {
-    setPrompts(nullptr);
-    setFilePanels(nullptr);
     if (gPrefs == m_store.get())
         gPrefs = nullptr;
 }
@@ -198,10 +193,9 @@ bool BatchConverter::openStore()
     m_store = ZuPrefs::heldBack(m_storePath, std::move(contents), stamp);
     gPrefs = m_store.get();
     m_storeAsRead = m_store->prefs();
-    connectErrorWarningToFormats();
     // What every launch makes of a store before a session uses it; its questions are answered
     // by alert() below.
-    settleStore();
+    settleStore(*this);
     for (const QString& key : runEntries)
         m_runEntries.insert(key, m_store->objectForKey(key));
     return true;
@@ -404,7 +398,9 @@ int BatchConverter::convert(const QString& input)
     // The session of one input is freed when the next one begins; the last is left for the
     // end of the process (see main).
     m_lastSession.reset();
-    m_lastSession = std::make_unique<Controller>();
+    Prompts& prompts = *this;
+    FilePanels& panels = *this;
+    m_lastSession = std::make_unique<Controller>(nullptr, prompts, panels);
     Controller& session = *m_lastSession;
     m_session = &session;
     BankingCreditCardQIF& bank = session.bankingCreditCardQIF();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/BatchOptions.h"
-#include "core/app/FilePanels.h"
-#include "core/app/Prompts.h"
+#include "core/ports/FilePanels.h"
+#include "core/ports/Prompts.h"
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
 

@@ -1,6 +1,6 @@
 #include "core/app/Controller.h"
-#include "core/app/FilePanels.h"
-#include "core/app/Prompts.h"
+#include "core/ports/FilePanels.h"
+#include "core/ports/Prompts.h"
 #include "core/app/Startup.h"
 #include "core/base/AppIdentity.h"
 #include "core/prefs/ZuPrefs.h"
@@ -51,7 +51,7 @@ private:
 // be shown: when they still cannot be written, the user is told why and may try again.
 class QuitFilter final : public QObject {
 public:
-    explicit QuitFilter(ZuPrefs& store) : m_store(store) {}
+    QuitFilter(ZuPrefs& store, Prompts& prompts) : m_store(store), m_prompts(prompts) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -69,7 +69,7 @@ private:
             const QString reason =
                 failed.error == EWOULDBLOCK ? u"Another Tallyfox program is using it"_s : failed.reason;
             const int answer =
-                prompts().alert(u"Settings Not Saved"_s,
+                m_prompts.alert(u"Settings Not Saved"_s,
                                 u"Tallyfox could not save its settings in \"%1\": %2.\r\rTry again, or quit "
                                 u"and lose the changes "
                                 u"made since they were last saved."_s.arg(m_store.prefsPath(), reason),
@@ -80,6 +80,7 @@ private:
     }
 
     ZuPrefs& m_store;
+    Prompts& m_prompts;
 };
 
 } // namespace
@@ -94,16 +95,14 @@ int main(int argc, char** argv)
     installHelpBundle();
 
     QtPrompts windows;
-    setPrompts(&windows);
     QtFilePanels panels;
-    setFilePanels(&panels);
 
     // The first-run questions come before any window: closing them must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    const std::unique_ptr<ZuPrefs> store = startUp();
+    const std::unique_ptr<ZuPrefs> store = startUp(windows);
     QApplication::setQuitOnLastWindowClosed(true);
 
-    Controller controller;
+    Controller controller(nullptr, windows, panels);
     MainWindow mainWindow(controller);
     controller.setWindow(&mainWindow);
     windows.setMainWindow(&mainWindow);
@@ -113,7 +112,7 @@ int main(int argc, char** argv)
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);
-    QuitFilter quit(*store);
+    QuitFilter quit(*store, windows);
     app.installEventFilter(&quit);
     // Files named on the command line are handed over as the platform hands over a file opened
     // with the application: the first one is taken, the others refused while it is open. The
@@ -132,8 +131,6 @@ int main(int argc, char** argv)
     // At quit the help viewer closes too, when it shows this application's book.
     closeHelp();
     controller.formats().setRenameFormatWindow(nullptr);
-    setFilePanels(nullptr);
-    setPrompts(nullptr);
     gPrefs = nullptr;
     return result;
 }

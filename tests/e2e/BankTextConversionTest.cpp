@@ -63,10 +63,10 @@ protected:
         EXPECT_TRUE(format);
         if (!format)
             return {};
-        BankingCreditCardQIF converter;
+        BankingCreditCardQIF converter(prompts);
         FixedSession session;
         converter.setFormatters();
-        converter.setSession(&session);
+        converter.setHost(&session);
         ScriptedUser user(converter);
         const QByteArray bytes =
             text(*format, informat::dateStart) == u"\n"_s ? QByteArray("\n") + input : input;
@@ -83,6 +83,7 @@ protected:
     static inline const QDate everTo{2099, 12, 31};
     qsizetype confirmations = 0;
     qsizetype newInstructions = 0;
+    ScriptedPrompts prompts; // skips every transaction that cannot be read
 };
 
 TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
@@ -93,7 +94,6 @@ TEST_P(BankTextConversion, everyTransactionReachesTheQIFAsDerivedByHand)
     learnFormat(s, input);
     freshPrefs(); // the format as stored in the file
 
-    ScriptedPrompts prompts; // skips every transaction that cannot be read
     WalkEnd end;
     const QString output = convert(s, input, end);
     EXPECT_EQ(end.calls, 1);

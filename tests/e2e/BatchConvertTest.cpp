@@ -67,7 +67,7 @@ void buildStore()
     for (const QString& category :
          {u"Dining"_s, u"Groceries"_s, u"Household"_s, u"Cash"_s, u"Income:Salary"_s, u"Auto:Fuel"_s,
           u"Entertainment"_s, u"Bank Charges"_s, u"Housing:Mortgage"_s, u"Interest Exp"_s})
-        EXPECT_TRUE(categories.addCategory(category)) << category.toStdString();
+        EXPECT_TRUE(categories.addCategory(category, nullptr)) << category.toStdString();
     Accounts().setAccountsArray({AccountRecord{{acct::name, u"Checking"_s}, {acct::type, acct::bankType}},
                                  AccountRecord{{acct::name, u"Visa"_s}, {acct::type, acct::creditCardType}}});
     categories.updateAccounts();

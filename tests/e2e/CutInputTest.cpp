@@ -144,7 +144,7 @@ TEST_F(CutInput, aCutOFXStatementGivesTheWholeStatementsTransactionsUpToTheCut)
 
 TEST_F(CutInput, aCutExportGivesTheWholeExportsTransactionsUpToTheCut)
 {
-    ScriptedPrompts prompts; // skips every transaction it shows
+    // The fixture's prompts skip every transaction they show.
     for (const Statement& s : corpusStatements())
         learnFormat(s, readFile(corpusPath(u"csv/"_s + QLatin1StringView(s.corpus))));
     converter.setFormatters();

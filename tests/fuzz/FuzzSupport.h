@@ -5,6 +5,7 @@
 
 #include "core/base/AppIdentity.h"
 #include "core/base/Clock.h"
+#include "core/ports/Prompts.h"
 #include "core/prefs/ZuPrefs.h"
 
 #include <QByteArrayView>
@@ -21,6 +22,15 @@
 #include <vector>
 
 namespace tallyfox::fuzz {
+
+// A user who answers every question with its default button and sees nothing.
+class DefaultAnswers final : public Prompts {
+public:
+    int alert(const QString&, const QString&, const QStringList&) override { return 0; }
+    TransactionWarningAnswer transactionWarning(const TransactionWarningState&) override { return {}; }
+    CancelSheetAnswer cancelSheet() override { return {}; }
+    void informationalSheet(const QString&, const QString&) override {}
+};
 
 // The settings bytes at the front of an input: each take() answers the next one (0 once none is
 // left) and leaves `data` and `size` at the rest.

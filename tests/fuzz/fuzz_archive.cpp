@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the keyed-archive decoder and to the property-list reader, the two
-// readers of files from outside (the store, continuation files, exported formats). Neither may
-// crash, hang or leak, and whatever one of them accepts must come back identical after being
-// written and read again.
+// readers of files from outside (the store, continuation files, exported formats), and to the
+// reader of one dictionary entry. None may crash, hang or leak, whatever one of them accepts
+// must come back identical after being written and read again, and an entry read alone must be
+// the whole list's.
 
 #include "core/base/PropertyList.h"
 #include "core/prefs/KeyedArchive.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 using namespace tallyfox;
 
@@ -47,6 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto value = plist::parse(bytes, limits)) {
         const QByteArray binary = plist::toBinary(*value);
         requireIdenticalAfterRoundTrip(*value, binary, plist::parse(binary));
+        // Each entry of a dictionary read alone is the entry of the whole list. An object shared
+        // with an earlier entry was decoded there, nearer the root, so alone this entry may meet
+        // it deeper than the depth limit; the list has no cycle, so no path is longer than its
+        // objects.
+        if (value->typeId() == QMetaType::QVariantMap) {
+            plist::Limits deeper = limits;
+            deeper.maxDepth = std::numeric_limits<int>::max();
+            const QVariantMap& map = *static_cast<const QVariantMap*>(value->constData());
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const auto entry = plist::parseEntry(bytes, it.key(), deeper);
+                if (!entry || !plist::identical(*entry, it.value()))
+                    std::abort();
+            }
+        }
     }
+    // Whatever the rest holds, one entry is read or refused in bounds.
+    (void)plist::parseEntry(bytes, QStringLiteral("$objects"), limits);
     return 0;
 }

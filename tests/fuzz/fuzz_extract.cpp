@@ -9,7 +9,7 @@
 
 #include "core/base/MacRoman.h"
 #include "core/informat/Extract.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/find.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 #include "core/base/MacRoman.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/listimport/ImportQuickenExport.h"
@@ -93,7 +93,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every run writes the store.
     fuzz::useOwnStore(/*inMemory=*/true);
-    setPrompts(&user);
     return 0;
 }
 
@@ -123,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     constexpr qsizetype unset = -7;
     qsizetype index = unset;
-    const int result = ImportQuickenExport().process(lines, &index, QStringLiteral("File \"fuzz.qif\""));
+    const int result =
+        ImportQuickenExport().process(lines, &index, QStringLiteral("File \"fuzz.qif\""), user);
 
     fuzz::require(index == unset || (index >= 0 && index <= lines.size()));
     if (index != unset && index < lines.size())

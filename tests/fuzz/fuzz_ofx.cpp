@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDate from = flags & 2 ? QDate(2000, 1, 1) : QDate(1900, 1, 1);
     const QDate to = flags & 4 ? QDate(2010, 12, 31) : QDate(2099, 12, 31);
 
-    BankingCreditCardQIF converter;
+    static fuzz::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     converter.fromOFX(text, from, to);
 
     fuzz::require(converter.qif.size() <= text.count(u'<'));

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gPrefs->setObject(QVariant(optionsFor(flags)), options::listKey);
     gPrefs->setInteger((flags >> 5) + 1, QStringLiteral("bccAmountsPrecision"));
 
-    BankingCreditCardQIF converter;
+    static fuzz::DefaultAnswers user;
+    BankingCreditCardQIF converter(user);
     converter.qifInputTypeTag = (flags >> 3) & 7;
     converter.setFormatters();
 

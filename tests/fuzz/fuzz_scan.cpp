@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 
 #include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
 #include "core/scan/AmountText.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"

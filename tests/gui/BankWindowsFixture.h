@@ -3,7 +3,7 @@
 // fixed session and its windows installed, a QIF file read into it, the prompts scripted, and
 // helpers that drive the windows as a user does (click, type, choose).
 #include "core/bank/BankingCreditCardQIF.h"
-#include "core/bank/WalkSession.h"
+#include "core/ports/WalkHost.h"
 #include "core/bank/WalkTestSupport.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
@@ -47,16 +47,14 @@ protected:
         setOptions({});
         gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
         gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
-        user.emplace();
         converter.setFormatters();
-        converter.setSession(&session);
+        converter.setHost(&session);
         windows = std::make_unique<BankDialogueWindows>(converter);
     }
 
     void TearDown() override
     {
         windows.reset();
-        user.reset();
         IsolatedTest::TearDown();
     }
 
@@ -237,9 +235,9 @@ protected:
         return t + QStringLiteral("^\n");
     }
 
-    BankingCreditCardQIF converter;
+    ScriptedPrompts user;
+    BankingCreditCardQIF converter{user};
     FixedSession session;
-    std::optional<ScriptedPrompts> user;
     std::unique_ptr<BankDialogueWindows> windows;
     QString header = QStringLiteral("!Type:Bank\n");
     QString output;

@@ -182,7 +182,7 @@ TEST_F(ComboBoxPlusTest, theListShowsWhatTheStoreHoldsWhenItDropsDown)
     box->setNumberOfVisibleItems(10, false);
     EXPECT_EQ(box->maxVisibleItems(), 1);
     // A category added since the field was made is offered; the text stays as it was.
-    categories.addCategory(u"Fuel"_s);
+    categories.addCategory(u"Fuel"_s, nullptr);
     box->showPopup();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box->view()->window()));
     EXPECT_EQ(box->view()->model()->rowCount(), 2);

@@ -163,8 +163,8 @@ TEST_F(ConfirmationWindowTest, aTransferToAnUnknownAccountIsRefusedAndTheWindowS
     QWidget* window = confirmation();
     type(window, u"confirmedCategoryText"_s, u"[Nowhere]/Trip"_s);
     click(window, u"confirmOKButton"_s);
-    ASSERT_EQ(user->alerts.size(), 1);
-    EXPECT_EQ(user->alerts.at(0).message, u"Bad Category \"[Nowhere]/Trip\""_s);
+    ASSERT_EQ(user.alerts.size(), 1);
+    EXPECT_EQ(user.alerts.at(0).message, u"Bad Category \"[Nowhere]/Trip\""_s);
     EXPECT_EQ(output, header) << "nothing is written";
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(window->isVisible());
@@ -211,17 +211,17 @@ TEST_F(ConfirmationWindowTest, cancelAsksHowToStop)
 
     // Finish now: the user goes on converting; the window stays as it was.
     type(window, u"confirmedMemoText"_s, u"kept"_s);
-    user->answerCancel({CancelAnswer::FinishNow});
+    user.answerCancel({CancelAnswer::FinishNow});
     click(window, u"confirmCancelButton"_s);
-    EXPECT_EQ(user->cancelSheets, 1);
+    EXPECT_EQ(user.cancelSheets, 1);
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(textOf(window, u"confirmedMemoText"_s), u"kept"_s);
 
     // Escape is Cancel; finish later hands the run over to be kept.
-    user->answerCancel({CancelAnswer::FinishLater});
+    user.answerCancel({CancelAnswer::FinishLater});
     key(window, u"confirmedMemoText"_s, Qt::Key_Escape);
-    EXPECT_EQ(user->cancelSheets, 2);
+    EXPECT_EQ(user.cancelSheets, 2);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(written, 0);
     ASSERT_TRUE(continuation.has_value());
@@ -233,9 +233,9 @@ TEST_F(ConfirmationWindowTest, closingTheWindowIsCancelAndStopLeavesNothing)
 {
     walk(u"three-for-the-dialogues.qif"_s);
     QWidget* window = confirmation();
-    user->answerCancel({CancelAnswer::Stop});
+    user.answerCancel({CancelAnswer::Stop});
     window->close(); // the title bar's close button
-    EXPECT_EQ(user->cancelSheets, 1);
+    EXPECT_EQ(user.cancelSheets, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(written, 0);
     EXPECT_FALSE(continuation.has_value());
@@ -327,7 +327,7 @@ TEST_F(ConfirmationWindowTest, addingAnInstructionFromTheMenuAndCancellingComesB
     EXPECT_FALSE(asked->isVisible());
     ASSERT_EQ(confirmation(), window);
     EXPECT_EQ(textOf(window, u"confirmedMemoText"_s), u"typed before"_s) << "shown again as the user left it";
-    EXPECT_EQ(user->cancelSheets, 0);
+    EXPECT_EQ(user.cancelSheets, 0);
 }
 
 TEST_F(ConfirmationWindowTest, addingAnInstructionForTheAmountOpensTheAmountTab)

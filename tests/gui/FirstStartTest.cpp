@@ -19,12 +19,6 @@ using namespace Qt::StringLiterals;
 
 class FirstStartTest : public test::IsolatedTest {
 protected:
-    void SetUp() override
-    {
-        test::IsolatedTest::SetUp();
-        setPrompts(&windows);
-    }
-
     // Answers the alerts as they come, each with the button of that title, and notes their
     // messages and texts.
     void answerInOrder(const QStringList& buttons)
@@ -62,7 +56,7 @@ private:
 TEST_F(FirstStartTest, theNoticeAndTheQuestionComeInRealWindowsAndTheStoreIsWritten)
 {
     answerInOrder({u"OK"_s, u"Just Convert"_s});
-    const std::unique_ptr<ZuPrefs> store = startUp();
+    const std::unique_ptr<ZuPrefs> store = startUp(windows);
 
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].first, u"Tallyfox First Run"_s);

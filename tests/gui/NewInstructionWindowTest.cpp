@@ -243,18 +243,18 @@ TEST_F(NewInstructionWindowTest, anInstructionThatAlreadyMatchesIsReplacedOnlyWh
     ASSERT_TRUE(window);
     type(window, u"categoryText"_s, u"Hardware"_s);
 
-    user->answerAlert(u"No"_s);
+    user.answerAlert(u"No"_s);
     click(window, u"okButton"_s);
-    ASSERT_EQ(user->alerts.size(), 1);
-    EXPECT_EQ(user->alerts.at(0).message, u"Instructions Already Exist"_s);
-    EXPECT_EQ(user->alerts.at(0).buttons, (QStringList{u"Yes"_s, u"No"_s}));
+    ASSERT_EQ(user.alerts.size(), 1);
+    EXPECT_EQ(user.alerts.at(0).message, u"Instructions Already Exist"_s);
+    EXPECT_EQ(user.alerts.at(0).buttons, (QStringList{u"Yes"_s, u"No"_s}));
     EXPECT_TRUE(window->isVisible()) << "No leaves the window open";
     EXPECT_EQ(textOf(window, u"categoryText"_s), u"Hardware"_s);
     EXPECT_EQ(Instructions().getInstructionsArray().size(), 1);
 
-    user->answerAlert(u"Yes"_s);
+    user.answerAlert(u"Yes"_s);
     click(window, u"okButton"_s);
-    EXPECT_EQ(user->alerts.size(), 2);
+    EXPECT_EQ(user.alerts.size(), 2);
     EXPECT_FALSE(window->isVisible());
     const QVariantList stored = Instructions().getInstructionsArray();
     ASSERT_EQ(stored.size(), 2) << "the longer match is kept beside the shorter";
@@ -281,9 +281,9 @@ TEST_F(NewInstructionWindowTest, skipBackAndCancelLeaveTheWindow)
     EXPECT_EQ(textOf(window, u"descriptionText"_s), u"COFFEE HOUSE 1234"_s);
 
     // Escape is Cancel: the cancel sheet decides; stop ends the run with nothing written.
-    user->answerCancel({CancelAnswer::Stop});
+    user.answerCancel({CancelAnswer::Stop});
     key(window, u"descriptionMatchText"_s, Qt::Key_Escape);
-    EXPECT_EQ(user->cancelSheets, 1);
+    EXPECT_EQ(user.cancelSheets, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(written, 0);
     EXPECT_FALSE(window->isVisible());

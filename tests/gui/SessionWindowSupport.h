@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/Controller.h"
-#include "core/app/SessionGlobals.h"
+#include "core/rules/AccountType.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
 #include "gui/app/MainWindow.h"
@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include "support/ForwardingPrompts.h"
+
 #include <QTest>
 #include <QUrl>
 
@@ -40,7 +42,8 @@ protected:
         gPrefs->setObject(QVariantList{QStringLiteral("Food")}, listKey::categories);
         gPrefs->setObject(QVariantList{QStringLiteral("converted2.2")}, options::listKey);
         OutputFormats().awakeFromNib();
-        controller = std::make_unique<Controller>();
+        asking = std::make_unique<ForwardingPrompts>(*user);
+        controller = std::make_unique<Controller>(nullptr, *asking, *panels);
         window = std::make_unique<MainWindow>(*controller);
         controller->setWindow(window.get());
         renameFormatWindow = std::make_unique<QtRenameFormatWindow>(window.get());
@@ -55,6 +58,7 @@ protected:
         renameFormatWindow.reset();
         window.reset();
         controller.reset();
+        asking.reset();
         SessionTest::TearDown();
     }
 
@@ -148,6 +152,8 @@ protected:
         return qobject_cast<QLineEdit*>(field)->text();
     }
 
+    // What the session asks: the script, unless a test points it at real windows for a while.
+    std::unique_ptr<ForwardingPrompts> asking;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QtRenameFormatWindow> renameFormatWindow;

@@ -176,7 +176,7 @@ TEST_F(SessionWindowTest, aRefusalIsARealAlertOverTheWindow)
 {
     QtPrompts qtPrompts;
     qtPrompts.setMainWindow(window.get());
-    setPrompts(&qtPrompts);
+    asking->setTarget(qtPrompts);
     QString shown;
     test::whenShown(u"alert"_s, [&shown](QWidget* box) {
         auto* message = qobject_cast<QMessageBox*>(box);
@@ -187,7 +187,7 @@ TEST_F(SessionWindowTest, aRefusalIsARealAlertOverTheWindow)
     EXPECT_EQ(shown,
               u"Invalid Input|The input is not in QIF format, and does not appear to contain a date.  It "
               u"cannot be processed."_s);
-    setPrompts(user.get());
+    asking->setTarget(*user);
 }
 
 TEST_F(SessionWindowTest, aSecondDropIsRefusedWhileASessionIsOpen)
@@ -407,7 +407,8 @@ TEST_F(SessionWindowTest, thePreferencesOpenFromTheMenuWithTheMenusDisabled)
 {
     bool disabledWhileOpen = false;
     test::whenShown(u"preferencesWindow"_s, [&](QWidget* preferences) {
-        disabledWhileOpen = !action(u"processFileMenuItem"_s)->isEnabled() && gProcessing;
+        disabledWhileOpen =
+            !action(u"processFileMenuItem"_s)->isEnabled() && controller->session().processing;
         auto* dayFirst = preferences->findChild<QCheckBox*>(u"outputEuropeanDates"_s);
         ASSERT_NE(dayFirst, nullptr);
         dayFirst->setChecked(true);
@@ -415,7 +416,7 @@ TEST_F(SessionWindowTest, thePreferencesOpenFromTheMenuWithTheMenusDisabled)
     });
     action(u"preferencesMenuItem"_s)->trigger();
     EXPECT_TRUE(disabledWhileOpen);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_TRUE(action(u"processFileMenuItem"_s)->isEnabled());
 
     // The day now comes first in the date fields.
@@ -479,7 +480,7 @@ TEST_F(SessionWindowTest, anInputFormatIsImportedUnderTheNameConfirmedInTheRenam
     addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
     const QString path = homeFile(u"plain.lxef"_s);
     panels->answerSave(path);
-    ASSERT_TRUE(Formats().exportFormat(u"Plain CSV"_s));
+    ASSERT_TRUE(Formats().exportFormat(u"Plain CSV"_s, *ports));
 
     panels->answerOpen(path);
     QString proposed;

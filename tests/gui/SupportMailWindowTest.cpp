@@ -66,7 +66,7 @@ TEST_F(SupportMailWindowTest, anOpenerThatTakesTheLinkAsksNothing)
 {
     for (const QByteArray& ending : {QByteArray("exit 0"), QByteArray("sleep 3")}) {
         const FakeOpener opener(ending);
-        QtSupportMailHost host(300);
+        QtSupportMailHost host(*user, 300);
         std::optional<bool> opened;
         host.openMailLink(u"mailto:someone@example.org?Subject=x&body=y"_s,
                           [&](bool taken) { opened = taken; });

@@ -12,7 +12,7 @@ namespace tallyfox::test {
 // `length` untouched) when there is none.
 inline const char* referenceLongDate(const char* text, long* length)
 {
-    const scan::DateLists& lists = scan::dateLists();
+    const scan::LongDateLists& lists = scan::longDateLists();
     for (const char* p = text; *p; ++p) {
         if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
             continue;

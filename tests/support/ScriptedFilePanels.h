@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/FilePanels.h"
+#include "core/ports/FilePanels.h"
 
 #include <QList>
 
@@ -12,13 +12,6 @@ namespace tallyfox::test {
 // File panels answered from a script (nothing queued: cancelled), recording every request.
 class ScriptedFilePanels final : public FilePanels {
 public:
-    ScriptedFilePanels() { setFilePanels(this); }
-    ~ScriptedFilePanels() override
-    {
-        if (&filePanels() == this)
-            setFilePanels(nullptr);
-    }
-
     void answerOpen(std::optional<QString> path) { m_open.push_back(std::move(path)); }
     void answerSave(std::optional<QString> path) { m_save.push_back(std::move(path)); }
 

@@ -2,17 +2,6 @@
 
 namespace tallyfox::test {
 
-ScriptedPrompts::ScriptedPrompts()
-{
-    setPrompts(this);
-}
-
-ScriptedPrompts::~ScriptedPrompts()
-{
-    if (&prompts() == this)
-        setPrompts(nullptr);
-}
-
 int ScriptedPrompts::alert(const QString& message, const QString& informativeText, const QStringList& buttons)
 {
     alerts.append({message, informativeText, buttons});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 
 #include <QList>
 #include <QString>
@@ -19,9 +19,6 @@ public:
         QString informativeText;
         QStringList buttons;
     };
-
-    ScriptedPrompts();  // installs itself with setPrompts()
-    ~ScriptedPrompts() override; // uninstalls
 
     // Queue answers.
     void answerAlert(int buttonIndex) { m_alertAnswers.push_back(buttonIndex); }

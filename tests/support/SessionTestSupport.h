@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/app/StatusAlert.h"
 #include "core/base/Clock.h"
 #include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/ports/Ports.h"
 #include "core/rules/RuleKeys.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/ScriptedPrompts.h"
@@ -39,9 +41,13 @@ protected:
         gPrefs->setObject(homePath(), settings::lastRootDirectory);
         user = std::make_unique<ScriptedPrompts>();
         panels = std::make_unique<ScriptedFilePanels>();
+        status = std::make_unique<SessionStatusAlert>(*user);
+        ports = std::make_unique<Ports>(Ports{*user, *panels, *status});
     }
     void TearDown() override
     {
+        ports.reset();
+        status.reset();
         panels.reset();
         user.reset();
         IsolatedTest::TearDown();
@@ -99,6 +105,9 @@ protected:
 
     std::unique_ptr<ScriptedPrompts> user;
     std::unique_ptr<ScriptedFilePanels> panels;
+    // An information alert that ends no session (the session's tests have their controller's).
+    std::unique_ptr<SessionStatusAlert> status;
+    std::unique_ptr<Ports> ports;
 };
 
 // A small bank QIF file: two transactions.

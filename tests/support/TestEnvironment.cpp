@@ -3,12 +3,6 @@
 #include "core/base/AppIdentity.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
-#include "core/app/FilePanels.h"
-#include "core/app/ErrorWarning.h"
-#include "core/app/Prompts.h"
-#include "core/app/SessionGlobals.h"
-#include "core/app/StatusAlert.h"
-#include "core/outformat/OutputFormats.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
@@ -22,14 +16,8 @@ void resetGlobals()
 {
     clock::setNowForTesting(QDateTime());
     gPrefs = nullptr;
-    setPrompts(nullptr);
-    setFilePanels(nullptr);
     resetOutputDateFormatters();
-    resetSessionGlobals();
-    statusAlert() = StatusAlert();
-    errorWarning() = ErrorWarning();
     resetScanCounters();
-    resetReformatDateFormatter();
     AtomicFile::clearInjectedFailuresForTesting();
 }
 

@@ -1,8 +1,8 @@
 #include "core/app/Controller.h"
 
-#include "core/app/FilePanels.h"
-#include "core/app/Prompts.h"
-#include "core/app/SessionGlobals.h"
+#include "core/ports/FilePanels.h"
+#include "core/ports/Prompts.h"
+#include "core/rules/AccountType.h"
 #include "core/app/StatusAlert.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/AtomicFile.h"
@@ -276,7 +276,8 @@ void Controller::render()
         m_rendered = m_window;
         m_port->render(m_window);
     }
-    const MenuSignature signature{gProcessing, m_sessionWindowShown, m_continuationLayout, m_running};
+    const MenuSignature signature{m_session.processing, m_sessionWindowShown, m_continuationLayout,
+                                  m_running};
     if (signature != m_menuSignature) {
         m_menuSignature = signature;
         m_port->menusChanged();
@@ -285,7 +286,10 @@ void Controller::render()
 
 // ---- Construction ----
 
-Controller::Controller(MainWindowPort* window) : m_port(window)
+Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& filePanels)
+    : m_port(window), m_prompts(prompts), m_panels(filePanels),
+      m_statusAlert(prompts, [this] { doneWithFile(); }), m_ports{prompts, filePanels, m_statusAlert},
+      m_bank(prompts)
 {
     m_fileAsString.reserve(1024);
     m_source.reserve(256);
@@ -301,15 +305,10 @@ Controller::Controller(MainWindowPort* window) : m_port(window)
     QObject::connect(&m_clipboardTimer, &QTimer::timeout, &m_clipboardTimer,
                      [this] { clipboardTimerFired(); });
 
-    statusAlert().setDoneWithFile([this] { doneWithFile(); });
     m_formats.setControllerMenus([this] { disableMenuItems(); }, [this] { enableMenuItems(); });
-    connectErrorWarningToFormats();
 }
 
-Controller::~Controller()
-{
-    statusAlert().setDoneWithFile({});
-}
+Controller::~Controller() {}
 
 void Controller::setWindow(MainWindowPort* window)
 {
@@ -332,7 +331,7 @@ const char* Controller::fileAsCStringWithNewlineAtStart() const
 void Controller::refuse(const QString& title, const QString& format)
 {
     render();
-    statusAlert().title(title, format, m_source);
+    m_statusAlert.title(title, format, m_source);
 }
 
 void Controller::display()
@@ -355,13 +354,13 @@ void Controller::focus(MainWindowField field)
 void Controller::processFile()
 {
     Update update(*this);
-    JustActivated = false;
+    m_session.justActivated = false;
     OpenPanelRequest request;
     request.directory = lastRootDirectory();
     request.allowedExtensions = inputExtensions;
     request.allowNoExtension = true;
     render();
-    if (const std::optional<QString> path = filePanels().openFile(request))
+    if (const std::optional<QString> path = m_panels.openFile(request))
         actuallyProcessFile(*path);
 }
 
@@ -371,7 +370,7 @@ bool Controller::application(const QString& openFile)
     initializeOnce();
     // A run in progress owns the session's input until its walk ends: a new input must not
     // replace it under the walk.
-    if (m_running || (gProcessing && !JustActivated))
+    if (m_running || (m_session.processing && !m_session.justActivated))
         return false;
     actuallyProcessFile(openFile);
     return true;
@@ -405,7 +404,7 @@ void Controller::actuallyProcessFile(const QString& path)
         }
         m_fileAsString = m_continuationData->value(continuation::fileAsString).toString();
     } else if (extension == lxef::extension) {
-        m_formats.importFile(path);
+        m_formats.importFile(path, m_prompts);
         return;
     } else {
         m_continuationData.reset();
@@ -442,7 +441,7 @@ bool Controller::readInputFile(const QString& path)
             formatWithArgument(sessiontext::fileNotReadText, m_source)
                 .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason);
         render();
-        statusAlert().title(sessiontext::fileNotReadTitle, text);
+        m_statusAlert.title(sessiontext::fileNotReadTitle, text);
         return false;
     }
     }
@@ -518,8 +517,8 @@ void Controller::takeInputFromClipboard()
 void Controller::applicationDidBecomeActive()
 {
     Update update(*this);
-    JustActivated = true;
-    if (gProcessing || m_running || !m_port)
+    m_session.justActivated = true;
+    if (m_session.processing || m_running || !m_port)
         return;
     const std::optional<QString> text = m_port->clipboardText();
     // A text larger than any input is read is not looked at, nor kept.
@@ -546,7 +545,7 @@ void Controller::clipboardTimerFired()
     Update update(*this);
     // Something else may have opened a session in the meantime (a file handed to the
     // application as it became active); that input stays.
-    if (gProcessing || m_running)
+    if (m_session.processing || m_running)
         return;
     m_fileAsString = m_pendingClipboard;
     m_pendingClipboard.clear();
@@ -614,14 +613,14 @@ void Controller::setContinuationLayout()
 void Controller::processInput()
 {
     Update update(*this);
-    JustActivated = false;
+    m_session.justActivated = false;
     m_fileAsString.replace(QChar(u'\0'), QChar(u' '));
     m_firstResponder.reset();
     // Every intake starts from the normal layout: a continuation switches to its own at the end
     // of the QIF branch, and one that takes the text branch keeps the normal one.
     setNormalLayout();
     m_window.dontTreatAsQIFButton = false;
-    account.clear();
+    m_session.account.clear();
     m_skippedLines = 0;
     m_fileAsLines.clear();
 
@@ -633,7 +632,7 @@ void Controller::processInput()
     findLines(m_fileAsString, &m_fileAsLines);
 
     qsizetype index = 0;
-    const int imported = m_importQuickenExport.process(m_fileAsLines, &index, m_source);
+    const int imported = m_importQuickenExport.process(m_fileAsLines, &index, m_source, m_prompts);
     if (imported == ImportQuickenExport::Damaged) {
         refuse(ImportQuickenExport::alertTitle, ImportQuickenExport::damagedMessage);
         return;
@@ -674,7 +673,7 @@ void Controller::processInput()
             }
         }
         if (first + 1 < count)
-            account = m_fileAsLines.at(first + 1).mid(1);
+            m_session.account = m_fileAsLines.at(first + 1).mid(1);
         typeLine = -1;
         for (qsizetype i = first + 1; i < count; ++i) {
             const QString& line = m_fileAsLines.at(i);
@@ -711,7 +710,7 @@ void Controller::setAccountFilter(qint64 filter)
 
 void Controller::setAccountType(qint64 type)
 {
-    gType = type;
+    m_session.type = type;
     // A bank input may go to a credit-card account and the other way round when all names show.
     const bool either = type == BankType || type == CreditCardType;
     setAccountFilter(either && isOn(options::showAllAccountNames) ? BankOrCreditCardType : type);
@@ -736,7 +735,7 @@ void Controller::showReadingOptions(bool qifOptions, bool qfxOptions)
 void Controller::fillOutputFormatList()
 {
     m_outputFormats.setOutputFormatText(m_window.outputFormatText.text);
-    if (m_outputFormats.comboBoxIncludeOnly(gType))
+    if (m_outputFormats.comboBoxIncludeOnly(m_session.type))
         m_window.outputFormatText.text = m_outputFormats.outputFormatText();
 }
 
@@ -762,7 +761,7 @@ void Controller::qifBranch(qsizetype typeLine)
             refuse(sessiontext::invalidInputTitle, sessiontext::investmentQIFText);
             return;
         }
-        gType = InvestmentType;
+        m_session.type = InvestmentType;
         m_window.inputAccountType = sessiontext::investmentLabel;
     } else {
         setAccountType(BankOrCreditCardType);
@@ -787,7 +786,7 @@ void Controller::ofxBranch()
         for (qsizetype i = start; i < m_fileAsString.size(); ++i) {
             const QChar c = m_fileAsString.at(i);
             if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'<') {
-                account = m_fileAsString.mid(start, i - start);
+                m_session.account = m_fileAsString.mid(start, i - start);
                 break;
             }
         }
@@ -1211,14 +1210,14 @@ void Controller::defineOutputFormat(bool returnKey)
     }
     if (!m_outputFormats.formatForName(name)) {
         if (editOutputFormat) {
-            editOutputFormat(name, gType);
+            editOutputFormat(name, m_session.type);
             fillOutputFormatList();
             outputFormatSet();
             fillInAccountAndOutputPartOfDialog();
             checkEverythingFilledIn();
         } else {
             render();
-            prompts().alert(sessiontext::noOutputFormatTitle,
+            m_prompts.alert(sessiontext::noOutputFormatTitle,
                             formatWithArgument(sessiontext::noOutputFormatText, name));
             focus(MainWindowField::outputFormatText);
         }
@@ -1435,8 +1434,8 @@ void Controller::fillInAccountAndOutputPartOfDialog()
             m_window.quickenAccountFixed = {true, sessiontext::accountNotInFormat};
         }
     }
-    if (!account.isEmpty())
-        m_window.quickenAccountText.text = account;
+    if (!m_session.account.isEmpty())
+        m_window.quickenAccountText.text = m_session.account;
 }
 
 void Controller::checkEverythingFilledIn()
@@ -1505,8 +1504,8 @@ bool Controller::validateMenuItem(MenuCommand command) const
     // The range can be continued only where it is shown: in an open session's window that is
     // not resuming a continuation.
     if (command == MenuCommand::continueFromWhereIStoppedLastTime)
-        return gProcessing && m_sessionWindowShown && !m_continuationLayout && !m_running;
-    if (!gProcessing)
+        return m_session.processing && m_sessionWindowShown && !m_continuationLayout && !m_running;
+    if (!m_session.processing)
         return true;
     return command == MenuCommand::readingOption || command == MenuCommand::help;
 }
@@ -1515,13 +1514,13 @@ bool Controller::validateMenuItem(MenuCommand command) const
 // opened them is still running.
 void Controller::disableMenuItems()
 {
-    gProcessing = true;
+    m_session.processing = true;
     render();
 }
 
 void Controller::enableMenuItems()
 {
-    gProcessing = false;
+    m_session.processing = false;
     render();
 }
 
@@ -1529,14 +1528,14 @@ void Controller::exportFormat(const QString& title)
 {
     Update update(*this);
     render();
-    m_formats.exportFormat(title);
+    m_formats.exportFormat(title, m_ports);
 }
 
 void Controller::importFormat()
 {
     Update update(*this);
     render();
-    m_formats.import();
+    m_formats.import(m_ports);
 }
 
 // ---- List checks ----
@@ -1564,7 +1563,7 @@ bool Controller::checkSecurities()
     if (gPrefs && gPrefs->objectForKey(listKey::securities).isValid())
         return true;
     render();
-    prompts().alert(sessiontext::needSecuritiesTitle, sessiontext::needSecuritiesText);
+    m_prompts.alert(sessiontext::needSecuritiesTitle, sessiontext::needSecuritiesText);
     return true;
 }
 
@@ -1579,7 +1578,7 @@ bool Controller::runGoesToInvestmentConverter() const
             m_formats.formatForName(m_window.inputFormatText.text);
         return format && text(*format, informat::formatType) == formattype::investment;
     }
-    return gType == InvestmentType;
+    return m_session.type == InvestmentType;
 }
 
 QString Controller::outputExtension() const
@@ -1592,7 +1591,7 @@ QString Controller::outputExtension() const
 void Controller::processTheTransactions()
 {
     Update update(*this);
-    if (m_running || !gProcessing)
+    if (m_running || !m_session.processing)
         return;
     if (!checkCategories())
         return;
@@ -1606,11 +1605,11 @@ void Controller::processTheTransactions()
     if (m_window.quickenAccountText.shown && m_window.quickenAccountText.text.isEmpty() &&
         m_accounts.numberOfItems() == 1)
         m_window.quickenAccountText.text = m_accounts.objectValueForItemAtIndex(0);
-    if (account.isEmpty())
-        account = m_window.quickenAccountText.text;
+    if (m_session.account.isEmpty())
+        m_session.account = m_window.quickenAccountText.text;
     m_bank.setFormatters();
 
-    switch (gType) {
+    switch (m_session.type) {
     case BankType:
         m_markAsCleared = isOn(options::markBankTransactionsAsCleared);
         m_markAsUncleared = isOn(options::markBankTransactionsAsUncleared);
@@ -1657,7 +1656,7 @@ void Controller::chooseFileToAppendTo()
         request.allowNoExtension = true;
     }
     render();
-    filePanelDidEnd(filePanels().openFile(request));
+    filePanelDidEnd(m_panels.openFile(request));
 }
 
 void Controller::saveAs()
@@ -1675,7 +1674,7 @@ void Controller::saveAs()
         request.proposedName = u"Tallyfox."_s + extension;
     }
     render();
-    const std::optional<QString> path = filePanels().saveFile(request);
+    const std::optional<QString> path = m_panels.saveFile(request);
     m_outputChosenInSavePanel = true;
     filePanelDidEnd(path);
 }
@@ -1689,7 +1688,7 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
     }
     if (const QString reason = whyNotForOutput(*path); !reason.isEmpty()) {
         render();
-        prompts().alert(sessiontext::outputRefusedTitle,
+        m_prompts.alert(sessiontext::outputRefusedTitle,
                         fileFailureText(sessiontext::outputRefusedText, fileNameOf(*path), reason, 0));
         if (m_outputChosenInSavePanel)
             saveAs();
@@ -1711,7 +1710,7 @@ QString Controller::qifHeader() const
             return u"!Account\nN"_s + name + u"\nTPort\n^\n!Type:Invst\n"_s;
         return u"!Account\nN"_s + name + u"\nT"_s + type + u"\n^\n!Type:"_s + type + u"\n"_s;
     }
-    switch (gType) {
+    switch (m_session.type) {
     case BankType:
         return u"!Type:Bank\n"_s;
     case CreditCardType:
@@ -1844,7 +1843,7 @@ void Controller::processInstructionsDidEnd(qint64 count, const std::optional<QVa
     }
     if (count < 1) {
         render();
-        statusAlert().title(sessiontext::finishedTitle, sessiontext::noTransactionsOutput);
+        m_statusAlert.title(sessiontext::finishedTitle, sessiontext::noTransactionsOutput);
         return;
     }
     if (outputWanted && !outputWanted(count)) {
@@ -1908,7 +1907,7 @@ void Controller::finished(qint64 count, const QString& fileName)
     const QString message =
         sessiontext::transactionsOutput.arg(count).arg(count == 1 ? QString() : u"s"_s).arg(fileName);
     render();
-    statusAlert().title(sessiontext::finishedTitle, message);
+    m_statusAlert.title(sessiontext::finishedTitle, message);
 }
 
 void Controller::saveOutputElsewhere(QString message, qint64 count)
@@ -1916,7 +1915,7 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
     const QString extension = outputExtension();
     for (;;) {
         render();
-        const int answer = prompts().alert(sessiontext::outputNotWrittenTitle, message,
+        const int answer = m_prompts.alert(sessiontext::outputNotWrittenTitle, message,
                                            {sessiontext::saveElsewhereButton, sessiontext::discardButton});
         if (answer != 0)
             break;
@@ -1924,7 +1923,7 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
         request.directory = lastRootDirectory();
         request.allowedExtensions = {extension};
         request.proposedName = m_outputFilePath ? fileNameOf(*m_outputFilePath) : u"Tallyfox."_s + extension;
-        const std::optional<QString> path = filePanels().saveFile(request);
+        const std::optional<QString> path = m_panels.saveFile(request);
         if (!path)
             continue;
         QString reason = whyNotForOutput(*path);
@@ -1946,7 +1945,7 @@ void Controller::saveOutputElsewhere(QString message, qint64 count)
         message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), reason, count);
     }
     render();
-    statusAlert().title(sessiontext::outputDiscardedTitle,
+    m_statusAlert.title(sessiontext::outputDiscardedTitle,
                         QString(sessiontext::outputDiscardedText).replace(u"%1"_s, countText(count)));
 }
 
@@ -1968,9 +1967,9 @@ void Controller::saveContinuation(const QVariantMap& given)
 
     for (;;) {
         render();
-        const std::optional<QString> path = filePanels().saveFile(request);
+        const std::optional<QString> path = m_panels.saveFile(request);
         if (!path) {
-            statusAlert().title(continuation::notCreatedTitle, continuation::cancelledText);
+            m_statusAlert.title(continuation::notCreatedTitle, continuation::cancelledText);
             return;
         }
         rememberFolderOf(*path);
@@ -1980,12 +1979,12 @@ void Controller::saveContinuation(const QVariantMap& given)
         if (reason.isEmpty()) {
             const FileResult written = KeyedArchive::writeFile(*path, data);
             if (written) {
-                statusAlert().title(continuation::createdTitle, continuation::createdText);
+                m_statusAlert.title(continuation::createdTitle, continuation::createdText);
                 return;
             }
             reason = written.reason;
         }
-        const int answer = prompts().alert(continuation::notCreatedTitle,
+        const int answer = m_prompts.alert(continuation::notCreatedTitle,
                                            QString(continuation::notWrittenText)
                                                .replace(u"%1"_s, fileNameOf(*path))
                                                .replace(u"%2"_s, reason),
@@ -1994,7 +1993,7 @@ void Controller::saveContinuation(const QVariantMap& given)
             break;
         request.directory = lastRootDirectory();
     }
-    statusAlert().title(continuation::notCreatedTitle, continuation::failedText);
+    m_statusAlert.title(continuation::notCreatedTitle, continuation::failedText);
 }
 
 QVariantMap Controller::continuationSettings() const

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "core/app/MainWindowPort.h"
+#include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
-#include "core/bank/WalkSession.h"
 #include "core/base/DateFormatter.h"
 #include "core/base/PropertyList.h"
 #include "core/informat/Formats.h"
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/OutputDates.h"
+#include "core/ports/MainWindowPort.h"
+#include "core/ports/Ports.h"
+#include "core/ports/WalkHost.h"
+#include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 
 #include <QByteArray>
@@ -202,6 +205,16 @@ inline const QString giveUpButton = QStringLiteral("Discard the Run");
 plist::Limits limits();
 } // namespace continuation
 
+// The state of the open session that the menus, the converters and the output read: the input's
+// account type (the filter of the account and output format lists), the account the input names
+// itself, whether a session is open, and whether the application has just become active.
+struct SessionState {
+    qint64 type = UnknownType;
+    QString account;
+    bool processing = false;
+    bool justActivated = false;
+};
+
 // The remembered run settings ("ControlSettings") and their keys.
 namespace runsettings {
 inline const QString whichTransactions = QStringLiteral("whichTransactions");
@@ -238,12 +251,13 @@ const QList<ReadingOption>& qfxReadingOptions();
 // and saves and resumes continuation files. It also guards the menus while a session is open.
 //
 // It reaches the main window through MainWindowPort (which it computes the whole state for),
-// the user through prompts() and filePanels(), and the stores through gPrefs. The desktop
+// the user through the prompts and file panels it is given, and the stores through gPrefs. The desktop
 // creates one after start-up (startUp) and connects the window's actions to the operations
 // below; tests drive it with scripted ports. Main thread only.
-class Controller : public WalkSession {
+class Controller : public WalkHost {
 public:
-    explicit Controller(MainWindowPort* window = nullptr);
+    // The session talks to the user through `prompts` and `filePanels`, which must outlive it.
+    Controller(MainWindowPort* window, Prompts& prompts, FilePanels& filePanels);
     ~Controller() override;
 
     Controller(const Controller&) = delete;
@@ -350,7 +364,7 @@ public:
     // user chose to finish later.
     void processInstructionsDidEnd(qint64 count, const std::optional<QVariantMap>& continuationData);
 
-    // ---- What the walk asks (WalkSession) ----
+    // ---- What the walk asks (WalkHost) ----
 
     QString outputDate() const override { return m_outputDate; }
     QString outputNumber() const override { return m_outputNumber; }
@@ -382,6 +396,12 @@ public:
     // ---- State, for the views and tests ----
 
     const MainWindowState& windowState() const { return m_window; }
+    const SessionState& session() const { return m_session; }
+    // How the session reaches the user (for the views that ask on its behalf).
+    Prompts& prompts() { return m_prompts; }
+    Ports& ports() { return m_ports; }
+    // The application became active without the clipboard being looked at (tests).
+    void setJustActivated(bool on) { m_session.justActivated = on; }
     const QString& fileAsString() const { return m_fileAsString; }
     const QStringList& fileAsLines() const { return m_fileAsLines; }
     const char* fileAsCString() const;
@@ -475,6 +495,11 @@ private:
     void refuse(const QString& title, const QString& format);
 
     MainWindowPort* m_port = nullptr;
+    Prompts& m_prompts;
+    FilePanels& m_panels;
+    SessionStatusAlert m_statusAlert;
+    Ports m_ports;
+    SessionState m_session;
     MainWindowState m_window;
     std::optional<MainWindowState> m_rendered;
     std::optional<MenuSignature> m_menuSignature;

@@ -12,7 +12,9 @@ bool Controller::readFormattedText(const char* bytes, const InputFormatRecord& f
 void Controller::prepareWalk()
 {
     m_running = true;
-    m_bank.setSession(this);
+    m_bank.setHost(this);
+    m_outputFormats.setAccount(m_session.account);
+    m_outputFormats.setPrompts(&m_prompts);
     m_bank.setOutputFormats(&m_outputFormats);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/AppIdentity.h"
+#include "core/ports/Prompts.h"
 
 #include <QString>
 
@@ -30,20 +31,19 @@ class ZuPrefs;
 //   9. when there is no description list, one seeded from the instructions' texts;
 //  10. the store written.
 //
-// startUp runs steps 3 to 10 (and connects the transaction warning to the input format store)
-// through the installed prompts; step 7 also gives a store without output formats the built-in
-// QIF one. The session controller, created after it, does step 2. It answers the store, which
-// is gPrefs for as long as the caller keeps it.
-std::unique_ptr<ZuPrefs> startUp(const QString& applicationID = applicationIdentifier(),
+// startUp runs steps 3 to 10 through the prompts it is given; step 7 also gives a store without output
+// formats the built-in QIF one. The session controller, created after it, does step 2. It answers the store,
+// which is gPrefs for as long as the caller keeps it.
+std::unique_ptr<ZuPrefs> startUp(Prompts& prompts, const QString& applicationID = applicationIdentifier(),
                                  const QString& legacyApplicationID = legacyApplicationIdentifier());
 
-// Steps 5 to 9 on the store gPrefs points to, through the installed prompts: what every launch
+// Steps 5 to 9 on the store gPrefs points to, through the prompts given: what every launch
 // makes of a store before a session uses it (the option upkeep with its question, the date
 // formatters, the defaults, the input formats stored again, the description list seeded). It
 // writes nothing itself; every change asks the store for a write.
 // startUp runs it between loading the store and writing it; the batch converter runs it on a
 // store that is never written.
-void settleStore();
+void settleStore(Prompts& prompts);
 
 // The alerts about the one-time move of the store file to the platform's settings folder: moved
 // ("%1" the former file, "%2" the new one), moved with the old file left where it was ("%3" why

@@ -2,7 +2,7 @@
 // structure, cut into fields by the extraction engine with an input format.
 #include "core/bank/BankingCreditCardQIF.h"
 
-#include "core/app/ErrorWarning.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
@@ -116,8 +116,9 @@ private:
 
 } // namespace
 
-BankingCreditCardQIF::BankingCreditCardQIF()
+BankingCreditCardQIF::BankingCreditCardQIF(Prompts& prompts) : m_prompts(prompts), m_errorWarning(prompts)
 {
+    m_ownOutputFormats.setPrompts(&prompts);
     m_ownOutputFormats.setOutputFormatText(outformat::qifName);
 }
 
@@ -128,7 +129,7 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
     if (!cString || !extract.parseTransactionsForCString(cString, format))
         return false;
 
-    errorWarning().reset();
+    m_errorWarning.reset();
     mustConfirm = Preferences::isOn(options::textConfirmAllTransactions);
     doingInvestmentBankingTransaction = false;
     qif.clear();
@@ -164,7 +165,7 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
                extract.nextTransactionUsingFormat(format, fromDate, toDate)) {
         const QStringList& fields = *next;
         if (errorrow::isErrorRow(fields)) {
-            if (errorWarning().format(format, fields.at(1), fields.at(2), walktext::skipTransaction))
+            if (m_errorWarning.format(format, fields.at(1), fields.at(2), walktext::skipTransaction))
                 continue;
             maxTransactionIndex = qif.size();
             return false;

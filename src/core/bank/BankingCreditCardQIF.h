@@ -2,12 +2,13 @@
 
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
-#include "core/bank/TransactionRecord.h"
-#include "core/bank/WalkSession.h"
+#include "core/rules/TransactionRecord.h"
+#include "core/ports/WalkHost.h"
 #include "core/base/NumberFormatter.h"
 #include "core/base/Records.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/informat/Extract.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/rules/RuleKeys.h"
 #include "core/rules/ZuDescriptionMatchFormatter.h"
@@ -110,7 +111,7 @@ inline const QString noMatchPrompt = QStringLiteral(
 // The keys of the continuation data a bank or credit-card walk hands over when the user
 // chooses to finish later, and takes back to resume. The walk writes "qif", "fileAsString",
 // "currentTransactionIndex" and "numberOfTransactionsAppended"; the other keys come from the
-// session (WalkSession::continuationSettings) and are kept as the session gives them.
+// session (WalkHost::continuationSettings) and are kept as the session gives them.
 namespace continuationkey {
 inline const QString qif = QStringLiteral("qif");
 inline const QString fileAsString = QStringLiteral("fileAsString");
@@ -137,7 +138,7 @@ inline const QString account = QStringLiteral("account");
 //  - setFormatters, once at the start of every run, before the reader;
 //  - the reading options of the main window (qifInputTypeTag, qfxInputTypeIndex), for every
 //    run, a resumed one included;
-//  - setSession: the run-wide values (same date, same number, cleared marks) and its part of
+//  - setHost: the run-wide values (same date, same number, cleared marks) and its part of
 //    the continuation data;
 //  - setOutputFormats: the output formats whose outputFormatText names the run's output format
 //    (without one the converter's own instance writes QIF);
@@ -145,8 +146,8 @@ inline const QString account = QStringLiteral("account");
 //    needs a dialogue for which no presenter is installed ends at once as a stopped run;
 //  - optionally setExtract (the engine the formatted-text reader drives; by default its own),
 //    editInstruction (the instruction editor; without it the edit item is disabled), and
-//    errorWarning()'s format store (connectErrorWarningToFormats), so that "do not warn again"
-//    is kept in the input format.
+//    the converter's warning about unreadable transactions keeps "do not warn again" in the input
+//    format (errorWarning()).
 // The store must hold the settings that start-up writes (the output templates, the precision
 // "bccAmountsPrecision"). Then one reader, then processInstructionsAndAppendToString (or
 // continueWith for a continuation). The walk runs on the caller's stack until it needs the
@@ -161,7 +162,10 @@ inline const QString account = QStringLiteral("account");
 // doingInvestmentBankingTransaction stays false.
 class BankingCreditCardQIF {
 public:
-    BankingCreditCardQIF();
+    // The converter asks the user through `prompts` (the warnings about transactions that cannot
+    // be read, the cancel question, the question before an instruction is replaced, a refused
+    // category), which must outlive it.
+    explicit BankingCreditCardQIF(Prompts& prompts);
 
     // ---- Reading options: the selected items of the main window's input-type choices ----
 
@@ -251,12 +255,15 @@ public:
     // "textConfirmAllTransactions".
     bool fromFormattedText(const char* text, const InputFormatRecord& format, QDate fromDate, QDate toDate);
 
+    // The warning about transactions that cannot be read, which the readers and the walk show.
+    ErrorWarning& errorWarning() { return m_errorWarning; }
+
     // The engine the formatted-text reader drives; until one is set, the converter's own.
     void setExtract(Extract* extract) { m_extract = extract; }
 
     // ---- The session and the views ----
 
-    void setSession(WalkSession* session) { m_session = session; }
+    void setHost(WalkHost* host) { m_host = host; }
     void setOutputFormats(OutputFormats* formats) { m_outputFormats = formats; }
     void setConfirmationPresenter(ConfirmationDialogPresenter* presenter)
     {
@@ -297,7 +304,7 @@ public:
     // list: no splits.
     void processSplits(const std::optional<QVariantList>& splitList);
     // Adds each split's category to the category list, in order; false at the first refusal.
-    static bool addCategoriesForSplits(const QVariantList& splitList);
+    bool addCategoriesForSplits(const QVariantList& splitList);
 
     // The actions both dialogues offer. Each does nothing unless the walk waits in a dialogue.
     // Skip: the current record is not written; the walk goes on with the next.
@@ -461,7 +468,9 @@ private:
 
     Extract m_ownExtract;
     Extract* m_extract = nullptr;
-    WalkSession* m_session = nullptr;
+    WalkHost* m_host = nullptr;
+    Prompts& m_prompts;
+    ErrorWarning m_errorWarning;
     OutputFormats m_ownOutputFormats;
     OutputFormats* m_outputFormats = nullptr;
     ConfirmationDialogPresenter* m_confirmationPresenter = nullptr;

@@ -2,8 +2,8 @@
 // prepared, matched with the instructions and written, or shown in a dialogue.
 #include "core/bank/BankingCreditCardQIF.h"
 
-#include "core/app/CancelConfirm.h"
-#include "core/app/ErrorWarning.h"
+#include "core/prefs/CancelConfirm.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/bank/DialogFeedback.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
@@ -58,19 +58,19 @@ void BankingCreditCardQIF::setCurrentRecord(const TransactionRecord& record)
 
 QString BankingCreditCardQIF::sessionOutputDate() const
 {
-    return m_session ? m_session->outputDate() : QString();
+    return m_host ? m_host->outputDate() : QString();
 }
 
 QString BankingCreditCardQIF::sessionOutputNumber() const
 {
-    return m_session ? m_session->outputNumber() : QString();
+    return m_host ? m_host->outputNumber() : QString();
 }
 
 std::optional<QString> BankingCreditCardQIF::clearedFor(const TransactionRecord& record) const
 {
-    if (m_session && m_session->markAsCleared())
+    if (m_host && m_host->markAsCleared())
         return u"*"_s;
-    if (m_session && m_session->markAsUncleared())
+    if (m_host && m_host->markAsUncleared())
         return QString();
     return optionalText(record, txn::cleared);
 }
@@ -139,7 +139,7 @@ void BankingCreditCardQIF::endWalk(qint64 count, const std::optional<QVariantMap
 
 QVariantMap BankingCreditCardQIF::continuationData() const
 {
-    QVariantMap data = m_session ? m_session->continuationSettings() : QVariantMap();
+    QVariantMap data = m_host ? m_host->continuationSettings() : QVariantMap();
     data.insert(continuationkey::qif, qif);
     data.insert(continuationkey::fileAsString, fileAsString ? *fileAsString : QString());
     data.insert(continuationkey::currentTransactionIndex, currentTransactionIndex);
@@ -178,7 +178,7 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 1. A record the reader could not read.
         if (isErrorRecord(record)) {
-            if (!errorWarning().format(std::nullopt, text(record, txn::errorMessage),
+            if (!m_errorWarning.format(std::nullopt, text(record, txn::errorMessage),
                                        text(record, txn::errorText), walktext::skipTransaction)) {
                 endWalk(numberOfTransactionsAppended, std::nullopt);
                 return;
@@ -385,7 +385,7 @@ bool BankingCreditCardQIF::addCategoriesForSplits(const QVariantList& splitList)
 {
     Categories categories;
     for (const QVariant& entry : splitList) {
-        if (!categories.addCategory(text(entry.toMap(), split::category)))
+        if (!categories.addCategory(text(entry.toMap(), split::category), &m_prompts))
             return false;
     }
     return true;
@@ -469,7 +469,7 @@ void BankingCreditCardQIF::cancel()
         startNewTransaction(true);
         return;
     }
-    switch (CancelConfirm::cancelConfirm()) {
+    switch (CancelConfirm::cancelConfirm(m_prompts)) {
     case CancelAnswer::Stop:
         endWalk(0, std::nullopt);
         return;

@@ -198,7 +198,7 @@ bool BankingCreditCardQIF::confirmOK(const ConfirmationInput& typed)
     if (haveSplits) {
         if (!addCategoriesForSplits(*splits))
             return false;
-    } else if (!Categories().addCategory(typed.category)) {
+    } else if (!Categories().addCategory(typed.category, &m_prompts)) {
         return false;
     }
 

@@ -2,7 +2,6 @@
 // record, its typing feedback and switch actions, and saving the instruction.
 #include "core/bank/NewInstructionDialog.h"
 
-#include "core/app/Prompts.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/DialogFeedback.h"
 #include "core/prefs/Options.h"
@@ -364,11 +363,11 @@ bool BankingCreditCardQIF::saveNewInstruction(const NewInstructionInput& typed)
     // The lists: a refused category stops the save.
     Categories categories;
     Descriptions descriptions;
-    if (!categories.addCategory(typed.categoryText))
+    if (!categories.addCategory(typed.categoryText, &m_prompts))
         return false;
     descriptions.addDescription(typed.newDescriptionText);
     if (typed.amountSwitch) {
-        if (!categories.addCategory(typed.amountCategoryText))
+        if (!categories.addCategory(typed.amountCategoryText, &m_prompts))
             return false;
         descriptions.addDescription(typed.amountDescriptionText);
     }
@@ -376,7 +375,7 @@ bool BankingCreditCardQIF::saveNewInstruction(const NewInstructionInput& typed)
     // An instruction that already matches the new match string is replaced only when the user
     // agrees; an amount instruction is added to its instruction without asking.
     if (!typed.amountSwitch && Instructions().instructionMatching(match, key)) {
-        const int answer = prompts().alert(newinstructiontext::alreadyExistTitle,
+        const int answer = m_prompts.alert(newinstructiontext::alreadyExistTitle,
                                            fillIn(newinstructiontext::alreadyExistText, {match, match}),
                                            {newinstructiontext::yes, newinstructiontext::no});
         if (answer != 0)

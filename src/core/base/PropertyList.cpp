@@ -42,6 +42,28 @@ public:
         return m_table.value(m_list.top());
     }
 
+    // The value under `key` in the root dictionary, read as `read` reads it inside the root;
+    // of equal keys the last counts, as in the dictionary `read` builds.
+    std::optional<QVariant> readEntry(QStringView key)
+    {
+        if (!m_list.isValid())
+            return std::nullopt;
+        const quint64 root = m_list.top();
+        const auto dict = m_list.object(root);
+        if (!dict || dict->kind != BinaryList::Kind::Dictionary)
+            return std::nullopt;
+        std::optional<quint64> found;
+        for (quint64 i = 0; i < dict->count; ++i) {
+            const auto keyRef = m_list.member(*dict, i);
+            const auto keyObject = keyRef ? m_list.object(*keyRef) : std::nullopt;
+            if (keyObject && m_list.textEquals(*keyObject, key))
+                found = m_list.member(*dict, dict->count + i);
+        }
+        if (!found || !readObject(*found, 1))
+            return std::nullopt;
+        return m_table.value(*found);
+    }
+
 private:
     bool readObject(quint64 index, int depth)
     {
@@ -347,6 +369,22 @@ std::optional<QVariant> parse(const QByteArray& data, const Limits& limits)
     return XmlReader(data, limits).read();
 }
 
+std::optional<QVariant> parseEntry(const QByteArray& data, QStringView key, const Limits& limits)
+{
+    if (data.isEmpty() || data.size() > limits.maxBytes)
+        return std::nullopt;
+    if (data.startsWith("bplist"))
+        return BinaryReader(data, limits).readEntry(key);
+    const auto whole = XmlReader(data, limits).read();
+    if (!whole || whole->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap& map = *static_cast<const QVariantMap*>(whole->constData());
+    const auto it = map.constFind(key.toString());
+    if (it == map.cend())
+        return std::nullopt;
+    return *it;
+}
+
 bool identical(const QVariant& a, const QVariant& b)
 {
     if (a.metaType() != b.metaType())
@@ -582,11 +620,10 @@ bool BinaryList::readCount(quint64 pos, quint64& count, quint64& start) const
 
 std::optional<BinaryList::Object> BinaryList::object(quint64 ref) const
 {
-    if (!m_valid || ref >= m_count)
+    const std::optional<quint64> at = position(ref);
+    if (!at)
         return std::nullopt;
-    const quint64 pos = uintAt(m_tableOffset + ref * m_offsetSize, m_offsetSize);
-    if (pos < 8 || pos >= m_tableOffset)
-        return std::nullopt;
+    const quint64 pos = *at;
     const quint8 marker = m_data[pos];
     const quint8 info = marker & 0x0F;
     Object object;
@@ -725,6 +762,20 @@ bool BinaryList::textEquals(const Object& object, QLatin1StringView text) const
         return true;
     }
     return false;
+}
+
+bool BinaryList::textEquals(const Object& object, QStringView text) const
+{
+    if ((object.kind != Kind::Ascii && object.kind != Kind::Utf16) || quint64(text.size()) != object.count)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // An ASCII object's bytes read as Latin-1, as scalar() reads them.
+        const quint64 unit = object.kind == Kind::Ascii ? m_data[object.start + quint64(i)]
+                                                        : uintAt(object.start + 2 * quint64(i), 2);
+        if (unit != text.at(i).unicode())
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

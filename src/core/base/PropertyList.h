@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QtEndian>
 
 #include <optional>
 #include <vector>
@@ -42,6 +43,13 @@ struct Uid {
 // a property list, holds a kind outside the record kinds (null, sets, integers beyond 64 bits)
 // or breaks a limit.
 std::optional<QVariant> parse(const QByteArray& data, const Limits& limits = {});
+
+// The value under `key` in a property list whose root is a dictionary, as `parse` would give
+// it, for lists read at every start of which a run needs a few entries (the information list).
+// In a binary list that entry alone is decoded, with the checks and limits of `parse`, and the
+// others are never looked at; an XML list is parsed whole. Nothing when the data is no such
+// list, the key is absent, or its value breaks a rule.
+std::optional<QVariant> parseEntry(const QByteArray& data, QStringView key, const Limits& limits = {});
 
 // The value in the record kinds: integers of every width become qint64, float becomes double,
 // QStringList becomes a QVariantList of strings, QDate becomes a QDateTime at local midnight;
@@ -100,7 +108,7 @@ public:
         std::optional<QVariant> value = read();
         if (!value)
             return false;
-        m_values[index] = std::move(*value);
+        m_values[index] = std::move(value);
         m_state[index] = Done;
         return true;
     }
@@ -112,14 +120,21 @@ public:
         return m_weights[parent] <= quint64(m_limits.maxObjects);
     }
 
-    const QVariant& value(quint64 index) const { return m_values[index]; }
+    // The decoded value; an invalid one for an object not decoded.
+    const QVariant& value(quint64 index) const
+    {
+        static const QVariant none;
+        return m_values[index] ? *m_values[index] : none;
+    }
 
 private:
     enum State : quint8 { Unvisited, InProgress, Done };
 
     const Limits& m_limits;
     std::vector<State> m_state;
-    std::vector<QVariant> m_values;
+    // Empty until decoded: a reader that looks at a few objects of a large table (one entry of
+    // a list) makes and frees no value for the others.
+    std::vector<std::optional<QVariant>> m_values;
     // How many values each object stands for once every reference is followed.
     std::vector<quint64> m_weights;
 };
@@ -163,16 +178,46 @@ public:
     // The value of an object that is no container (a Uid for a UID); nothing for containers,
     // integers beyond 64 bits and dates beyond any calendar.
     std::optional<QVariant> scalar(const Object& object) const;
+    // The value of a UID object, read straight from the bytes (archives refer by UID to every
+    // member, so this is the reader's most frequent step); nothing for a reference outside the
+    // table or any other object.
+    std::optional<quint64> uid(quint64 ref) const
+    {
+        const std::optional<quint64> pos = position(ref);
+        if (!pos || m_data[*pos] >> 4 != 0x8)
+            return std::nullopt;
+        const int width = (m_data[*pos] & 0x0F) + 1;
+        if (width > 8 || !fits(*pos + 1, quint64(width)))
+            return std::nullopt;
+        return uintAt(*pos + 1, width);
+    }
     // True when the object is a text equal to `text`, compared without making a string.
     bool textEquals(const Object& object, QLatin1StringView text) const;
+    bool textEquals(const Object& object, QStringView text) const;
 
 private:
     quint64 uintAt(quint64 pos, int width) const
     {
-        quint64 v = 0;
-        for (int i = 0; i < width; ++i)
-            v = (v << 8) | m_data[pos + quint64(i)];
-        return v;
+        // Every reference, offset and UID is read this way: the usual widths without a loop.
+        const uchar* p = m_data + pos;
+        switch (width) {
+        case 1:
+            return p[0];
+        case 2:
+            return quint64(p[0]) << 8 | p[1];
+        case 3:
+            return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
+        case 4:
+            return qFromBigEndian<quint32>(p);
+        case 8:
+            return qFromBigEndian<quint64>(p);
+        default: {
+            quint64 v = 0;
+            for (int i = 0; i < width; ++i)
+                v = (v << 8) | p[i];
+            return v;
+        }
+        }
     }
     // True when `length` bytes from `pos` lie inside the object area.
     bool fits(quint64 pos, quint64 length) const
@@ -180,6 +225,17 @@ private:
         return pos <= m_tableOffset && length <= m_tableOffset - pos;
     }
     bool readCount(quint64 pos, quint64& count, quint64& start) const;
+    // Where object `ref` begins; nothing for a reference outside the table or an offset outside
+    // the object area.
+    std::optional<quint64> position(quint64 ref) const
+    {
+        if (!m_valid || ref >= m_count)
+            return std::nullopt;
+        const quint64 pos = uintAt(m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+        if (pos < 8 || pos >= m_tableOffset)
+            return std::nullopt;
+        return pos;
+    }
 
     const uchar* m_data;
     quint64 m_size;

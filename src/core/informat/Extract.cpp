@@ -1,7 +1,7 @@
 #include "core/informat/Extract.h"
 
-#include "core/app/StatusAlert.h"
 #include "core/base/MacRoman.h"
+#include "core/base/MessageText.h"
 #include "core/prefs/OutputDates.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"

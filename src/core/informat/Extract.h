@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,9 +1,7 @@
 #include "core/informat/Formats.h"
 
-#include "core/app/ErrorWarning.h"
-#include "core/app/FilePanels.h"
-#include "core/app/Prompts.h"
-#include "core/informat/RenameFormatWindow.h"
+#include "core/base/MessageText.h"
+#include "core/informat/RenameFormatDialog.h"
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
@@ -16,23 +14,6 @@ using namespace Qt::StringLiterals;
 namespace tallyfox {
 
 namespace {
-
-// A message with several "%@", each filled in turn by the next argument.
-QString withArguments(const QString& format, std::initializer_list<QString> arguments)
-{
-    QString text;
-    auto next = arguments.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format.at(i) == u'%' && i + 1 < format.size() && format.at(i + 1) == u'@' &&
-            next != arguments.end()) {
-            text += *next++;
-            ++i;
-            continue;
-        }
-        text += format.at(i);
-    }
-    return text;
-}
 
 QString nameOf(const QVariant& record)
 {
@@ -165,24 +146,24 @@ QStringList Formats::menuNeedsUpdate() const
     return names();
 }
 
-bool Formats::exportFormat(const QString& title)
+bool Formats::exportFormat(const QString& title, Ports& ports)
 {
     SavePanelRequest request;
     if (gPrefs)
         request.directory = gPrefs->objectForKey(settings::lastRootDirectory).toString();
     request.proposedName = title + u'.' + lxef::extension;
     request.allowedExtensions = {lxef::extension};
-    const std::optional<QString> path = filePanels().saveFile(request);
+    const std::optional<QString> path = ports.filePanels.saveFile(request);
     if (!path)
         return false;
     const std::optional<InputFormatRecord> record = formatForName(title);
     if (!record || !KeyedArchive::writeFile(*path, *record))
         return false;
-    prompts().alert(lxef::exportedTitle, withArguments(lxef::exportedText, {title, *path}));
+    ports.prompts.alert(lxef::exportedTitle, withArguments(lxef::exportedText, {title, *path}));
     return true;
 }
 
-void Formats::import()
+void Formats::import(Ports& ports)
 {
     if (m_disableMenuItems)
         m_disableMenuItems();
@@ -190,18 +171,18 @@ void Formats::import()
     if (gPrefs)
         request.directory = gPrefs->objectForKey(settings::lastRootDirectory).toString();
     request.allowedExtensions = {lxef::extension};
-    if (const std::optional<QString> path = filePanels().openFile(request))
-        importFile(*path);
+    if (const std::optional<QString> path = ports.filePanels.openFile(request))
+        importFile(*path, ports.prompts);
     if (m_enableMenuItems)
         m_enableMenuItems();
 }
 
-bool Formats::importFile(const QString& path)
+bool Formats::importFile(const QString& path, Prompts& prompts)
 {
     const std::optional<QVariant> root =
         KeyedArchive::readFile(path, KeyedArchive::Form::ArchiveOnly, lxef::limits());
     if (!root || root->typeId() != QMetaType::QVariantMap) {
-        prompts().alert(lxef::unreadableTitle, withArguments(lxef::unreadableText, {path}));
+        prompts.alert(lxef::unreadableTitle, withArguments(lxef::unreadableText, {path}));
         return false;
     }
     InputFormatRecord record = root->toMap();
@@ -216,7 +197,7 @@ bool Formats::importFile(const QString& path)
 
     record.insert(informat::name, *name);
     addFormat(record);
-    prompts().alert(lxef::importedTitle, withArguments(lxef::importedText, {*name, path}));
+    prompts.alert(lxef::importedTitle, withArguments(lxef::importedText, {*name, path}));
     return true;
 }
 
@@ -269,11 +250,6 @@ PartialStringCheck Formats::isPartialStringValid(const QString& proposed, TextRa
     for (const QString& name : names())
         entries.append(name);
     return m_filter.isPartialStringValid(entries, proposed, proposedSelection, original, originalSelection);
-}
-
-void connectErrorWarningToFormats()
-{
-    errorWarning().setAddFormat([](const QVariantMap& format) { Formats().addFormat(format); });
 }
 
 void storeEveryInputFormatAgain()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/base/PropertyList.h"
-#include "core/informat/FormatKeys.h"
+#include "core/ports/Ports.h"
+#include "core/scan/FormatKeys.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/TypedTextFilter.h"
 
@@ -88,15 +89,15 @@ public:
     // "LastRootDirectory" proposing "<name>.lxef"; when the user confirms, the record is written
     // as a keyed archive and an alert says where. Answers whether a file was written. (The menu
     // action's own name, `export`, is a word of the language.)
-    bool exportFormat(const QString& title);
+    bool exportFormat(const QString& title, Ports& ports);
 
     // Lets the user choose an ".lxef" file (menus disabled meanwhile) and imports it.
-    void import();
+    void import(Ports& ports);
     // Imports the format in the file at `path`: the rename window proposes the format's name;
     // on OK the format is stored under the name confirmed (replacing a stored format of that
     // name) and an alert says so. A file that holds no format is refused with an alert. Answers
     // whether a format was stored.
-    bool importFile(const QString& path);
+    bool importFile(const QString& path, Prompts& prompts);
 
     // The rename window the imports ask; until one is set every import is cancelled there.
     void setRenameFormatWindow(RenameFormatWindow* window) { m_renameFormatWindow = window; }
@@ -135,9 +136,6 @@ private:
 };
 
 // Start-up and session wiring.
-
-// The transaction warning stores a format's "dontWarn" copy through Formats::addFormat.
-void connectErrorWarningToFormats();
 
 // Every stored input format stored again through Formats::addFormat, in store order, so that
 // each carries the entries that addFormat completes (start-up, after the defaults are written).

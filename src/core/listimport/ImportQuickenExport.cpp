@@ -1,7 +1,6 @@
 #include "core/listimport/ImportQuickenExport.h"
 
-#include "core/app/Prompts.h"
-#include "core/app/StatusAlert.h"
+#include "core/base/MessageText.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/RuleKeys.h"
@@ -54,10 +53,10 @@ QString rest(const QString& line)
 }
 
 // Asks one YES/NO question; only the first button means yes.
-bool userAccepts(const QString& question, const QString& source)
+bool userAccepts(Prompts& prompts, const QString& question, const QString& source)
 {
-    return prompts().alert(ImportQuickenExport::alertTitle, formatWithArgument(question, source),
-                           {ImportQuickenExport::yesButton, ImportQuickenExport::noButton}) == 0;
+    return prompts.alert(ImportQuickenExport::alertTitle, formatWithArgument(question, source),
+                         {ImportQuickenExport::yesButton, ImportQuickenExport::noButton}) == 0;
 }
 
 // Puts an accepted list in the store; the caller writes the store once at the end.
@@ -71,8 +70,8 @@ bool replaceList(const QVariantList& list, const QString& key)
 
 } // namespace
 
-int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr,
-                                 const QString& fromSource) const
+int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource,
+                                 Prompts& prompts) const
 {
     Section section = Section::None;
     bool headerStartsTransactions = true;
@@ -104,7 +103,7 @@ int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr,
             securities = QVariantList();
             section = Section::Securities;
         } else if (line == typePrices) {
-            prompts().alert(alertTitle, formatWithArgument(pricesMessage, fromSource));
+            prompts.alert(alertTitle, formatWithArgument(pricesMessage, fromSource));
             section = Section::None;
         } else if (line == accountHeader && headerStartsTransactions) {
             break;
@@ -140,12 +139,13 @@ int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr,
         return Damaged; // a name left without its type or symbol
 
     int result = section != Section::None ? StoppedInsideList : 0;
-    if (accounts && userAccepts(accountsQuestion, fromSource) && replaceList(*accounts, listKey::accounts))
+    if (accounts && userAccepts(prompts, accountsQuestion, fromSource) &&
+        replaceList(*accounts, listKey::accounts))
         result += AccountsReplaced;
-    if (categories && userAccepts(categoriesQuestion, fromSource) &&
+    if (categories && userAccepts(prompts, categoriesQuestion, fromSource) &&
         replaceList(*categories, listKey::categories))
         result += CategoriesReplaced;
-    if (securities && userAccepts(securitiesQuestion, fromSource) &&
+    if (securities && userAccepts(prompts, securitiesQuestion, fromSource) &&
         replaceList(*securities, listKey::securities))
         result += SecuritiesReplaced;
     if (gPrefs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/Prompts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +41,8 @@ public:
     // begins: the "!Account" line that stopped the scan, or the number of lines when the scan
     // ran to the end; `indexPtr` may be null. The store is written before every answer other
     // than Damaged. With no lines the answer is 0 and the index 0.
-    int process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource) const;
+    int process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource,
+                Prompts& prompts) const;
 };
 
 } // namespace tallyfox

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/bank/TransactionRecord.h"
+#include "core/rules/TransactionRecord.h"
 #include "core/base/DateFormatter.h"
+#include "core/ports/Prompts.h"
 #include "core/outformat/OutputFormatKeys.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/TypedTextFilter.h"
@@ -96,6 +97,13 @@ public:
 
     // ---- Bank and credit-card output ----
 
+    // The account the delimited "Account" column writes: the run's (the input's own, or the one
+    // named in the main window).
+    void setAccount(const QString& account) { m_account = account; }
+    // Where a category that cannot be added to the category list is reported; without prompts it
+    // is refused without a word (the transaction is written all the same).
+    void setPrompts(Prompts* prompts) { m_prompts = prompts; }
+
     // Appends one transaction in the field's format: a QIF record, or one delimited line (and,
     // with "SplitsOutput" 1, one more line per split). An absent value (nothing) differs from an
     // empty text where QIF writes a line only for a given value: the amount, the category, the
@@ -133,31 +141,30 @@ public:
     // The extension of a file of the format's delimited output: "csv" for comma-separated
     // values, "txt" for tab-separated ones (and for no format).
     static QString delimitedExtension(const std::optional<OutputFormatRecord>& format);
-    // Sets `reformatDateFormatter` from the format's "ReformatDate" and "ReformatDateFormat",
-    // or clears it.
-    static void setReformatDateFormatter(const OutputFormatRecord& format);
+    // Sets the reformatting date formatter from the format's "ReformatDate" and
+    // "ReformatDateFormat", or clears it (every delimited production does, before its line).
+    void setReformatDateFormatter(const OutputFormatRecord& format);
+    // The date formatter of the delimited format written last, or none.
+    const std::optional<DateFormatter>& reformatDateFormatter() const { return m_reformatDateFormatter; }
     // A percent-notation pattern as a date pattern: "%b" MMM, "%B" MMMM, "%m" M, "%d" d, "%y" yy,
     // "%Y" yyyy, replaced in that order; everything else stays as it is.
     static QString reformatDatePattern(const QString& percentPattern);
     // The date in the reformatting pattern; unchanged without a reformatting pattern, or when
     // the text is not a whole date (long, "/" or "-" form, in the output dates' day-and-month
     // order, or year first).
-    static QString convertedDate(const QString& date);
+    QString convertedDate(const QString& date) const;
 
 private:
     void rebuildFilteredNames();
 
+    std::optional<DateFormatter> m_reformatDateFormatter;
+    QString m_account;
+    Prompts* m_prompts = nullptr;
     QString m_outputFormatText;
     QVariantList m_filteredOutputFormats;
     QVariantList m_filteredNames;
     TypedTextFilter m_stringAsTyped{false};
 };
-
-// The date formatter of the delimited format being written, or none: set (or cleared) at the
-// start of every delimited production, read by `OutputFormats::convertedDate`.
-extern std::optional<DateFormatter> reformatDateFormatter;
-// Back to none, as at launch (tests).
-void resetReformatDateFormatter();
 
 // A value on one line: each line end ("\r\n", "\r" or "\n") becomes one blank.
 QString oneLineValue(const QString& value);

@@ -1,8 +1,7 @@
 #include "core/outformat/OutputFormats.h"
 
-#include "core/app/SessionGlobals.h"
 #include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/outformat/OutputTemplate.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Preferences.h"
@@ -16,13 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tallyfox {
-
-std::optional<DateFormatter> reformatDateFormatter;
-
-void resetReformatDateFormatter()
-{
-    reformatDateFormatter.reset();
-}
 
 QString oneLineValue(const QString& value)
 {
@@ -114,14 +106,14 @@ QString OutputFormats::reformatDatePattern(const QString& percentPattern)
 void OutputFormats::setReformatDateFormatter(const OutputFormatRecord& format)
 {
     if (format.value(outformat::reformatDate).toBool())
-        reformatDateFormatter.emplace(reformatDatePattern(text(format, outformat::reformatDateFormat)));
+        m_reformatDateFormatter.emplace(reformatDatePattern(text(format, outformat::reformatDateFormat)));
     else
-        reformatDateFormatter.reset();
+        m_reformatDateFormatter.reset();
 }
 
-QString OutputFormats::convertedDate(const QString& date)
+QString OutputFormats::convertedDate(const QString& date) const
 {
-    if (!reformatDateFormatter)
+    if (!m_reformatDateFormatter)
         return date;
     const QByteArray bytes = toMacRoman(date);
     const bool dayFirst = gOutputDateLongFormat.pattern().startsWith(u'd');
@@ -134,7 +126,7 @@ QString OutputFormats::convertedDate(const QString& date)
         const QDate parsed = gZuDate->dateWithYear(year, month, day);
         if (!parsed.isValid())
             return date;
-        return reformatDateFormatter->format(parsed);
+        return m_reformatDateFormatter->format(parsed);
     }
     return date;
 }
@@ -189,7 +181,7 @@ void OutputFormats::produceBankCCOutput(
     const QString writtenMemo = convertOutputForFieldType(settings::memoOutput, description, memo);
 
     if (category)
-        Categories().addCategory(*category);
+        Categories().addCategory(*category, m_prompts);
 
     const bool qif = producesQIF();
     std::optional<QString> writtenNumber;
@@ -251,7 +243,7 @@ void OutputFormats::produceBankCCOutput(
         if (identifier == column::category)
             return {category.value_or(QString())};
         if (identifier == column::account)
-            return {account};
+            return {m_account};
         if (identifier == column::splits && splitsOutput == outformat::splitsInColumn && splits) {
             // Amount, category and memo of each split; a transaction without splits writes
             // one empty field, as any column without a value does.

@@ -51,14 +51,15 @@ std::optional<quint64> uidOf(const QVariant& value)
 // What one entry of "$objects" holds.
 template <class List> struct Entry {
     enum What { Broken, Value, Instance } what = Broken;
-    QVariant value; // a value standing as itself: text, number, boolean, data
-    // An instance's fields; absent (or of the wrong kind) fields stay empty.
+    std::optional<QVariant> value; // a value standing as itself: text, number, boolean, data
+    // An instance's fields; absent (or of the wrong kind) fields stay empty. Most instances are
+    // maps and lists, without the last three.
     std::optional<quint64> classUid;
     std::optional<List> keys;
     std::optional<List> members;
-    QVariant string;
-    QVariant data; // inline data, or the Uid of a data object
-    QVariant time;
+    std::optional<QVariant> string;
+    std::optional<QVariant> data; // inline data, or the Uid of a data object
+    std::optional<QVariant> time;
 };
 
 class TreeSource {
@@ -85,9 +86,9 @@ public:
         entry.classUid = uidOf(fields.value(kClass));
         entry.keys = listField(fields, kKeys);
         entry.members = listField(fields, kMembers);
-        entry.string = fields.value(kStringMember);
-        entry.data = fields.value(kDataMember);
-        entry.time = fields.value(kTime);
+        entry.string = field(fields, kStringMember);
+        entry.data = field(fields, kDataMember);
+        entry.time = field(fields, kTime);
         return entry;
     }
 
@@ -106,6 +107,14 @@ public:
     static std::optional<quint64> uidAt(List list, quint64 i) { return uidOf(list->at(qsizetype(i))); }
 
 private:
+    static std::optional<QVariant> field(const QVariantMap& fields, const QString& key)
+    {
+        const auto it = fields.constFind(key);
+        if (it == fields.cend())
+            return std::nullopt;
+        return *it;
+    }
+
     static std::optional<List> listField(const QVariantMap& fields, const QString& key)
     {
         const auto it = fields.constFind(key);
@@ -122,7 +131,8 @@ public:
     using List = BinaryList::Object;
 
     BinarySource(const BinaryList& list, const BinaryList::Object& objects)
-        : m_list(list), m_objects(objects), m_keyFields(size_t(list.count()), Unclassified)
+        : m_list(list), m_objects(objects), m_keyFields(size_t(list.count()), Unclassified),
+          m_uids(size_t(list.count()), kUnread)
     {}
 
     quint64 size() const { return m_objects.count; }
@@ -138,7 +148,7 @@ public:
             auto value = m_list.scalar(*object);
             if (value && plist::isRecordScalar(*value)) {
                 entry.what = Entry<List>::Value;
-                entry.value = std::move(*value);
+                entry.value = std::move(value);
             }
             return entry;
         }
@@ -148,14 +158,19 @@ public:
             const auto valueRef = m_list.member(*object, object->count + i);
             if (!keyRef || !valueRef)
                 return {};
+            const Field which = field(*keyRef);
+            if (which == None)
+                continue;
+            if (which == Class) {
+                // Only a UID names the class; anything else leaves the field as it was.
+                if (const auto classUid = m_list.uid(*valueRef))
+                    entry.classUid = classUid;
+                continue;
+            }
             const auto value = m_list.object(*valueRef);
             if (!value)
                 continue;
-            switch (field(*keyRef)) {
-            case Class:
-                if (value->kind == BinaryList::Kind::Uid)
-                    entry.classUid = uidOf(*m_list.scalar(*value));
-                break;
+            switch (which) {
             case Keys:
                 if (value->kind == BinaryList::Kind::Array)
                     entry.keys = *value;
@@ -204,10 +219,15 @@ public:
     std::optional<quint64> uidAt(const List& list, quint64 i) const
     {
         const auto ref = m_list.member(list, i);
-        const auto object = ref ? m_list.object(*ref) : std::nullopt;
-        if (!object || object->kind != BinaryList::Kind::Uid)
+        if (!ref)
             return std::nullopt;
-        return uidOf(*m_list.scalar(*object));
+        // Equal UIDs are one object that many members refer to (every map's keys): read once.
+        quint64& known = m_uids[*ref];
+        if (known == kUnread)
+            known = m_list.uid(*ref).value_or(kNoUid);
+        if (known == kNoUid)
+            return std::nullopt;
+        return known;
     }
 
 private:
@@ -254,6 +274,11 @@ private:
     const BinaryList& m_list;
     BinaryList::Object m_objects;
     mutable std::vector<quint8> m_keyFields;
+    // The value of each UID object once read. The two marks stand for UIDs that name no object
+    // of any table, which are refused all the same.
+    static constexpr quint64 kUnread = ~quint64(0);
+    static constexpr quint64 kNoUid = ~quint64(0) - 1;
+    mutable std::vector<quint64> m_uids;
 };
 
 template <class Source> class Decoder {
@@ -270,7 +295,7 @@ public:
     }
 
 private:
-    enum class Kind { Dictionary, Array, String, Data, Date, Unknown };
+    enum class Kind : quint8 { Dictionary, Array, String, Data, Date, Unknown, Unclassified };
     using List = typename Source::List;
 
     static Kind kindOf(const QString& className)
@@ -292,12 +317,13 @@ private:
     {
         if (!uid || *uid == 0 || *uid >= m_source.size())
             return Kind::Unknown;
-        const auto known = m_classes.constFind(*uid);
-        if (known != m_classes.cend())
-            return *known;
-        const auto name = m_source.className(*uid);
-        const Kind kind = name ? kindOf(*name) : Kind::Unknown;
-        m_classes.insert(*uid, kind);
+        if (m_classes.empty())
+            m_classes.assign(size_t(m_source.size()), Kind::Unclassified);
+        Kind& kind = m_classes[size_t(*uid)];
+        if (kind == Kind::Unclassified) {
+            const auto name = m_source.className(*uid);
+            kind = name ? kindOf(*name) : Kind::Unknown;
+        }
         return kind;
     }
 
@@ -319,7 +345,7 @@ private:
     {
         Entry<List> entry = m_source.entry(uid);
         if (entry.what == Entry<List>::Value)
-            return std::move(entry.value);
+            return std::move(*entry.value);
         if (entry.what != Entry<List>::Instance)
             return std::nullopt;
         switch (classOf(entry.classUid)) {
@@ -332,14 +358,20 @@ private:
             QVariantMap map;
             for (quint64 i = 0; i < n; ++i) {
                 const auto key = m_source.uidAt(*entry.keys, i);
-                if (!child(uid, key, depth + 1) || m_table.value(*key).typeId() != QMetaType::QString)
+                if (!child(uid, key, depth + 1))
+                    return std::nullopt;
+                const QVariant& keyValue = m_table.value(*key);
+                if (keyValue.typeId() != QMetaType::QString)
                     return std::nullopt;
                 const auto member = m_source.uidAt(*entry.members, i);
                 if (!child(uid, member, depth + 1))
                     return std::nullopt;
-                map.insert(m_table.value(*key).toString(), m_table.value(*member));
+                // Archives list a map's keys in order, so each goes at the end after one
+                // comparison; a key out of order (or twice) is placed as insert would place it.
+                map.insert(map.cend(), *static_cast<const QString*>(keyValue.constData()),
+                           m_table.value(*member));
             }
-            return QVariant(map);
+            return QVariant(std::move(map));
         }
         case Kind::Array: {
             if (!entry.members)
@@ -356,28 +388,32 @@ private:
             return QVariant(list);
         }
         case Kind::String:
-            if (entry.string.typeId() != QMetaType::QString)
+            if (!entry.string || entry.string->typeId() != QMetaType::QString)
                 return std::nullopt;
-            return std::move(entry.string);
+            return std::move(*entry.string);
         case Kind::Data: {
-            if (const auto ref = uidOf(entry.data)) {
+            if (!entry.data)
+                return std::nullopt;
+            if (const auto ref = uidOf(*entry.data)) {
                 if (!child(uid, ref, depth + 1))
                     return std::nullopt;
-                entry.data = m_table.value(*ref);
+                *entry.data = m_table.value(*ref);
             }
-            if (entry.data.typeId() != QMetaType::QByteArray)
+            if (entry.data->typeId() != QMetaType::QByteArray)
                 return std::nullopt;
-            return std::move(entry.data);
+            return std::move(*entry.data);
         }
         case Kind::Date: {
-            if (entry.time.typeId() != QMetaType::Double && entry.time.typeId() != QMetaType::LongLong)
+            if (!entry.time ||
+                (entry.time->typeId() != QMetaType::Double && entry.time->typeId() != QMetaType::LongLong))
                 return std::nullopt;
-            const auto moment = plist::dateFromReferenceSeconds(entry.time.toDouble());
+            const auto moment = plist::dateFromReferenceSeconds(entry.time->toDouble());
             if (!moment)
                 return std::nullopt;
             return QVariant(*moment);
         }
         case Kind::Unknown:
+        case Kind::Unclassified:
             break;
         }
         return std::nullopt;
@@ -385,7 +421,8 @@ private:
 
     const Source& m_source;
     plist::ObjectTable m_table;
-    QHash<quint64, Kind> m_classes;
+    // The kind each class description names, looked up once; sized when the first is asked for.
+    std::vector<Kind> m_classes;
 };
 
 // The archive fields of the top dictionary, checked.

@@ -1,7 +1,7 @@
 #include "core/prefs/Settings.h"
 
-#include "core/app/Prompts.h"
-#include "core/app/StatusAlert.h"
+#include "core/ports/Prompts.h"
+#include "core/ports/StatusAlert.h"
 #include "core/base/Records.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
@@ -95,7 +95,7 @@ bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QStr
     return true;
 }
 
-void optionListUpkeep()
+void optionListUpkeep(Prompts& prompts)
 {
     // Older versions kept the cancel answers under keys of their own.
     gPrefs->removeObjectForKey(options::qifCancelDontAsk);
@@ -109,7 +109,7 @@ void optionListUpkeep()
             addOnce(list, options::quicken2003);
     } else {
         const int answer =
-            prompts().alert(primaryUsageMessage, primaryUsageText, {justConvertButton, addCategoriesButton});
+            prompts.alert(primaryUsageMessage, primaryUsageText, {justConvertButton, addCategoriesButton});
         if (answer == 0)
             list.append(options::dontAddCategories);
     }
@@ -137,7 +137,7 @@ void accountsInCategoriesUpkeep(const std::function<void()>& updateAccounts)
     gPrefs->setObject(list, options::listKey);
 }
 
-void defaultsAndConversions()
+void defaultsAndConversions(Prompts& prompts)
 {
     // The three investment precisions belong together: an existing one keeps the others as
     // they are.
@@ -164,7 +164,7 @@ void defaultsAndConversions()
     }
 
     if (updateChecksAvailable && missing(checkForUpdates)) {
-        const int answer = prompts().alert(updatesMessage, updatesText, {yesButton, noButton});
+        const int answer = prompts.alert(updatesMessage, updatesText, {yesButton, noButton});
         gPrefs->setBool(answer == 0, checkForUpdates);
     }
 

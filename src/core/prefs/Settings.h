@@ -5,8 +5,9 @@
 #include <functional>
 
 namespace tallyfox {
+class Prompts;
 class StatusAlert;
-}
+} // namespace tallyfox
 
 // The single settings of the store (each under its own key, beside the option list of
 // Options.h), their defaults, and what start-up does to them: the first-run notice with the
@@ -108,7 +109,7 @@ bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QStr
 
 // After the store exists: the conversions of older option lists, the primary-usage question
 // when there is no option list, and the removal of the option names and keys of older versions.
-void optionListUpkeep();
+void optionListUpkeep(Prompts& prompts);
 
 // After the store exists, once per store: lets the category list take in the account names and
 // marks that done with the option "accountsInCategories".
@@ -117,6 +118,6 @@ void accountsInCategoriesUpkeep(const std::function<void()>& updateAccounts);
 // After the output date formatters exist: the defaults of the single settings, the conversion of
 // the remembered run settings of older versions and, where updates are checked
 // (updateChecksAvailable), the update question, in that order.
-void defaultsAndConversions();
+void defaultsAndConversions(Prompts& prompts);
 
 } // namespace tallyfox::settings

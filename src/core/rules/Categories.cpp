@@ -1,6 +1,5 @@
 #include "core/rules/Categories.h"
 
-#include "core/app/Prompts.h"
 #include "core/rules/RuleKeys.h"
 #include "core/rules/StoredList.h"
 
@@ -75,20 +74,21 @@ qsizetype Categories::indexOfCategory(const QString& category) const
     return positions.first.value(category, -1);
 }
 
-bool Categories::addCategory(const QString& category)
+bool Categories::addCategory(const QString& category, Prompts* prompts)
 {
     if (category.isEmpty() || indexOfCategory(category) >= 0)
         return true;
-    return doAddCategory(category, unknownTransferAccount);
+    return doAddCategory(category, unknownTransferAccount, prompts);
 }
 
-bool Categories::doAddCategory(const QString& category, const QString& bracketErrorMsg)
+bool Categories::doAddCategory(const QString& category, const QString& bracketErrorMsg, Prompts* prompts)
 {
     QVariantList entries = list();
     if (isTransfer(category)) {
         const qsizetype separator = classSeparator(category);
         if (separator < 0 || storedlist::indexOfString(entries, category.left(separator + 1)) < 0) {
-            prompts().alert(badCategoryMessage.arg(category), bracketErrorMsg.arg(category));
+            if (prompts)
+                prompts->alert(badCategoryMessage.arg(category), bracketErrorMsg.arg(category));
             return false;
         }
     }

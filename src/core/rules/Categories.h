@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/Prompts.h"
 #include "core/rules/StringListStore.h"
 
 #include <QString>
@@ -28,11 +29,12 @@ public:
 
     // True when the category is already an entry or is empty; otherwise `doAddCategory` with
     // the message about unknown transfer accounts, and its answer.
-    bool addCategory(const QString& category);
+    bool addCategory(const QString& category, Prompts* prompts);
     // Adds a new category in order. A transfer ("[" ...) is taken only with a class and when
     // its bracketed account is an entry; otherwise the alert "Bad Category" is shown with
-    // `bracketErrorMsg` ("%1": the category) and the answer is false.
-    bool doAddCategory(const QString& category, const QString& bracketErrorMsg);
+    // `bracketErrorMsg` ("%1": the category) through `prompts` (none: no alert) and the answer
+    // is false.
+    bool doAddCategory(const QString& category, const QString& bracketErrorMsg, Prompts* prompts);
 
     // Rebuilds the transfer entries from the account list: keeps transfers with a class whose
     // account exists, drops the old per-account entries and appends one per account, in the

@@ -10,6 +10,7 @@ namespace tallyfox::scan {
 namespace {
 
 const DateLists* installedLists = nullptr;
+const LongDateLists* installedLongLists = nullptr;
 
 std::optional<ScanPattern> listPattern(const QVariant& value, int numbers, bool countFollowsNumber)
 {
@@ -63,9 +64,6 @@ std::unique_ptr<DateLists> DateLists::fromInfo(const QVariantMap& info)
 {
     auto lists = std::make_unique<DateLists>();
     int* skipped = &lists->skippedEntries;
-    lists->longDates = longDateList(info.value(datelist::longDateFormats), 2, true, skipped);
-    // A day without a year may be followed by more of the pattern (a month name after it).
-    lists->longDatesNoYear = longDateList(info.value(datelist::longDateNoYearFormats), 1, false, skipped);
     lists->shortDates = patternList(info.value(datelist::shortDateFormats), 3, skipped);
     lists->afterLongMonth = patternList(info.value(datelist::afterLongMonth), 2, skipped);
 
@@ -80,6 +78,16 @@ std::unique_ptr<DateLists> DateLists::fromInfo(const QVariantMap& info)
         // A name's month comes from its position in the list as written.
         lists->longMonths.push_back({name, i % 12 + 1});
     }
+    return lists;
+}
+
+std::unique_ptr<LongDateLists> LongDateLists::fromInfo(const QVariantMap& info)
+{
+    auto lists = std::make_unique<LongDateLists>();
+    int* skipped = &lists->skippedEntries;
+    lists->longDates = longDateList(info.value(datelist::longDateFormats), 2, true, skipped);
+    // A day without a year may be followed by more of the pattern (a month name after it).
+    lists->longDatesNoYear = longDateList(info.value(datelist::longDateNoYearFormats), 1, false, skipped);
 
     int index = 0;
     for (const LongDateEntry& entry : lists->longDates)
@@ -98,23 +106,45 @@ std::unique_ptr<DateLists> DateLists::fromInfo(const QVariantMap& info)
     return lists;
 }
 
+// The shipped lists are built from the entries they need alone, each decoded from the
+// information list when first asked for, and are never freed: a run ends without taking them
+// apart (they stay reachable, so leak checkers see no leak).
 const DateLists& dateLists()
 {
     if (installedLists)
         return *installedLists;
-    static const std::unique_ptr<DateLists> shipped = DateLists::fromInfo(infoPlist());
+    static const DateLists* const shipped =
+        DateLists::fromInfo({{datelist::shortDateFormats, infoValue(datelist::shortDateFormats)},
+                             {datelist::longMonths, infoValue(datelist::longMonths)},
+                             {datelist::afterLongMonth, infoValue(datelist::afterLongMonth)}})
+            .release();
+    return *shipped;
+}
+
+const LongDateLists& longDateLists()
+{
+    if (installedLongLists)
+        return *installedLongLists;
+    static const LongDateLists* const shipped =
+        LongDateLists::fromInfo(
+            {{datelist::longDateFormats, infoValue(datelist::longDateFormats)},
+             {datelist::longDateNoYearFormats, infoValue(datelist::longDateNoYearFormats)}})
+            .release();
     return *shipped;
 }
 
 ScopedDateLists::ScopedDateLists(const QVariantMap& info)
-    : m_lists(DateLists::fromInfo(info)), m_previous(installedLists)
+    : m_lists(DateLists::fromInfo(info)), m_longLists(LongDateLists::fromInfo(info)),
+      m_previous(installedLists), m_previousLong(installedLongLists)
 {
     installedLists = m_lists.get();
+    installedLongLists = m_longLists.get();
 }
 
 ScopedDateLists::~ScopedDateLists()
 {
     installedLists = m_previous;
+    installedLongLists = m_previousLong;
 }
 
 } // namespace tallyfox::scan

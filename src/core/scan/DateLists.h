@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -34,15 +35,26 @@ struct MonthName {
     qint64 month = 0;
 };
 
-// The five date lists, compiled for the scanners. An entry that does not have the shape its
-// list needs (a pattern with other conversions or another number of numbers, a month outside
-// 1 to 12, a name that is not text) is left out; a missing list is an empty one.
+// The date lists of the information property list, compiled for the scanners, in two parts that
+// are built when first needed: the short forms that every QIF date is read with, and the long
+// dates (hundreds of spelled-out patterns merged into a search tree) that only formats with long
+// dates need. An entry that does not have the shape its list needs (a pattern with other
+// conversions or another number of numbers, a month outside 1 to 12, a name that is not text)
+// is left out; a missing list is an empty one.
 struct DateLists {
-    std::vector<LongDateEntry> longDates;       // day, year
-    std::vector<LongDateEntry> longDatesNoYear; // day
-    std::vector<ScanPattern> shortDates;        // month, day, year
+    std::vector<ScanPattern> shortDates; // month, day, year
     std::vector<MonthName> longMonths;
     std::vector<ScanPattern> afterLongMonth; // day, year
+
+    // Entries of these lists that were left out, for the resource check in the tests.
+    int skippedEntries = 0;
+
+    static std::unique_ptr<DateLists> fromInfo(const QVariantMap& info);
+};
+
+struct LongDateLists {
+    std::vector<LongDateEntry> longDates;       // day, year
+    std::vector<LongDateEntry> longDatesNoYear; // day
     // Both long-date lists in one tree, the dated ones first: the first full match at a
     // position is the one the long-date search takes.
     PatternTrie longDateSearch;
@@ -51,16 +63,16 @@ struct DateLists {
     // Bytes that the search tries at all: all but blanks, tabs, line ends and the end.
     std::array<bool, 256> tried{};
 
-    // Entries of each list that were left out, for the resource check in the tests.
     int skippedEntries = 0;
 
-    static std::unique_ptr<DateLists> fromInfo(const QVariantMap& info);
+    static std::unique_ptr<LongDateLists> fromInfo(const QVariantMap& info);
 };
 
-// The lists of the application's information property list, compiled on first use.
+// The lists of the application's information property list, each part compiled on first use.
 const DateLists& dateLists();
+const LongDateLists& longDateLists();
 
-// Tests: other lists for the life of the guard (an empty map gives empty lists).
+// Tests: other lists (both parts) for the life of the guard (an empty map gives empty lists).
 class ScopedDateLists {
 public:
     explicit ScopedDateLists(const QVariantMap& info);
@@ -70,7 +82,9 @@ public:
 
 private:
     std::unique_ptr<DateLists> m_lists;
+    std::unique_ptr<LongDateLists> m_longLists;
     const DateLists* m_previous;
+    const LongDateLists* m_previousLong;
 };
 
 } // namespace tallyfox::scan

@@ -143,7 +143,6 @@ void PatternTrie::add(const ScanPattern& pattern, int index)
 {
     int node = 0;
     m_nodes[0].minIndex = std::min(m_nodes[0].minIndex, index);
-    int rootChild = -1;
     for (const Directive& step : pattern.directives()) {
         int next = -1;
         for (int child : m_nodes[node].children) {
@@ -159,25 +158,10 @@ void PatternTrie::add(const ScanPattern& pattern, int index)
             m_nodes.push_back(fresh);
             m_nodes[node].children.push_back(next);
         }
-        if (node == 0)
-            rootChild = next;
         node = next;
         m_nodes[node].minIndex = std::min(m_nodes[node].minIndex, index);
     }
     m_nodes[node].terminal = std::min(m_nodes[node].terminal, index);
-    const auto start = pattern.startBytes();
-    for (int c = 0; c < 256; ++c)
-        m_start[c] = m_start[c] || start[c];
-    if (rootChild >= 0 && m_nodes[rootChild].directive.op != Directive::literal) {
-        auto known = std::find_if(m_rootStarts.begin(), m_rootStarts.end(),
-                                  [rootChild](const auto& entry) { return entry.first == rootChild; });
-        if (known == m_rootStarts.end()) {
-            m_rootStarts.push_back({rootChild, {}});
-            known = m_rootStarts.end() - 1;
-        }
-        for (int c = 0; c < 256; ++c)
-            known->second[c] = known->second[c] || start[c];
-    }
 }
 
 void PatternTrie::finish()
@@ -218,6 +202,18 @@ void PatternTrie::finish()
         m_steps[child].after = static_cast<int>(m_afterSets.size());
         m_afterSets.push_back(continuation(child));
     }
+    // Where a text can begin so that a pattern matches: the union of what each first step can
+    // begin with (a pattern's own startBytes), kept apart for the first steps that are no
+    // literal, in the order they were added.
+    m_rootStarts.clear();
+    m_start.fill(m_nodes[0].terminal != INT_MAX); // an empty pattern matches anywhere
+    for (int child : m_nodes[0].children) {
+        const std::array<bool, 256> starts = startsThrough(child);
+        for (int c = 0; c < 256; ++c)
+            m_start[c] = m_start[c] || starts[c];
+        if (m_nodes[child].directive.op != Directive::literal)
+            m_rootStarts.push_back({child, starts});
+    }
     for (int c = 0; c < 256; ++c) {
         m_rootSteps[c].clear();
         for (const auto& [child, starts] : m_rootStarts) {
@@ -241,8 +237,11 @@ void PatternTrie::finish()
         if (m_nodes[0].terminal != INT_MAX)
             entry.otherSteps = true; // an empty pattern matches everywhere
     }
-    for (int first = 0; first < 256; ++first) {
+    std::fill(m_pairs.begin(), m_pairs.end(), std::uint8_t(0));
+    for (int first = 1; first < 256; ++first) {
         const RootEntry& entry = m_root[first];
+        if (!entry.otherSteps && !entry.literalAfter && !entry.numberAfter)
+            continue; // no pattern begins with this byte: its row stays 0
         const auto c = static_cast<unsigned char>(first);
         for (int second = 0; second < 256; ++second) {
             std::uint8_t verdict = 0;
@@ -255,7 +254,7 @@ void PatternTrie::finish()
                 else if (isDigit(c) && (*entry.numberAfter)[next])
                     verdict = 1;
             }
-            m_pairs[first << 8 | second] = first == 0 ? 0 : verdict;
+            m_pairs[first << 8 | second] = verdict;
         }
     }
     m_digitsStartOnlyNumbers = true;
@@ -268,6 +267,32 @@ void PatternTrie::finish()
                 m_digitsStartOnlyNumbers = false;
         }
     }
+}
+
+std::array<bool, 256> PatternTrie::startsThrough(int child) const
+{
+    const Directive& step = m_nodes[child].directive;
+    std::array<bool, 256> bytes{};
+    switch (step.op) {
+    case Directive::literal:
+        bytes[step.byte] = true;
+        return bytes;
+    case Directive::number:
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            bytes[c] = isSpace(b) || isDigit(b) || b == '-' || b == '+';
+        }
+        return bytes;
+    case Directive::space:
+        // White space may also be absent: what follows can begin the text.
+        bytes = continuation(child);
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = bytes[c] || isSpace(static_cast<unsigned char>(c));
+        return bytes;
+    case Directive::count:
+        return continuation(child);
+    }
+    return bytes;
 }
 
 std::array<bool, 256> PatternTrie::continuation(int nodeIndex) const

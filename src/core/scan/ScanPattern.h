@@ -217,6 +217,7 @@ private:
         return -1;
     }
     std::array<bool, 256> continuation(int node) const;
+    std::array<bool, 256> startsThrough(int rootChild) const;
 
     std::vector<Node> m_nodes{Node{}};
     std::vector<Step> m_steps;

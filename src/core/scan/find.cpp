@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/MacRoman.h"
 #include "core/base/Records.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/ScanPattern.h"
 #include "core/scan/ZuDate.h"
@@ -194,7 +194,7 @@ const char* findDateDot(const char* text, long* length)
 
 const char* findDateLong(const char* text, long* length)
 {
-    const scan::DateLists& lists = scan::dateLists();
+    const scan::LongDateLists& lists = scan::longDateLists();
     const scan::PatternTrie& search = lists.longDateSearch;
     const bool undatedPatterns = !lists.longDatesNoYear.empty();
     bool tried = false;
@@ -313,7 +313,7 @@ bool parseDate(const char* date, const QVariantMap& format, qint64* month, qint6
     };
 
     if (delimiter == ',') {
-        const scan::DateLists& lists = scan::dateLists();
+        const scan::LongDateLists& lists = scan::longDateLists();
         for (const scan::LongDateEntry& entry : lists.longDates) {
             long n[2];
             long consumed = -1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 
 #include <QDialog>
 

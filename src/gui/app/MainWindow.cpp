@@ -213,11 +213,12 @@ QWidget* MainWindow::buildInputPart(QWidget* parent)
     grid->addWidget(m_inputFormatLabel, 1, 0);
     m_inputFormatText = comboField(u"inputFormatText"_s, MainWindowField::inputFormatText, box);
     m_inputFormatText->setPartialStringFilter([this](const QString& proposed, TextRange proposedSelection,
-                                           const QString& original, TextRange originalSelection) {
+                                                     const QString& original, TextRange originalSelection) {
         return m_controller.formats().isPartialStringValid(proposed, proposedSelection, original,
                                                            originalSelection);
     });
-    connect(m_inputFormatText->field(), &QLineEdit::returnPressed, this, [this] { m_controller.learn(true); });
+    connect(m_inputFormatText->field(), &QLineEdit::returnPressed, this,
+            [this] { m_controller.learn(true); });
     grid->addWidget(m_inputFormatText, 1, 1, 1, 3);
     m_extractFormatPrompt =
         prompt(u"extractFormatPrompt"_s,
@@ -269,11 +270,13 @@ QWidget* MainWindow::buildAccountPart(QWidget* parent)
     grid->addWidget(label({}, tr("Account:"), box), 0, 0);
     m_quickenAccountText = comboField(u"quickenAccountText"_s, MainWindowField::quickenAccountText, box);
     m_quickenAccountText->setPartialStringFilter([this](const QString& proposed, TextRange proposedSelection,
-                                              const QString& original, TextRange originalSelection) {
+                                                        const QString& original,
+                                                        TextRange originalSelection) {
         return m_controller.accounts().isPartialStringValid(proposed, proposedSelection, original,
                                                             originalSelection);
     });
-    connect(m_quickenAccountText->field(), &QLineEdit::returnPressed, this, &MainWindow::pressReturnToProcess);
+    connect(m_quickenAccountText->field(), &QLineEdit::returnPressed, this,
+            &MainWindow::pressReturnToProcess);
     grid->addWidget(m_quickenAccountText, 0, 1);
     m_quickenAccountFixed = label(u"quickenAccountFixed"_s, QString(), box, true);
     grid->addWidget(m_quickenAccountFixed, 0, 2);
@@ -360,7 +363,7 @@ QWidget* MainWindow::buildOutputPart(QWidget* parent)
     grid->addWidget(label({}, tr("Output format:"), box), 0, 0);
     m_outputFormatText = comboField(u"outputFormatText"_s, MainWindowField::outputFormatText, box);
     m_outputFormatText->setPartialStringFilter([this](const QString& proposed, TextRange proposedSelection,
-                                            const QString& original, TextRange originalSelection) {
+                                                      const QString& original, TextRange originalSelection) {
         return m_controller.outputFormats().isPartialStringValid(proposed, proposedSelection, original,
                                                                  originalSelection);
     });
@@ -539,10 +542,11 @@ void MainWindow::buildMenus()
     mail->setObjectName(u"emailTheAuthorMenuItem"_s);
     help->insertAction(aboutMenuItem(), mail);
     help->insertSeparator(aboutMenuItem());
-    connect(mail, &QAction::triggered, this, [] {
-        // The system may answer after this returns: the host stays.
-        static QtSupportMailHost host;
-        supportmail::emailTheAuthor(host);
+    connect(mail, &QAction::triggered, this, [this] {
+        // The system may answer after this returns: the host stays with the window.
+        if (!m_mailHost)
+            m_mailHost = std::make_unique<QtSupportMailHost>(m_controller.prompts());
+        supportmail::emailTheAuthor(*m_mailHost);
     });
 
     menusChanged();

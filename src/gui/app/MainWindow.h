@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/MainWindowPort.h"
+#include "core/ports/MainWindowPort.h"
 #include "core/prefs/PreferencesDialog.h"
 #include "gui/app/ZuNSWindow.h"
 
@@ -27,6 +27,7 @@ namespace tallyfox {
 class BankDialogueWindows;
 class ConfirmationWindow;
 class Controller;
+class QtSupportMailHost;
 class NewInstructionWindow;
 class ZuNSComboBoxPlus;
 
@@ -83,6 +84,7 @@ private:
     void pressReturnToProcess();
 
     Controller& m_controller;
+    std::unique_ptr<QtSupportMailHost> m_mailHost;
     PreferencesDialog m_preferences;
     std::unique_ptr<BankDialogueWindows> m_dialogues;
     QStackedWidget* m_pages = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,7 +10,7 @@ namespace tallyfox {
 
 // The prompts of the desktop application: modal message boxes for the alerts, the transaction
 // warning window, the cancel sheet on the window the user works in, and a window-modal message
-// box for the informational sheet. main() installs one instance with setPrompts().
+// box for the informational sheet. main() makes one instance and hands it to what asks.
 class QtPrompts final : public Prompts {
 public:
     // The application's main window, which the transaction warning takes off the screen.

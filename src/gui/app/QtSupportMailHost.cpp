@@ -1,7 +1,5 @@
 #include "gui/app/QtSupportMailHost.h"
 
-#include "core/app/Prompts.h"
-
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -60,7 +58,7 @@ void QtSupportMailHost::openMailLink(const QString& link, std::function<void(boo
 
 int QtSupportMailHost::ask(const QString& message, const QString& text, const QStringList& buttons)
 {
-    return prompts().alert(message, text, buttons);
+    return m_prompts.alert(message, text, buttons);
 }
 
 void QtSupportMailHost::setClipboardText(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/SupportMail.h"
+#include "core/ports/Prompts.h"
 
 namespace tallyfox {
 
@@ -12,13 +13,17 @@ namespace tallyfox {
 // as not opened, and one still running after `patienceMs` has handed the link on.
 class QtSupportMailHost final : public supportmail::SupportMailHost {
 public:
-    explicit QtSupportMailHost(int patienceMs = 4000) : m_patienceMs(patienceMs) {}
+    // Asks through `prompts`, which must outlive it.
+    explicit QtSupportMailHost(Prompts& prompts, int patienceMs = 4000)
+        : m_prompts(prompts), m_patienceMs(patienceMs)
+    {}
 
     void openMailLink(const QString& link, std::function<void(bool opened)> done) override;
     int ask(const QString& message, const QString& text, const QStringList& buttons) override;
     void setClipboardText(const QString& text) override;
 
 private:
+    Prompts& m_prompts;
     int m_patienceMs;
 };
 

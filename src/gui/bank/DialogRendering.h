@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bank/DialogControls.h"
+#include "core/ports/DialogControls.h"
 
 #include <QString>
 

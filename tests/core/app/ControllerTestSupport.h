@@ -3,7 +3,6 @@
 #include "ScriptedMainWindow.h"
 
 #include "core/app/Controller.h"
-#include "core/app/SessionGlobals.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
 #include "support/QtPrinters.h"
@@ -42,7 +41,7 @@ protected:
         gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
         gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
         OutputFormats().awakeFromNib();
-        controller = std::make_unique<Controller>(&window);
+        controller = std::make_unique<Controller>(&window, *user, *panels);
         controller->applicationDidFinishLaunching();
     }
     void TearDown() override

@@ -20,8 +20,8 @@ QString example(const QString& name)
 TEST_F(ExamplesTest, theCheckingQIFIsABankInput)
 {
     ASSERT_TRUE(controller->application(example(u"checking.qif"_s)));
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
-    EXPECT_EQ(gType, BankType);
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
+    EXPECT_EQ(controller->session().type, BankType);
     EXPECT_EQ(controller->skippedLines(), 1);
     EXPECT_EQ(controller->fileAsLines().first(), u"D3/1/2024"_s);
     EXPECT_TRUE(shown().processTheTransactionsButton);
@@ -30,9 +30,9 @@ TEST_F(ExamplesTest, theCheckingQIFIsABankInput)
 TEST_F(ExamplesTest, theOFXStatementIsABankStatementWithItsAccount)
 {
     ASSERT_TRUE(controller->application(example(u"statement.ofx"_s)));
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
-    EXPECT_EQ(gType, BankType);
-    EXPECT_EQ(account, u"0072145530"_s);
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
+    EXPECT_EQ(controller->session().type, BankType);
+    EXPECT_EQ(controller->session().account, u"0072145530"_s);
     EXPECT_TRUE(shown().qfxTypePopUp);
 }
 
@@ -47,13 +47,13 @@ TEST_F(ExamplesTest, theCardExportIsReadWithItsImportedInputFormat)
     rename.press(test::ScriptedRenameFormatWindow::Button::Ok);
     controller->formats().setRenameFormatWindow(&rename);
     EXPECT_TRUE(controller->application(example(u"card-export.lxef"_s)));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_EQ(lastAlertTitle(), u"Input Format Imported"_s);
     ASSERT_EQ(rename.shown.first().name, u"Card Export"_s);
 
     ASSERT_TRUE(controller->application(example(u"card-export.csv"_s)));
     EXPECT_EQ(shown().inputFormatText.text, u"Card Export"_s);
-    EXPECT_EQ(gType, CreditCardType);
+    EXPECT_EQ(controller->session().type, CreditCardType);
     EXPECT_EQ(shown().inputAccountType, u"Credit Card"_s);
     EXPECT_TRUE(shown().processTheTransactionsButton);
     controller->formats().setRenameFormatWindow(nullptr);

@@ -40,7 +40,7 @@ TEST_P(IntakeRefusalTest, refusesWithItsMessageAndEndsTheSession)
     open(refusal.fileName, refusal.content);
     ASSERT_EQ(lastAlertTitle(), refusal.title);
     EXPECT_EQ(lastAlertText(), refusal.text);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_FALSE(window.onScreen);
     EXPECT_EQ(window.displays, 0);
 }
@@ -89,7 +89,7 @@ TEST_F(IntakeTest, clipboardCommandWithoutTextIsRefused)
     EXPECT_EQ(lastAlertTitle(), u"Clipboard Empty"_s);
     EXPECT_EQ(lastAlertText(),
               u"The clipboard does not appear to contain any text and cannot be processed."_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 TEST_F(IntakeTest, theFirstInputWithoutCategoriesWarnsOnceThenGoesThrough)
@@ -97,13 +97,13 @@ TEST_F(IntakeTest, theFirstInputWithoutCategoriesWarnsOnceThenGoesThrough)
     gPrefs->removeObjectForKey(listKey::categories);
     open(u"june.qif"_s, test::bankQIF);
     EXPECT_EQ(lastAlertTitle(), u"No Categories"_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_TRUE(Categories().exists());
 
     user->alerts.clear();
     open(u"june.qif"_s, test::bankQIF);
     EXPECT_TRUE(user->alerts.isEmpty());
-    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(controller->session().processing);
     EXPECT_TRUE(window.onScreen);
 }
 
@@ -117,7 +117,7 @@ TEST_F(IntakeTest, appendWithoutAccountsStopsEveryKindOfInput)
         user->alerts.clear();
         open(name, content);
         EXPECT_EQ(lastAlertTitle(), u"No Accounts"_s) << name.toStdString();
-        EXPECT_FALSE(gProcessing);
+        EXPECT_FALSE(controller->session().processing);
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(IntakeTest, anUnreadableFileIsReportedWithTheSystemsReason)
     EXPECT_TRUE(controller->application(homeFile(u"missing.qif"_s)));
     EXPECT_EQ(lastAlertTitle(), u"File Not Read"_s);
     EXPECT_TRUE(lastAlertText().startsWith(u"File \"missing.qif\" could not be read: "_s));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 // ---- Inputs that are not read ----
@@ -181,7 +181,7 @@ TEST_F(IntakeTest, whatIsNotARegularFileIsRefusedByWhatItIs)
         EXPECT_TRUE(controller->application(c.path));
         EXPECT_EQ(lastAlertTitle(), u"File Not Read"_s);
         EXPECT_EQ(lastAlertText(), notRegularText.arg(c.source, c.kind));
-        EXPECT_FALSE(gProcessing);
+        EXPECT_FALSE(controller->session().processing);
         EXPECT_FALSE(window.onScreen);
     }
 }
@@ -204,7 +204,7 @@ TEST_F(IntakeTest, anInputLargerThanTheSettingIsRefusedWithItsSize)
     ASSERT_EQ(limit, 1049);
 
     open(u"fits.qif"_s, qifOfSize(limit));
-    EXPECT_TRUE(gProcessing) << lastAlertText().toStdString();
+    EXPECT_TRUE(controller->session().processing) << lastAlertText().toStdString();
     controller->cancel();
 
     user->alerts.clear();
@@ -215,7 +215,7 @@ TEST_F(IntakeTest, anInputLargerThanTheSettingIsRefusedWithItsSize)
         u"File \"over.qif\" is 1.0 KB; Tallyfox reads inputs of at most 0.001 MB (the setting "
         u"\"MaximumInputSize\"), so it was not read.  Convert the transactions in smaller parts, or raise "
         u"the setting."_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 
     // Stored as a whole number of megabytes, as a user would write it.
     gPrefs->setInteger(1, settings::maximumInputSize);
@@ -242,7 +242,7 @@ TEST_F(IntakeTest, clipboardTextLargerThanTheSettingIsNotTaken)
         u"The clipboard holds %1 bytes of text; Tallyfox reads inputs of at most 0.0001 MB (the setting "
         u"\"MaximumInputSize\"), so it was not read.  Copy the transactions in smaller parts, or raise "
         u"the setting."_s.arg(large.size()));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 
     // Becoming active starts nothing with it.
     window.clipboard = large;
@@ -292,7 +292,7 @@ TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
               u"File \"wide.qif\" is %1 text, which this version of Tallyfox cannot read.  Save it again as "
               u"UTF-8 or plain text (in a text editor, or with \"iconv -f %2 -t UTF-8\") and open the new "
               u"file."_s.arg(c.family, c.exactName));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,17 +331,17 @@ TEST_P(QIFClassificationTest, setsTheTypeRemovesTheHeaderAndTakesTheAccount)
 {
     const QIFCase& c = GetParam();
     open(u"in.qif"_s, c.content);
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
-    EXPECT_EQ(gType, c.type);
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
+    EXPECT_EQ(controller->session().type, c.type);
     EXPECT_EQ(shown().inputAccountType, c.label);
     EXPECT_EQ(controller->skippedLines(), c.skipped);
-    EXPECT_EQ(account, c.account);
+    EXPECT_EQ(controller->session().account, c.account);
     EXPECT_EQ(controller->controlHelpAnchor(), u"QIF"_s);
     EXPECT_TRUE(shown().qifTypePopUp);
     EXPECT_FALSE(shown().qfxTypePopUp);
     EXPECT_FALSE(shown().inputFormatText.shown);
     EXPECT_FALSE(controller->doingExtract());
-    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(controller->session().processing);
     EXPECT_TRUE(window.onScreen);
     // The reader starts right after the removed lines: at the first transaction.
     ASSERT_FALSE(controller->fileAsLines().isEmpty());
@@ -375,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IntakeTest, aUTF8ByteOrderMarkBeforeTheHeaderIsDropped)
 {
     open(u"in.qif"_s, fromMacRoman("\xEF\xBB\xBF!Type:Bank\nD1/2/24\nT5\n^\n"));
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
-    EXPECT_EQ(gType, BankType);
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
+    EXPECT_EQ(controller->session().type, BankType);
     EXPECT_FALSE(controller->doingExtract());
     EXPECT_EQ(controller->fileAsLines().first(), u"D1/2/24"_s);
 }
@@ -391,7 +391,7 @@ TEST_F(IntakeTest, aCSVWhoseHeaderBeginsWithDIsQIFUntilReadAsText)
 {
     addInputFormat(u"Plain CSV"_s, formattype::bank, u"Date,Description,Amount"_s);
     open(u"export.csv"_s, u"Date,Description,Amount\n3/1/2024,Coffee,-4.50\n"_s);
-    EXPECT_EQ(gType, BankOrCreditCardType);
+    EXPECT_EQ(controller->session().type, BankOrCreditCardType);
     EXPECT_FALSE(controller->doingExtract());
     EXPECT_TRUE(shown().dontTreatAsQIFButton);
 
@@ -401,7 +401,7 @@ TEST_F(IntakeTest, aCSVWhoseHeaderBeginsWithDIsQIFUntilReadAsText)
     EXPECT_TRUE(shown().inputFormatText.shown);
     EXPECT_FALSE(shown().qifTypePopUp);
     EXPECT_FALSE(shown().dontTreatAsQIFButton);
-    EXPECT_EQ(gType, BankType);
+    EXPECT_EQ(controller->session().type, BankType);
     EXPECT_EQ(controller->controlHelpAnchor(), u"Text"_s);
 }
 
@@ -409,7 +409,7 @@ TEST_F(IntakeTest, qifWithoutRecordEndsIsText)
 {
     open(u"paste.txt"_s, u"D3/1/2024 coffee 4.50"_s);
     EXPECT_TRUE(controller->doingExtract());
-    EXPECT_EQ(gType, UnknownType);
+    EXPECT_EQ(controller->session().type, UnknownType);
     EXPECT_EQ(shown().inputAccountType, u"Unknown"_s);
 }
 
@@ -465,9 +465,9 @@ TEST_F(IntakeTest, ofxStatementsTakeTheirTypeAndAccountNumber)
         open(u"stmt.qfx"_s, ofx(c.body));
         SCOPED_TRACE(c.body.toStdString());
         EXPECT_TRUE(user->alerts.isEmpty());
-        EXPECT_EQ(gType, c.type);
+        EXPECT_EQ(controller->session().type, c.type);
         EXPECT_EQ(shown().inputAccountType, c.label);
-        EXPECT_EQ(account, c.account);
+        EXPECT_EQ(controller->session().account, c.account);
         EXPECT_TRUE(shown().qfxTypePopUp);
         EXPECT_FALSE(shown().qifTypePopUp);
         EXPECT_EQ(controller->controlHelpAnchor(), u"QFX"_s);
@@ -496,13 +496,13 @@ TEST_F(IntakeTest, theLongestMatchTextWinsUnlessTheFirstMatchIsAsked)
         u"Export of 3/15/2024, Date range\nPosted Date,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s;
     open(u"x.txt"_s, text);
     EXPECT_EQ(shown().inputFormatText.text, u"B Posted"_s);
-    EXPECT_EQ(gType, CreditCardType);
+    EXPECT_EQ(controller->session().type, CreditCardType);
     controller->cancel();
 
     setOptions({options::formatFirstMatch});
     open(u"x.txt"_s, text);
     EXPECT_EQ(shown().inputFormatText.text, u"A Dated"_s);
-    EXPECT_EQ(gType, BankType);
+    EXPECT_EQ(controller->session().type, BankType);
 }
 
 TEST_F(IntakeTest, equalMatchesGoToTheFormatStoredFirst)
@@ -516,7 +516,7 @@ TEST_F(IntakeTest, equalMatchesGoToTheFormatStoredFirst)
 TEST_F(IntakeTest, textWithoutAFormatAsksForANameAndCannotRun)
 {
     open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
-    EXPECT_EQ(gType, UnknownType);
+    EXPECT_EQ(controller->session().type, UnknownType);
     EXPECT_EQ(shown().inputAccountType, u"Unknown"_s);
     EXPECT_TRUE(shown().extractFormatPrompt);
     EXPECT_FALSE(shown().extractFormatPrompt2);
@@ -539,7 +539,7 @@ TEST_F(IntakeTest, namingANewFormatStartsLearningOrSaysThatNoneCanBeLearned)
     EXPECT_EQ(lastAlertTitle(), u"No Input Format"_s);
     EXPECT_TRUE(lastAlertText().contains(u"\"My Bank\""_s));
     EXPECT_TRUE(lastAlertText().contains(u"File > Import Input Format…"_s));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 
     QStringList learned;
     controller->learnFormat = [&learned](const QString& name) { learned.append(name); };
@@ -549,7 +549,7 @@ TEST_F(IntakeTest, namingANewFormatStartsLearningOrSaysThatNoneCanBeLearned)
     controller->learn(true);
     EXPECT_EQ(learned, QStringList{u"My Bank"_s});
     EXPECT_TRUE(user->alerts.isEmpty());
-    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(controller->session().processing);
 }
 
 TEST_F(IntakeTest, showAllAccountNamesListsBankAndCardAccountsForABankFormat)
@@ -558,7 +558,7 @@ TEST_F(IntakeTest, showAllAccountNamesListsBankAndCardAccountsForABankFormat)
     setAccounts({{u"Checking"_s, u"Bank"_s}, {u"Visa"_s, u"CCard"_s}, {u"Brokerage"_s, u"Port"_s}});
     addInputFormat(u"Plain"_s, formattype::bank, u"Payee"_s);
     open(u"x.txt"_s, u"Posted,Payee,Amount\n3/1/2024,Coffee,-4.50\n"_s);
-    EXPECT_EQ(gType, BankType);
+    EXPECT_EQ(controller->session().type, BankType);
     EXPECT_EQ(shown().quickenAccountText.items, (QStringList{u"Checking"_s, u"Visa"_s}));
 
     setOptions({options::append});
@@ -573,7 +573,7 @@ TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
     setOptions({options::append});
     addInputFormat(u"Broker"_s, formattype::investment, u"Symbol"_s);
     open(u"x.txt"_s, u"Trade,Symbol,Amount\n3/1/2024,ACME,-4.50\n"_s);
-    EXPECT_EQ(gType, InvestmentType);
+    EXPECT_EQ(controller->session().type, InvestmentType);
     EXPECT_EQ(shown().quickenAccountText.items, QStringList{u"Brokerage"_s});
     ASSERT_TRUE(shown().processTheTransactionsButton);
     controller->processTheTransactions();
@@ -582,7 +582,7 @@ TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
               u"File \"x.txt\" holds investment transactions, which cannot be converted by this "
               u"version of Tallyfox yet."_s);
     EXPECT_TRUE(panels->saveRequests.isEmpty());
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 TEST_F(IntakeTest, investmentOFXCannotBeRun)
@@ -598,14 +598,14 @@ TEST_F(IntakeTest, investmentOFXCannotBeRun)
 TEST_F(IntakeTest, aFileFromOutsideIsRefusedWhileASessionIsOpenUnlessJustActivated)
 {
     open(u"a.qif"_s, test::bankQIF);
-    ASSERT_TRUE(gProcessing);
+    ASSERT_TRUE(controller->session().processing);
     EXPECT_FALSE(open(u"b.qif"_s, test::bankQIF));
     EXPECT_EQ(shown().inputFrom, u"a.qif"_s);
 
-    JustActivated = true;
+    controller->setJustActivated(true);
     EXPECT_TRUE(open(u"c.qif"_s, test::bankQIF));
     EXPECT_EQ(shown().inputFrom, u"c.qif"_s);
-    EXPECT_FALSE(JustActivated);
+    EXPECT_FALSE(controller->session().justActivated);
 }
 
 TEST_F(IntakeTest, anExportedInputFormatFileIsImportedWithoutAnIntake)
@@ -613,13 +613,13 @@ TEST_F(IntakeTest, anExportedInputFormatFileIsImportedWithoutAnIntake)
     addInputFormat(u"Plain"_s, formattype::bank, u"Payee"_s);
     const QString path = homeFile(u"plain.lxef"_s);
     panels->answerSave(path);
-    ASSERT_TRUE(Formats().exportFormat(u"Plain"_s));
+    ASSERT_TRUE(Formats().exportFormat(u"Plain"_s, *ports));
     Formats().deleteFormatAtIndex(0);
     ASSERT_EQ(Formats().numberOfFormats(), 0);
 
     // Without a rename window the import is cancelled there: nothing is stored, no session.
     EXPECT_TRUE(controller->application(path));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_EQ(Formats().numberOfFormats(), 0);
 }
 
@@ -627,9 +627,9 @@ TEST_F(IntakeTest, theOpenPanelOffersTheInputKindsInTheLastFolder)
 {
     const QString path = writeFile(u"in/june.qif"_s, test::bankQIF);
     panels->answerOpen(path);
-    JustActivated = true;
+    controller->setJustActivated(true);
     controller->processFile();
-    EXPECT_FALSE(JustActivated);
+    EXPECT_FALSE(controller->session().justActivated);
     ASSERT_EQ(panels->openRequests.size(), 1);
     const OpenPanelRequest& request = panels->openRequests.first();
     EXPECT_EQ(request.directory, homePath());
@@ -647,7 +647,7 @@ TEST_F(IntakeTest, cancellingTheWindowEndsTheSession)
     ASSERT_TRUE(window.onScreen);
     controller->cancel();
     EXPECT_FALSE(window.onScreen);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 TEST_F(IntakeTest, helpButtonsOpenTheInputsOwnAnchor)
@@ -681,10 +681,10 @@ TEST_F(IntakeTest, activationTakesNewDatedClipboardTextOneSecondLater)
     QElapsedTimer timer;
     timer.start();
     controller->applicationDidBecomeActive();
-    EXPECT_TRUE(JustActivated);
+    EXPECT_TRUE(controller->session().justActivated);
     EXPECT_TRUE(controller->clipboardIntakePending());
-    EXPECT_FALSE(gProcessing);
-    ASSERT_TRUE(waitFor([] { return gProcessing; }));
+    EXPECT_FALSE(controller->session().processing);
+    ASSERT_TRUE(waitFor([this] { return controller->session().processing; }));
     EXPECT_GE(timer.elapsed(), 950);
     EXPECT_EQ(shown().inputFrom, u"Clipboard"_s);
     EXPECT_EQ(controller->source(), u"The clipboard"_s);
@@ -713,7 +713,7 @@ TEST_F(IntakeTest, activationLeavesTheClipboardAloneUnlessEveryConditionHolds)
             open(u"a.qif"_s, test::bankQIF);
         window.clipboard = c.clipboard;
         controller->applicationDidBecomeActive();
-        EXPECT_TRUE(JustActivated);
+        EXPECT_TRUE(controller->session().justActivated);
         EXPECT_FALSE(controller->clipboardIntakePending());
     }
 }

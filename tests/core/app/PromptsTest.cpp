@@ -1,8 +1,9 @@
-#include "core/app/CancelConfirm.h"
-#include "core/app/ErrorWarning.h"
+#include "core/prefs/CancelConfirm.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/app/StatusAlert.h"
 
 #include "core/base/AppIdentity.h"
+#include "core/informat/Formats.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/ZuPrefs.h"
@@ -16,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 class PromptsTest : public test::IsolatedTest {
 protected:
-    void SetUp() override
-    {
-        test::IsolatedTest::SetUp();
-        setPrompts(&user);
-    }
     test::ScriptedPrompts user;
 };
 
@@ -54,9 +50,9 @@ TEST(FormatWithArgument, fillsTheOnePlaceholderAndLeavesCompleteTextsAlone)
 TEST_F(PromptsTest, theStatusAlertEndsTheSessionBeforeItShowsItsText)
 {
     QList<qsizetype> alertsWhenTheSessionEnded;
-    statusAlert().setDoneWithFile(
-        [this, &alertsWhenTheSessionEnded] { alertsWhenTheSessionEnded.append(user.alerts.size()); });
-    statusAlert().title(u"Invalid File"_s, u"File \"%@\" is not a QIF file."_s, u"a.qif"_s);
+    SessionStatusAlert statusAlert(
+        user, [this, &alertsWhenTheSessionEnded] { alertsWhenTheSessionEnded.append(user.alerts.size()); });
+    statusAlert.title(u"Invalid File"_s, u"File \"%@\" is not a QIF file."_s, u"a.qif"_s);
     EXPECT_EQ(alertsWhenTheSessionEnded, (QList<qsizetype>{0}));
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].message, u"Invalid File"_s);
@@ -67,8 +63,8 @@ TEST_F(PromptsTest, theStatusAlertEndsTheSessionBeforeItShowsItsText)
 TEST_F(PromptsTest, theInformationalSheetShowsTheFormattedTextAndEndsNothing)
 {
     bool sessionEnded = false;
-    statusAlert().setDoneWithFile([&sessionEnded] { sessionEnded = true; });
-    ZuBeginOkAlertSheet(u"Wrong Selection"_s, u"\"%@\" is not a date."_s, u"Amount"_s);
+    SessionStatusAlert statusAlert(user, [&sessionEnded] { sessionEnded = true; });
+    ZuBeginOkAlertSheet(user, u"Wrong Selection"_s, u"\"%@\" is not a date."_s, u"Amount"_s);
     ASSERT_EQ(user.sheets.size(), 1);
     EXPECT_EQ(user.sheets[0].message, u"Wrong Selection"_s);
     EXPECT_EQ(user.sheets[0].informativeText, u"\"Amount\" is not a date."_s);
@@ -87,7 +83,7 @@ QVariantMap bankFormat()
 
 TEST_F(PromptsTest, theWarningShowsItsTextsAndAnswersTheButton)
 {
-    ErrorWarning warning;
+    ErrorWarning warning(user);
     user.answerWarning({true, false});
     user.answerWarning({false, false});
     EXPECT_TRUE(warning.format(bankFormat(), u"No amount"_s, u"01/02 COFFEE"_s, u"Skip Transaction"_s));
@@ -103,17 +99,18 @@ TEST_F(PromptsTest, theWarningShowsItsTextsAndAnswersTheButton)
 
 TEST_F(PromptsTest, dontWarnOnceSilencesThisReadingAndStoresTheFormatForLaterReadings)
 {
-    QList<QVariantMap> stored;
-    ErrorWarning warning;
-    warning.setAddFormat([&stored](const QVariantMap& format) { stored.append(format); });
+    freshPrefs();
+    ErrorWarning warning(user);
 
     user.answerWarning({true, true});
     EXPECT_TRUE(warning.format(bankFormat(), u"No amount"_s, u"t1"_s, u"Skip Transaction"_s));
-    ASSERT_EQ(stored.size(), 1);
-    QVariantMap expected = bankFormat();
-    expected.insert(u"dontWarn"_s, true);
-    EXPECT_EQ(stored[0], expected);
-    EXPECT_EQ(stored[0].value(u"dontWarn"_s).typeId(), QMetaType::Bool);
+    // The input format store keeps the format with its "dontWarn" entry.
+    ASSERT_EQ(Formats().numberOfFormats(), 1);
+    const std::optional<InputFormatRecord> stored = Formats().formatForName(u"My Bank"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(u"dontWarn"_s), QVariant(true));
+    EXPECT_EQ(stored->value(u"dontWarn"_s).typeId(), QMetaType::Bool);
+    EXPECT_EQ(stored->value(u"DateDelimiter"_s), QVariant(u"/"_s));
 
     // The rest of this reading: every warning answers skip at once.
     EXPECT_TRUE(warning.dontWarn());
@@ -123,28 +120,27 @@ TEST_F(PromptsTest, dontWarnOnceSilencesThisReadingAndStoresTheFormatForLaterRea
 
     // A later reading starts with reset: the stored format stays silent, another one warns.
     warning.reset();
-    EXPECT_TRUE(warning.format(stored[0], u"No amount"_s, u"t4"_s, u"Skip Transaction"_s));
+    EXPECT_TRUE(warning.format(*stored, u"No amount"_s, u"t4"_s, u"Skip Transaction"_s));
     EXPECT_EQ(user.warnings.size(), 1);
     user.answerWarning({false, false});
     EXPECT_FALSE(warning.format(bankFormat(), u"No amount"_s, u"t5"_s, u"Skip Transaction"_s));
     EXPECT_EQ(user.warnings.size(), 2);
-    EXPECT_EQ(stored.size(), 1);
+    EXPECT_EQ(Formats().numberOfFormats(), 1);
 }
 
 TEST_F(PromptsTest, dontWarnWithCancelStillCancelsAndWithoutAFormatStoresNothing)
 {
-    int stores = 0;
-    ErrorWarning warning;
-    warning.setAddFormat([&stores](const QVariantMap&) { ++stores; });
+    freshPrefs();
+    ErrorWarning warning(user);
     user.answerWarning({false, true});
     EXPECT_FALSE(warning.format(std::nullopt, u"No date"_s, u"x"_s, u"Skip Transaction"_s));
-    EXPECT_EQ(stores, 0);
+    EXPECT_EQ(Formats().numberOfFormats(), 0);
     EXPECT_TRUE(warning.dontWarn());
 }
 
 TEST_F(PromptsTest, aFormatWithADontWarnEntryIsNeverWarnedAbout)
 {
-    ErrorWarning warning;
+    ErrorWarning warning(user);
     QVariantMap format = bankFormat();
     format.insert(u"dontWarn"_s, false); // the entry counts by its presence
     EXPECT_TRUE(warning.format(format, u"No amount"_s, u"x"_s, u"Skip Transaction"_s));
@@ -175,7 +171,7 @@ TEST_F(CancelConfirmTest, theOptionsAnswerWithoutAskingAndJustStopWins)
     };
     for (const auto& c : cases) {
         setOptions(c.list);
-        EXPECT_EQ(CancelConfirm::cancelConfirm(), c.answer);
+        EXPECT_EQ(CancelConfirm::cancelConfirm(user), c.answer);
     }
     EXPECT_EQ(user.cancelSheets, 0);
 }
@@ -187,7 +183,7 @@ TEST_F(CancelConfirmTest, withoutTheOptionsTheSheetAnswers)
     for (const CancelAnswer answer :
          {CancelAnswer::Stop, CancelAnswer::FinishLater, CancelAnswer::FinishNow}) {
         user.answerCancel({answer, false, false});
-        EXPECT_EQ(CancelConfirm::cancelConfirm(), answer);
+        EXPECT_EQ(CancelConfirm::cancelConfirm(user), answer);
     }
     EXPECT_EQ(user.cancelSheets, 3);
     EXPECT_EQ(gPrefs->objectForKey(options::listKey).toList(),
@@ -198,24 +194,24 @@ TEST_F(CancelConfirmTest, theSheetsSwitchesTurnTheOptionsOnUntilTheStoreIsWritte
 {
     setOptions({options::converted22});
     user.answerCancel({CancelAnswer::FinishNow, false, true});
-    EXPECT_EQ(CancelConfirm::cancelConfirm(), CancelAnswer::FinishNow);
+    EXPECT_EQ(CancelConfirm::cancelConfirm(user), CancelAnswer::FinishNow);
     EXPECT_EQ(gPrefs->objectForKey(options::listKey).toList(),
               (QVariantList{options::converted22, options::justFinishLater}));
     EXPECT_FALSE(QFile::exists(gPrefs->prefsPath())); // written by the next synchronize
 
     // From now on the question is not asked.
-    EXPECT_EQ(CancelConfirm::cancelConfirm(), CancelAnswer::FinishLater);
+    EXPECT_EQ(CancelConfirm::cancelConfirm(user), CancelAnswer::FinishLater);
     EXPECT_EQ(user.cancelSheets, 1);
 
     setOptions({options::converted22});
     user.answerCancel({CancelAnswer::Stop, true, false});
-    EXPECT_EQ(CancelConfirm::cancelConfirm(), CancelAnswer::Stop);
+    EXPECT_EQ(CancelConfirm::cancelConfirm(user), CancelAnswer::Stop);
     EXPECT_TRUE(Preferences::isOn(options::justStop));
 }
 
 TEST_F(CancelConfirmTest, withoutAnOptionListTheSwitchesChangeNothing)
 {
     user.answerCancel({CancelAnswer::FinishLater, true, true});
-    EXPECT_EQ(CancelConfirm::cancelConfirm(), CancelAnswer::FinishLater);
+    EXPECT_EQ(CancelConfirm::cancelConfirm(user), CancelAnswer::FinishLater);
     EXPECT_FALSE(gPrefs->objectForKey(options::listKey).isValid());
 }

@@ -62,7 +62,7 @@ TEST_F(RunSettingsTest, aContinuationShowsItsSettingsReadOnly)
     const QString path = homeFile(u"june.qifk"_s);
     ASSERT_TRUE(KeyedArchive::writeFile(path, continuationData(u"!Type:Bank\n"_s)));
     EXPECT_TRUE(controller->application(path));
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
     const MainWindowState& s = shown();
     EXPECT_EQ(controller->source(), u"Continuation file \"june.qifk\""_s);
     EXPECT_EQ(s.inputFrom, u"june.qifk"_s);
@@ -104,9 +104,9 @@ TEST_F(RunSettingsTest, aContinuationOfInvestmentQIFIsAcceptedAndSeveralAccountH
     const QString path = homeFile(u"inv.qifk"_s);
     ASSERT_TRUE(KeyedArchive::writeFile(path, data));
     controller->application(path);
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
-    EXPECT_EQ(gType, InvestmentType);
-    EXPECT_EQ(account, u"Brokerage"_s);
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
+    EXPECT_EQ(controller->session().type, InvestmentType);
+    EXPECT_EQ(controller->session().account, u"Brokerage"_s);
     controller->processTheTransactions();
     EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
 }
@@ -122,7 +122,7 @@ TEST_F(RunSettingsTest, aContinuationWithDelimitedOutputTakesTheTextBranchInTheN
     const QString path = homeFile(u"b.qifk"_s);
     ASSERT_TRUE(KeyedArchive::writeFile(path, continuationData(u"3/1/2024,Coffee,-4.50\n"_s)));
     controller->application(path);
-    ASSERT_TRUE(gProcessing) << lastAlertText().toStdString();
+    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
     EXPECT_TRUE(controller->doingExtract());
     EXPECT_TRUE(shown().transactionsNormal);
     EXPECT_FALSE(shown().continuationWarning);
@@ -163,7 +163,7 @@ TEST_F(RunSettingsTest, aFileThatIsNotAContinuationIsRefusedAsSuch)
         user->alerts.clear();
         controller->application(path);
         EXPECT_EQ(lastAlertTitle(), u"Continuation File Not Read"_s);
-        EXPECT_FALSE(gProcessing);
+        EXPECT_FALSE(controller->session().processing);
     }
     user->alerts.clear();
     controller->application(writeFile(u"text.qifk"_s, u"!Type:Bank\nD1/2/24\nT5\n^\n"_s));
@@ -173,7 +173,7 @@ TEST_F(RunSettingsTest, aFileThatIsNotAContinuationIsRefusedAsSuch)
 TEST_F(RunSettingsTest, theContinuationExtensionCountsOnlyInLowerCase)
 {
     open(u"june.QIFK"_s, test::bankQIF);
-    EXPECT_TRUE(gProcessing);
+    EXPECT_TRUE(controller->session().processing);
     EXPECT_FALSE(controller->continuationData().has_value());
     EXPECT_EQ(controller->source(), u"File \"june.QIFK\""_s);
 }
@@ -256,7 +256,7 @@ TEST_F(RunSettingsTest, appendingQIFNeedsAnAccount)
         controller->cancel();
         setAccounts(c.accounts);
         open(u"june.qif"_s, test::bankQIF);
-        ASSERT_TRUE(gProcessing);
+        ASSERT_TRUE(controller->session().processing);
         controller->controlTextDidChange(MainWindowField::quickenAccountText, c.typed);
         EXPECT_EQ(shown().processTheTransactionsButton, c.enabled);
     }
@@ -302,7 +302,7 @@ TEST_F(RunSettingsTest, aNewOutputFormatNameCannotBeDefinedHereWithoutTheEditor)
     controller->defineOutputFormat(true);
     EXPECT_EQ(lastAlertTitle(), u"No Such Output Format"_s);
     EXPECT_TRUE(lastAlertText().contains(u"\"New Layout\""_s));
-    EXPECT_TRUE(gProcessing); // the session goes on
+    EXPECT_TRUE(controller->session().processing); // the session goes on
     EXPECT_EQ(window.focused, MainWindowField::outputFormatText);
 }
 

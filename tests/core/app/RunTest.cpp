@@ -31,7 +31,7 @@ TEST_F(RunTest, aNewQIFFileIsProposedWithTodaysDate)
     EXPECT_EQ(request.allowedExtensions, QStringList{u"qif"_s});
     EXPECT_EQ(request.directory, homePath());
     // Cancelled: the session ends and nothing is run.
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_FALSE(window.onScreen);
     EXPECT_FALSE(controller->running());
     EXPECT_EQ(storedRunSettings().value(u"outputFilePath"_s).toString(), QString());
@@ -89,7 +89,7 @@ TEST_F(RunTest, appendingToAnotherFileAsksForItWithTheAppendPanel)
     EXPECT_EQ(request.allowedExtensions, QStringList{u"csv"_s});
     EXPECT_FALSE(request.allowNoExtension);
     EXPECT_TRUE(panels->saveRequests.isEmpty());
-    EXPECT_FALSE(gProcessing); // cancelled
+    EXPECT_FALSE(controller->session().processing); // cancelled
 }
 
 TEST_F(RunTest, appendingToTheTabFileOfADelimitedFormatAcceptsFilesWithoutExtension)
@@ -114,7 +114,7 @@ TEST_F(RunTest, aQIFFileIsReportedAtTheLineOfTheInputWhereItIsDamaged)
     EXPECT_EQ(lastAlertTitle(), u"Invalid Input"_s);
     EXPECT_EQ(lastAlertText(),
               u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_FALSE(QFileInfo::exists(homeFile(u"out.qif"_s)));
 }
 
@@ -208,7 +208,7 @@ TEST_F(RunTest, withOneAccountOfferedTheEmptyFieldStandsForIt)
     controller->controlTextDidChange(MainWindowField::quickenAccountText, QString());
     ASSERT_TRUE(shown().processTheTransactionsButton);
     controller->processTheTransactions();
-    EXPECT_EQ(account, u"Checking"_s);
+    EXPECT_EQ(controller->session().account, u"Checking"_s);
     EXPECT_EQ(controller->continuationSettings().value(u"account"_s).toString(), u"Checking"_s);
 }
 

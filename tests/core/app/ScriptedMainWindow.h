@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/MainWindowPort.h"
+#include "core/ports/MainWindowPort.h"
 
 #include <QList>
 #include <QString>

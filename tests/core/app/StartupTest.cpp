@@ -61,7 +61,7 @@ protected:
         for (const QString& answer : m_answers)
             m_user->answerAlert(answer);
         m_answers.clear();
-        m_store = startUp();
+        m_store = startUp(*m_user);
         return *m_store;
     }
     void answer(const QString& button) { m_answers.append(button); }

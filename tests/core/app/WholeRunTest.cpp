@@ -59,7 +59,7 @@ TEST_F(WholeRunTest, aQIFRunWritesANewFile)
     EXPECT_EQ(fileText(output), u"!Type:Bank\n"
                                 u"D3/1/2024\nPCOFFEE SHOP\nM\nT-12.50\n^\n"
                                 u"D3/4/2024\nPPAYROLL\nM\nT1500.00\n^\n"_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_FALSE(controller->running());
     EXPECT_FALSE(window.onScreen);
 }
@@ -89,7 +89,7 @@ TEST_F(WholeRunTest, qifWithoutARecognisedTypeHasNoTypeHeader)
 {
     panels->answerSave(homeFile(u"out.qif"_s));
     open(u"bare.qif"_s, u"D3/1/2024\nT-12.50\nPCOFFEE SHOP\n^\n"_s);
-    ASSERT_EQ(gType, BankOrCreditCardType);
+    ASSERT_EQ(controller->session().type, BankOrCreditCardType);
     controller->processTheTransactions();
     EXPECT_EQ(fileText(homeFile(u"out.qif"_s)), u"D3/1/2024\nPCOFFEE SHOP\nM\nT-12.50\n^\n"_s);
 }
@@ -191,7 +191,7 @@ TEST_F(WholeRunTest, discardingTheUnwrittenOutputSaysSo)
     controller->processTheTransactions();
     EXPECT_EQ(lastAlertTitle(), u"Transactions Not Saved"_s);
     EXPECT_EQ(lastAlertText(), u"The 2 transactions of this run were not saved in any file."_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 TEST_F(WholeRunTest, aFileToAppendToThatCannotBeReadIsLeftAloneAndTheOutputSavedElsewhere)
@@ -224,7 +224,7 @@ TEST_F(WholeRunTest, aClipboardRunRemembersTheClipboardSoThatActivationLeavesItA
     window.clipboard = test::bankQIF;
     panels->answerSave(homeFile(u"out.qif"_s));
     controller->applicationDidBecomeActive();
-    ASSERT_TRUE(waitFor([] { return gProcessing; }));
+    ASSERT_TRUE(waitFor([this] { return controller->session().processing; }));
     controller->processTheTransactions();
     ASSERT_EQ(lastAlertTitle(), u"Finished Processing Transactions"_s);
     EXPECT_EQ(controller->lastProcessedClipboard(), test::bankQIF);
@@ -294,7 +294,7 @@ TEST_F(WholeRunTest, aRunFinishedLaterIsSavedAndResumedToOneOutputFile)
     EXPECT_EQ(request.proposedName, u"june.qifk"_s);
     EXPECT_EQ(lastAlertTitle(), u"Continuation File Created"_s);
     EXPECT_FALSE(QFileInfo::exists(homeFile(u"never written.qif"_s)));
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 
     const std::optional<QVariant> saved = KeyedArchive::readFile(continuationPath);
     ASSERT_TRUE(saved.has_value());
@@ -356,7 +356,7 @@ TEST_F(WholeRunTest, aContinuationNotSavedSaysSo)
     EXPECT_EQ(lastAlertTitle(), u"Continuation File Not Created"_s);
     EXPECT_EQ(lastAlertText(),
               u"No transactions were placed in the output file.\r\rThe continuation file was not created."_s);
-    EXPECT_FALSE(gProcessing);
+    EXPECT_FALSE(controller->session().processing);
 }
 
 TEST_F(WholeRunTest, aContinuationThatCannotBeWrittenKeepsWhatWasThereAndAsksForAnotherPlace)
@@ -414,7 +414,7 @@ TEST_F(WholeRunTest, noFileIsTakenWhileARunWaitsForTheUser)
     open(u"june.qif"_s, test::bankQIF);
     controller->processTheTransactions();
     ASSERT_TRUE(controller->running());
-    JustActivated = true;
+    controller->setJustActivated(true);
     EXPECT_FALSE(open(u"other.qif"_s, test::bankQIF));
     EXPECT_EQ(shown().inputFrom, u"june.qif"_s);
     window.clipboard = test::bankQIF;

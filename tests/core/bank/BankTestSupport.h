@@ -9,6 +9,7 @@
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
@@ -36,7 +37,9 @@ protected:
 
     static void setOptions(const QStringList& names) { gPrefs->setObject(QVariant(names), options::listKey); }
 
-    BankingCreditCardQIF converter;
+    // What the converter asks the user, answered from a script.
+    ScriptedPrompts prompts;
+    BankingCreditCardQIF converter{prompts};
 };
 
 // A file's text as the intake reads it: Mac OS Roman, NUL characters made blanks.

@@ -251,7 +251,6 @@ TEST_F(ConfirmDialogTest, aTransactionPassingThroughHasNoInstructionActions)
 
 TEST_F(ConfirmDialogTest, okAddsANewCategoryAndRefusesATransferToAnUnknownAccount)
 {
-    ScriptedPrompts prompts;
     setOptions({options::dontAddCategories});
     converter.mustConfirm = true;
     shownFor(record(u"1/5/2024"_s, u"A"_s, u"-1.00"_s));
@@ -271,7 +270,6 @@ TEST_F(ConfirmDialogTest, okAddsANewCategoryAndRefusesATransferToAnUnknownAccoun
 
 TEST_F(ConfirmDialogTest, splitCategoriesAreAcceptedBeforeTheTransactionIsWritten)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     InstructionRecord split = instructionFor(u"SPLIT"_s, keys({{instr::category, u"Shop"_s}}));
     split.insert(instr::splits,

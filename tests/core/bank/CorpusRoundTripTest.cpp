@@ -80,7 +80,7 @@ protected:
             expected.append(written(record));
         }
         const QString output = qifTextFromRecords(expected);
-        BankingCreditCardQIF reader;
+        BankingCreditCardQIF reader{prompts};
         QStringList lines = linesOf(output);
         lines.removeFirst(); // the type header
         ASSERT_EQ(reader.fromQIFLines(lines, everFrom, everTo), 0) << file.toStdString();
@@ -105,7 +105,7 @@ TEST_F(CorpusRoundTrip, everyQIFTransactionReadsBackAsWritten)
         const IntakeQIF intake = qifAsTheIntakeLeavesIt(inputText(readFile(corpusPath(u"qif/"_s + name))));
         if (intake.kind != IntakeQIF::qif)
             continue;
-        BankingCreditCardQIF input;
+        BankingCreditCardQIF input{prompts};
         if (input.fromQIFLines(intake.lines, everFrom, everTo) != 0)
             continue; // a file the reader refuses has nothing to write
         expectRoundTrip(name, input.qif);
@@ -123,7 +123,7 @@ TEST_F(CorpusRoundTrip, everyOFXTransactionReadsBackAsWritten)
         const QString text = inputText(readFile(corpusPath(u"ofx/"_s + name)));
         if (!text.contains(u"<BANKMSGSRSV"_s) && !text.contains(u"<CREDITCARDMSGSRSV"_s))
             continue;
-        BankingCreditCardQIF input;
+        BankingCreditCardQIF input{prompts};
         input.fromOFX(text, everFrom, everTo);
         expectRoundTrip(name, input.qif);
     }

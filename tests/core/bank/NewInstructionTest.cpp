@@ -230,7 +230,6 @@ TEST_F(NewInstructionTest, anAmountInstructionNeedsADescriptionBeforeOk)
 
 TEST_F(NewInstructionTest, openingForAnAmountBuildsOnTheInstructionAndNeverAsksAboutReplacing)
 {
-    ScriptedPrompts prompts;
     InstructionRecord gym = instructionFor(u"GYM"_s, keys({{instr::category, u"Health"_s},
                                                            {instr::categoryConfirm, ruleFlagOn},
                                                            {instr::number, ruleFlagOn},
@@ -281,7 +280,6 @@ TEST_F(NewInstructionTest, savingWithTheDescriptionSwitchOffKeepsTheInheritedDes
                                                    {instr::categoryConfirm, ruleFlagOn}})));
     start({record(u"1/5/2024"_s, u"SHOP 12"_s, u"-5.00"_s)});
     converter.confirmAddInstruction();
-    ScriptedPrompts prompts;
     prompts.answerAlert(0); // replace: yes
     NewInstructionInput typed = converter.newInstructionState().input();
     EXPECT_TRUE(typed.useDescriptionSwitch); // it starts from the instruction in effect
@@ -296,7 +294,6 @@ TEST_F(NewInstructionTest, savingWithTheDescriptionSwitchOffKeepsTheInheritedDes
 
 TEST_F(NewInstructionTest, anInstructionThatAlreadyMatchesIsReplacedOnlyWhenTheUserAgrees)
 {
-    ScriptedPrompts prompts;
     addInstruction(instructionFor(
         u"AMAZON"_s, keys({{instr::category, u"Shop"_s}, {instr::categoryConfirm, ruleFlagOn}})));
     start({record(u"1/5/2024"_s, u"AMAZON MKTP"_s, u"-5.00"_s)});
@@ -327,7 +324,6 @@ TEST_F(NewInstructionTest, anInstructionThatAlreadyMatchesIsReplacedOnlyWhenTheU
 
 TEST_F(NewInstructionTest, aRefusedCategoryStopsTheSave)
 {
-    ScriptedPrompts prompts;
     shownFor(record(u"1/5/2024"_s, u"ACME"_s, u"-5.00"_s));
     NewInstructionInput typed = converter.newInstructionState().input();
     typed.categoryText = u"[Nowhere]"_s;

@@ -1,7 +1,7 @@
 // The formatted-text reader: the extraction engine's fields turned into transaction records.
 #include "BankTestSupport.h"
 
-#include "core/app/ErrorWarning.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/Settings.h"
 #include "support/ScriptedPrompts.h"
@@ -139,7 +139,6 @@ TEST_F(TextReaderTest, amountsFollowTheColumnsTheFormatHas)
 
 TEST_F(TextReaderTest, anAmountThatIsNotANumberIsNamedAndLeftOut)
 {
-    ScriptedPrompts prompts;
     const QVariantMap debitAndCredit{{informat::debit, qint64(1)}, {informat::credit, qint64(2)}};
     ASSERT_TRUE(read("1/1/2024,12x.50\n1/2/2024,--4.75\n1/3/2024,NaN\n1/4/2024,1e3\n1/5/2024,4 75\n"
                      "1/6/2024,7.00\n1/7/2024,\n",
@@ -166,7 +165,6 @@ TEST_F(TextReaderTest, anAmountThatIsNotANumberIsNamedAndLeftOut)
 
 TEST_F(TextReaderTest, theLastRowOfATextCutShortIsNamedAndLeftOut)
 {
-    ScriptedPrompts prompts;
     const QVariantMap credit{{informat::description, qint64(1)}, {informat::credit, qint64(2)}};
     const QVariantMap indicator{{informat::debitCredit, qint64(1)},
                                 {informat::indicator, qint64(2)},
@@ -285,7 +283,6 @@ TEST_F(TextReaderTest, confirmationOfEveryTransactionComesFromTheTextOption)
 
 TEST_F(TextReaderTest, aRowWithoutADateIsShownAndSkippedOrStopsTheRead)
 {
-    ScriptedPrompts prompts;
     const InputFormatRecord format = csvFormat({{informat::credit, qint64(1)}});
     const QByteArray text = "1/1/2024,1\nPending,2\n1/3/2024,3\n";
 
@@ -304,8 +301,6 @@ TEST_F(TextReaderTest, aRowWithoutADateIsShownAndSkippedOrStopsTheRead)
 
 TEST_F(TextReaderTest, notWarningAgainLastsForTheReadOrIsKeptInTheFormat)
 {
-    ScriptedPrompts prompts;
-    connectErrorWarningToFormats();
     Formats formats;
     const InputFormatRecord format = csvFormat({{informat::credit, qint64(1)}});
     formats.addFormat(format);

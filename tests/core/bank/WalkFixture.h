@@ -36,7 +36,7 @@ protected:
         gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
         gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
         converter.setFormatters();
-        converter.setSession(&session);
+        converter.setHost(&session);
     }
 
     // Starts the walk over `records` with the bank header in the output, and lets the user

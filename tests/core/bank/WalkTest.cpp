@@ -1,7 +1,7 @@
 // The instruction walk: preparing each record, matching, writing, and the buttons that move it.
 #include "WalkFixture.h"
 
-#include "core/app/CancelConfirm.h"
+#include "core/prefs/CancelConfirm.h"
 #include "core/prefs/KeyedArchive.h"
 #include "core/rules/Categories.h"
 #include "support/ScriptedPrompts.h"
@@ -340,7 +340,6 @@ TEST_F(WalkTest, theBackButtonsShowOnlyWhenEveryTransactionIsConfirmed)
 
 TEST_F(WalkTest, anErrorRecordIsSkippedOrEndsTheRun)
 {
-    ScriptedPrompts prompts;
     setOptions({options::dontAddCategories});
     const QVariantList records{
         record(u"1/5/2024"_s, u"A"_s, u"1.00"_s),
@@ -441,7 +440,6 @@ TEST_F(WalkTest, backAcrossASkippedRecordLowersTheCountOnceForTheWrittenOne)
 
 TEST_F(WalkTest, backOverAnUnreadableRecordKeepsTheCount)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     setOptions({options::dontAddCategories});
     user.confirmAsShown();
@@ -460,7 +458,6 @@ TEST_F(WalkTest, backOverAnUnreadableRecordKeepsTheCount)
 
 TEST_F(WalkTest, cancelStopsFinishesLaterOrGoesOnAsTheUserAnswers)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     setOptions({options::dontAddCategories});
     session.settings = {{continuationkey::outputFormatText, u"QIF"_s},
@@ -513,7 +510,6 @@ TEST_F(WalkTest, cancelStopsFinishesLaterOrGoesOnAsTheUserAnswers)
 
 TEST_F(WalkTest, finishingLaterAndResumingGivesTheSameOutputAsOneRun)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     converter.qifInputTypeTag = BankingCreditCardQIF::swapDescriptionAndMemoTag;
     addInstruction(
@@ -543,10 +539,10 @@ TEST_F(WalkTest, finishingLaterAndResumingGivesTheSameOutputAsOneRun)
     const std::optional<QVariant> read = KeyedArchive::decode(file);
     ASSERT_TRUE(read);
 
-    BankingCreditCardQIF resumed;
+    BankingCreditCardQIF resumed{prompts};
     resumed.setFormatters();
     resumed.qifInputTypeTag = BankingCreditCardQIF::swapDescriptionAndMemoTag;
-    resumed.setSession(&session);
+    resumed.setHost(&session);
     ScriptedUser resumingUser(resumed);
     setOptions({options::confirmAllTransactions});
     QString resumedOutput = u"text the session had"_s;
@@ -576,7 +572,6 @@ TEST_F(WalkTest, aContinuationPositionOutsideItsListEndsTheWalkAtOnce)
 
 TEST_F(WalkTest, cancelInTheNewInstructionDialogueOpenedFromTheConfirmationReturnsToIt)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     addInstruction(instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}})));
     user.answerByDefault = false;
@@ -607,7 +602,6 @@ TEST_F(WalkTest, cancelInTheNewInstructionDialogueOpenedFromTheConfirmationRetur
 
 TEST_F(WalkTest, aSkipFromTheNewInstructionDialogueOfTheConfirmationDoesNotReturnToItLater)
 {
-    ScriptedPrompts prompts;
     converter.mustConfirm = true;
     addInstruction(instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}})));
     prompts.answerCancel({CancelAnswer::Stop});

@@ -5,7 +5,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
-#include "core/bank/WalkSession.h"
+#include "core/ports/WalkHost.h"
 #include "core/rules/Instructions.h"
 
 #include <QList>
@@ -21,7 +21,7 @@
 namespace tallyfox::test {
 
 // The session's run-wide values, as a test sets them.
-class FixedSession final : public WalkSession {
+class FixedSession final : public WalkHost {
 public:
     QString date;   // same date for every transaction ("" none)
     QString number; // same number ("" none)

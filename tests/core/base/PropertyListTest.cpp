@@ -1,4 +1,6 @@
 #include "core/base/PropertyList.h"
+
+#include "core/base/InfoPlist.h"
 #include "support/PropertyListValues.h"
 #include "support/TestEnvironment.h"
 
@@ -256,6 +258,48 @@ TEST(PropertyList, identicalTellsKindsApart)
     EXPECT_TRUE(plist::identical(QVariant(utc(2020, 1, 1)), QVariant(utc(2020, 1, 1).toLocalTime())));
 }
 
+TEST(PropertyList, oneEntryOfADictionaryReadsAsTheWholeListHasIt)
+{
+    QVariant deep = u"bottom"_s;
+    for (int i = 0; i < 10; ++i)
+        deep = QVariantList{deep};
+    const QVariantMap whole{
+        {u"text"_s, u"caf\u00e9"_s},
+        {u"\u00e9t\u00e9"_s, 2.5}, // a key beyond ASCII
+        {u"list"_s, QVariantList{qint64(1), QVariantMap{{u"text"_s, true}}, u"caf\u00e9"_s}},
+        {u"deep"_s, deep},
+    };
+    for (const QByteArray& bytes : {plist::toBinary(whole), plist::toXml(whole)}) {
+        ASSERT_FALSE(bytes.isEmpty());
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            const auto entry = plist::parseEntry(bytes, it.key());
+            ASSERT_TRUE(entry.has_value()) << it.key().toStdString();
+            EXPECT_TRUE(plist::identical(*entry, it.value())) << it.key().toStdString();
+        }
+        for (const QString& key : {u"absent"_s, u"tex"_s, u"Text"_s, u""_s})
+            EXPECT_FALSE(plist::parseEntry(bytes, key).has_value()) << key.toStdString();
+        // The entry's nesting counts from the root, as in the whole list.
+        plist::Limits limits;
+        limits.maxDepth = 10;
+        EXPECT_FALSE(plist::parseEntry(bytes, u"deep"_s, limits).has_value());
+        limits.maxDepth = 11;
+        EXPECT_TRUE(plist::parseEntry(bytes, u"deep"_s, limits).has_value());
+    }
+    EXPECT_FALSE(plist::parseEntry(plist::toBinary(QVariantList{u"text"_s}), u"text"_s).has_value());
+    EXPECT_FALSE(plist::parseEntry(QByteArray("bplist00"), u"text"_s).has_value());
+
+    // A broken value is refused when it is asked for, and only then: the whole list is refused.
+    QByteArray broken = plist::toBinary(QVariantMap{{u"bad"_s, u"y"_s}, {u"good"_s, u"x"_s}});
+    const qsizetype y = broken.indexOf(QByteArray("\x51y", 2));
+    ASSERT_GE(y, 0);
+    broken[y] = '\x0c'; // a marker of no kind
+    EXPECT_FALSE(plist::parse(broken).has_value());
+    EXPECT_FALSE(plist::parseEntry(broken, u"bad"_s).has_value());
+    const auto good = plist::parseEntry(broken, u"good"_s);
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(*good, QVariant(u"x"_s));
+}
+
 TEST(PropertyList, theApplicationInfoListStillReads)
 {
     QFile file(u":/Info.plist"_s);
@@ -264,4 +308,9 @@ TEST(PropertyList, theApplicationInfoListStillReads)
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->typeId(), QMetaType::QVariantMap);
     EXPECT_FALSE(info->toMap().isEmpty());
+    // Each entry read alone is the entry of the whole list.
+    const QVariantMap whole = info->toMap();
+    for (auto it = whole.cbegin(); it != whole.cend(); ++it)
+        EXPECT_TRUE(plist::identical(infoValue(it.key()), it.value())) << it.key().toStdString();
+    EXPECT_FALSE(infoValue(u"NoSuchKey"_s).isValid());
 }

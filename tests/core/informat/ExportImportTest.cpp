@@ -4,6 +4,8 @@
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/app/StatusAlert.h"
+#include "core/ports/Ports.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -21,9 +23,6 @@ protected:
     void SetUp() override
     {
         IsolatedTest::SetUp();
-        // The globals were reset after the members installed themselves.
-        setPrompts(&user);
-        setFilePanels(&panels);
         freshPrefs();
         gPrefs->setObject(homePath(), settings::lastRootDirectory);
         formats.setRenameFormatWindow(&renameWindow);
@@ -46,12 +45,14 @@ protected:
     {
         const QString path = homeFile(u"Checking.lxef"_s);
         panels.answerSave(path);
-        EXPECT_TRUE(formats.exportFormat(u"Checking"_s));
+        EXPECT_TRUE(formats.exportFormat(u"Checking"_s, ports));
         return path;
     }
 
     test::ScriptedPrompts user;
     test::ScriptedFilePanels panels;
+    SessionStatusAlert status{user};
+    Ports ports{user, panels, status};
     test::ScriptedRenameFormatWindow renameWindow;
     Formats formats;
     InputFormatRecord checking;
@@ -77,11 +78,11 @@ TEST_F(ExportImportTest, exportWritesTheRecordAsAKeyedArchiveAndSaysWhere)
 
 TEST_F(ExportImportTest, aCancelledOrFailedExportShowsNothing)
 {
-    EXPECT_FALSE(formats.exportFormat(u"Checking"_s)); // the panel answers nothing
+    EXPECT_FALSE(formats.exportFormat(u"Checking"_s, ports)); // the panel answers nothing
     panels.answerSave(homeFile(u"no such folder/Checking.lxef"_s));
-    EXPECT_FALSE(formats.exportFormat(u"Checking"_s));
+    EXPECT_FALSE(formats.exportFormat(u"Checking"_s, ports));
     panels.answerSave(homeFile(u"Gone.lxef"_s));
-    EXPECT_FALSE(formats.exportFormat(u"Gone"_s)); // deleted since the menu was built
+    EXPECT_FALSE(formats.exportFormat(u"Gone"_s, ports)); // deleted since the menu was built
     EXPECT_FALSE(QFile::exists(homeFile(u"Gone.lxef"_s)));
     EXPECT_TRUE(user.alerts.isEmpty());
 }
@@ -92,7 +93,7 @@ TEST_F(ExportImportTest, importingAnExportUnderANewNameGivesTwoFormatsAlikeButFo
     renameWindow.type(u"Checking 2"_s);
     renameWindow.press(Button::Ok);
 
-    EXPECT_TRUE(formats.importFile(path));
+    EXPECT_TRUE(formats.importFile(path, user));
 
     ASSERT_EQ(formats.numberOfFormats(), 2);
     InputFormatRecord copy = *formats.formatForName(u"Checking 2"_s);
@@ -117,7 +118,7 @@ TEST_F(ExportImportTest, importingUnderAStoredNameReplacesThatFormatAfterTheNoti
     renameWindow.type(u"VISA"_s);
     renameWindow.press(Button::Ok);
 
-    EXPECT_TRUE(formats.importFile(path));
+    EXPECT_TRUE(formats.importFile(path, user));
 
     EXPECT_EQ(renameWindow.shown.last(), (RenameFormatState{u"VISA"_s, true, true}));
     EXPECT_EQ(formats.numberOfFormats(), 2);
@@ -133,7 +134,7 @@ TEST_F(ExportImportTest, theRenameWindowRefusesAnEmptyNameAndCancelChangesNothin
     renameWindow.type(u"checking"_s);
     renameWindow.press(Button::Cancel);
 
-    EXPECT_FALSE(formats.importFile(path));
+    EXPECT_FALSE(formats.importFile(path, user));
 
     EXPECT_TRUE(renameWindow.okRefused);
     ASSERT_EQ(renameWindow.shown.size(), 3);
@@ -147,7 +148,7 @@ TEST_F(ExportImportTest, aStoredFileImportsWithEveryEntry)
 {
     renameWindow.press(Button::Ok);
     const QString path = test::dataPath(u"informat/schwab-checking.lxef"_s);
-    EXPECT_TRUE(formats.importFile(path));
+    EXPECT_TRUE(formats.importFile(path, user));
     const InputFormatRecord imported = *formats.formatForName(u"Schwab Checking"_s);
     EXPECT_EQ(imported.value(informat::description).toLongLong(), 4);
     EXPECT_EQ(imported.value(informat::dateStart).toString(), u"\""_s);
@@ -179,7 +180,7 @@ TEST_F(ExportImportTest, aFileThatHoldsNoFormatIsRefusedWithAnAlert)
     };
     for (const QString& path : files) {
         user.alerts.clear();
-        EXPECT_FALSE(formats.importFile(path)) << path.toStdString();
+        EXPECT_FALSE(formats.importFile(path, user)) << path.toStdString();
         ASSERT_EQ(user.alerts.size(), 1) << path.toStdString();
         EXPECT_EQ(user.alerts[0].message, u"Input Format Not Imported"_s);
         EXPECT_EQ(user.alerts[0].informativeText,
@@ -196,7 +197,7 @@ TEST_F(ExportImportTest, importAsksForAnLxefFileWithTheMenusDisabled)
     formats.setControllerMenus([&] { menuEvents.append(u"disable"_s); },
                                [&] { menuEvents.append(u"enable"_s); });
 
-    formats.import(); // cancelled
+    formats.import(ports); // cancelled
     EXPECT_EQ(menuEvents, (QStringList{u"disable"_s, u"enable"_s}));
     ASSERT_EQ(panels.openRequests.size(), 1);
     EXPECT_EQ(panels.openRequests[0].directory, homePath());
@@ -205,7 +206,7 @@ TEST_F(ExportImportTest, importAsksForAnLxefFileWithTheMenusDisabled)
 
     panels.answerOpen(test::dataPath(u"informat/schwab-checking.lxef"_s));
     renameWindow.press(Button::Ok);
-    formats.import();
+    formats.import(ports);
     EXPECT_TRUE(formats.formatForName(u"Schwab Checking"_s));
     EXPECT_EQ(menuEvents.size(), 4);
 }
@@ -213,6 +214,6 @@ TEST_F(ExportImportTest, importAsksForAnLxefFileWithTheMenusDisabled)
 TEST_F(ExportImportTest, withoutARenameWindowAnImportIsCancelled)
 {
     Formats bare;
-    EXPECT_FALSE(bare.importFile(test::dataPath(u"informat/schwab-checking.lxef"_s)));
+    EXPECT_FALSE(bare.importFile(test::dataPath(u"informat/schwab-checking.lxef"_s), user));
     EXPECT_EQ(bare.numberOfFormats(), 1);
 }

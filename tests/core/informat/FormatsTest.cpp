@@ -1,6 +1,6 @@
 #include "core/informat/Formats.h"
 
-#include "core/app/ErrorWarning.h"
+#include "core/informat/ErrorWarning.h"
 #include "core/prefs/ZuPrefs.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -237,13 +237,13 @@ TEST_F(FormatsTest, typingCompletesAStoredNameAndANewNameStandsAsTyped)
 TEST_F(FormatsTest, theTransactionWarningStoresItsDontWarnCopyThroughTheStore)
 {
     test::ScriptedPrompts user;
-    connectErrorWarningToFormats();
+    ErrorWarning warning(user);
     InputFormatRecord checking = named(u"Checking"_s, u"Posted"_s);
     formats.addFormat(checking);
     formats.addFormat(named(u"Visa"_s));
 
     user.answerWarning({true, true});
-    EXPECT_TRUE(errorWarning().format(checking, u"message"_s, u"text"_s, u"Skip Transaction"_s));
+    EXPECT_TRUE(warning.format(checking, u"message"_s, u"text"_s, u"Skip Transaction"_s));
 
     reload();
     EXPECT_EQ(storedNames(), (QStringList{u"Checking"_s, u"Visa"_s}));

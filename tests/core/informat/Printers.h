@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/informat/RenameFormatWindow.h"
+#include "core/informat/RenameFormatDialog.h"
 #include "support/QtPrinters.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/listimport/ImportQuickenExport.h"
 
 #include "ListImportTestSupport.h"
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Accounts.h"
 #include "core/rules/Categories.h"
@@ -199,10 +199,11 @@ TEST_F(ImportQuickenExportTest, headerLinesAreComparedExactly)
 TEST_F(ImportQuickenExportTest, aMissingIndexPlaceIsAllowed)
 {
     user.answerAlert(u"YES"_s);
-    EXPECT_EQ(ImportQuickenExport().process(categoriesThenTransactions, nullptr, u"The clipboard"_s),
+    EXPECT_EQ(ImportQuickenExport().process(categoriesThenTransactions, nullptr, u"The clipboard"_s, user),
               ImportQuickenExport::CategoriesReplaced);
-    EXPECT_EQ(ImportQuickenExport().process({u"!Type:Security"_s, u"NIntuit"_s}, nullptr, u"The clipboard"_s),
-              ImportQuickenExport::Damaged);
+    EXPECT_EQ(
+        ImportQuickenExport().process({u"!Type:Security"_s, u"NIntuit"_s}, nullptr, u"The clipboard"_s, user),
+        ImportQuickenExport::Damaged);
 }
 
 // --- the account list block --------------------------------------------------------------------

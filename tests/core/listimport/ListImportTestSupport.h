@@ -40,7 +40,6 @@ protected:
     {
         IsolatedTest::SetUp();
         freshPrefs();
-        setPrompts(&user);
     }
 
     ImportOutcome import(const QStringList& lines,
@@ -49,7 +48,7 @@ protected:
         qsizetype index = untouched;
         const int before = int(user.alerts.size());
         ImportOutcome outcome;
-        outcome.result = ImportQuickenExport().process(lines, &index, source);
+        outcome.result = ImportQuickenExport().process(lines, &index, source, user);
         if (index != untouched)
             outcome.index = index;
         outcome.alerts = user.alerts.mid(before);

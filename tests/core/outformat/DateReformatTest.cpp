@@ -102,22 +102,22 @@ TEST_F(DateReformatTest, withoutReformattingTheDateIsWrittenAsPassed)
     format[outformat::reformatDate] = false;
     use(format);
     EXPECT_EQ(writtenDate(u"01/15/2024"_s), u"01/15/2024"_s);
-    EXPECT_FALSE(reformatDateFormatter);
+    EXPECT_FALSE(formats.reformatDateFormatter());
 }
 
 TEST_F(DateReformatTest, eachProductionSetsOrClearsTheFormatter)
 {
     use(reformatting(u"%d %b %Y"_s));
     EXPECT_EQ(writtenDate(u"01/15/2024"_s), u"15 Jan 2024"_s);
-    ASSERT_TRUE(reformatDateFormatter);
-    EXPECT_EQ(reformatDateFormatter->pattern(), u"d MMM yyyy"_s);
+    ASSERT_TRUE(formats.reformatDateFormatter());
+    EXPECT_EQ(formats.reformatDateFormatter()->pattern(), u"d MMM yyyy"_s);
 
     // The next format has no reformatting: the formatter of the previous one must not apply.
     OutputFormatRecord plain = test::delimitedFormat(u"Plain"_s, outformat::comma, {{column::date, true}});
     use(plain);
     EXPECT_EQ(writtenDate(u"01/15/2024"_s), u"01/15/2024"_s);
-    EXPECT_FALSE(reformatDateFormatter);
-    EXPECT_EQ(OutputFormats::convertedDate(u"01/15/2024"_s), u"01/15/2024"_s);
+    EXPECT_FALSE(formats.reformatDateFormatter());
+    EXPECT_EQ(formats.convertedDate(u"01/15/2024"_s), u"01/15/2024"_s);
 }
 
 TEST_F(DateReformatTest, QIFOutputLeavesTheFormatterAlone)
@@ -129,8 +129,8 @@ TEST_F(DateReformatTest, QIFOutputLeavesTheFormatterAlone)
     formats.produceBankCCOutput(output, u"01/15/2024"_s, std::nullopt, std::nullopt, std::nullopt,
                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(output.startsWith(u"D01/15/2024\n"_s));
-    ASSERT_TRUE(reformatDateFormatter);
-    EXPECT_EQ(reformatDateFormatter->pattern(), u"yyyy"_s);
+    ASSERT_TRUE(formats.reformatDateFormatter());
+    EXPECT_EQ(formats.reformatDateFormatter()->pattern(), u"yyyy"_s);
 }
 
 TEST_F(DateReformatTest, dayFirstOutputDatesAreReadDayFirst)

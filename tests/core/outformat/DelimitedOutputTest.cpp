@@ -1,7 +1,7 @@
 #include "core/outformat/OutputFormats.h"
 
 #include "OutputTestSupport.h"
-#include "core/app/SessionGlobals.h"
+#include "core/rules/AccountType.h"
 #include "core/base/MacRoman.h"
 #include "core/rules/Categories.h"
 
@@ -118,7 +118,7 @@ TEST_F(DelimitedOutputTest, absentColumnsInTheMiddleWriteNothing)
 
 TEST_F(DelimitedOutputTest, everyColumnIdentifierTakesItsValue)
 {
-    account = u"Joint Checking"_s;
+    formats.setAccount(u"Joint Checking"_s);
     use(test::delimitedFormat(u"All"_s, outformat::comma,
                               {{column::account, true},
                                {column::type, true},

@@ -189,6 +189,7 @@ TEST_F(QIFOutputTest, theCategoryIsAddedToTheCategoryList)
 TEST_F(QIFOutputTest, aTransferToAnUnknownAccountIsRefusedButStillWritten)
 {
     test::ScriptedPrompts user;
+    formats.setPrompts(&user);
     Categories().setCategoriesArray({u"Food"_s});
     Call call;
     call.category = u"[Nowhere]"_s;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bank/TransactionRecord.h"
+#include "core/rules/TransactionRecord.h"
 #include "core/outformat/OutputFormats.h"
 
 #include <QString>

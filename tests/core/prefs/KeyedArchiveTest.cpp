@@ -205,6 +205,35 @@ TEST(KeyedArchive, sharedObjectsCountEveryTimeTheyAreUsed)
     EXPECT_FALSE(KeyedArchive::decode(bytes, KeyedArchive::Form::ArchiveOnly, limits).has_value());
 }
 
+TEST(KeyedArchive, mapKeysInAnyOrderAreReadAsTheyAreListed)
+{
+    // Archivers list a map's keys in the order they keep them, which need not be ours; a key
+    // listed twice keeps the value listed last.
+    const auto uid = [](quint64 n) { return QVariant::fromValue(Uid{n}); };
+    const QVariantList objects{
+        u"$null"_s,
+        QVariantMap{{u"NS.keys"_s, QVariantList{uid(3), uid(4), uid(5), uid(3), uid(4)}},
+                    {u"NS.objects"_s, QVariantList{uid(6), uid(7), uid(8), uid(9), uid(9)}},
+                    {u"$class"_s, uid(2)}},
+        QVariantMap{{u"$classname"_s, u"NSDictionary"_s}, {u"$classes"_s, QVariantList{u"NSDictionary"_s}}},
+        u"zebra"_s,
+        u"apple"_s,
+        u"mango"_s,
+        u"z1"_s,
+        u"a1"_s,
+        u"m1"_s,
+        u"last"_s,
+    };
+    const QByteArray bytes = plist::toBinary(QVariantMap{{u"$archiver"_s, u"NSKeyedArchiver"_s},
+                                                         {u"$version"_s, qint64(100000)},
+                                                         {u"$top"_s, QVariantMap{{u"root"_s, uid(1)}}},
+                                                         {u"$objects"_s, objects}});
+    const auto back = KeyedArchive::decode(bytes);
+    ASSERT_TRUE(back.has_value());
+    const QVariantMap expected{{u"apple"_s, u"last"_s}, {u"mango"_s, u"m1"_s}, {u"zebra"_s, u"last"_s}};
+    EXPECT_TRUE(plist::identical(*back, expected)) << describe(*back).toStdString();
+}
+
 TEST(KeyedArchive, valuesThatCannotBeArchivedGiveNothing)
 {
     EXPECT_TRUE(KeyedArchive::encode(QVariant()).isEmpty());

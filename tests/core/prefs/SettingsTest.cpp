@@ -35,7 +35,6 @@ protected:
     void SetUp() override
     {
         test::IsolatedTest::SetUp();
-        setPrompts(&user); // the globals were reset after the script installed itself
         freshPrefs();
     }
     test::ScriptedPrompts user;
@@ -46,7 +45,7 @@ protected:
 TEST_F(SettingsTest, noOptionListAsksThePrimaryUsageAndJustConvertTurnsCategoriesOff)
 {
     user.answerAlert(settings::justConvertButton);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].message, settings::primaryUsageMessage);
     EXPECT_EQ(user.alerts[0].informativeText, settings::primaryUsageText);
@@ -58,14 +57,14 @@ TEST_F(SettingsTest, noOptionListAsksThePrimaryUsageAndJustConvertTurnsCategorie
 TEST_F(SettingsTest, addCategoriesGivesTheSameListWithoutDontAddCategories)
 {
     user.answerAlert(settings::addCategoriesButton);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_EQ(optionList(), names({options::textConfirmAllTransactions, options::converted22}));
 }
 
 TEST_F(SettingsTest, anOlderOptionListIsConvertedWithoutTheQuestion)
 {
     gPrefs->setObject(names({options::append, options::confirmAllTransactions}), options::listKey);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_TRUE(user.alerts.isEmpty());
     EXPECT_EQ(optionList(), names({options::append, options::confirmAllTransactions, options::quicken2003,
                                    options::textConfirmAllTransactions, options::converted22}));
@@ -76,14 +75,14 @@ TEST_F(SettingsTest, aConvertedListKeepsTheUsersChoicesAndGainsNothing)
     // The user switched confirmation of text transactions off and Quicken 2003 types off.
     const QVariantList list = names({options::converted22, options::append});
     gPrefs->setObject(list, options::listKey);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_EQ(optionList(), list);
 }
 
 TEST_F(SettingsTest, anOlderListThatAlreadyHoldsTheNewOptionsGetsThemOnlyOnce)
 {
     gPrefs->setObject(names({options::quicken2003, options::textConfirmAllTransactions}), options::listKey);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_EQ(optionList(),
               names({options::quicken2003, options::textConfirmAllTransactions, options::converted22}));
 }
@@ -92,7 +91,7 @@ TEST_F(SettingsTest, dontConfirmCancelIsRemovedFromTheList)
 {
     gPrefs->setObject(names({options::converted22, options::dontConfirmCancel, options::justStop}),
                       options::listKey);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_EQ(optionList(), names({options::converted22, options::justStop}));
 }
 
@@ -102,7 +101,7 @@ TEST_F(SettingsTest, theCancelKeysOfOlderVersionsAreRemovedFromTheStore)
     gPrefs->setBool(true, options::qifCancelDontAsk);
     gPrefs->setBool(false, options::invCancelDontAsk);
     gPrefs->setInteger(3, settings::amountsPrecision);
-    settings::optionListUpkeep();
+    settings::optionListUpkeep(user);
     EXPECT_FALSE(gPrefs->objectForKey(options::qifCancelDontAsk).isValid());
     EXPECT_FALSE(gPrefs->objectForKey(options::invCancelDontAsk).isValid());
     EXPECT_EQ(gPrefs->integerForKey(settings::amountsPrecision), 3);
@@ -122,7 +121,7 @@ TEST_F(SettingsTest, theCategoryListTakesInTheAccountsOncePerStore)
 
 TEST_F(SettingsTest, missingSettingsGetTheirDefaultsWithoutAQuestion)
 {
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     const struct {
         QString key;
         QVariant value;
@@ -182,7 +181,7 @@ TEST_F(SettingsTest, theInputLimitIsInMegabytesAndAnUnusableValueIsTheDefault)
 TEST_F(SettingsTest, aStoredYesToUpdatesTurnsTheAutomaticChecksOn)
 {
     gPrefs->setBool(true, settings::checkForUpdates);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_TRUE(user.alerts.isEmpty());
     EXPECT_EQ(gPrefs->objectForKey(settings::checkForUpdates), QVariant(true));
     EXPECT_EQ(gPrefs->objectForKey(settings::automaticUpdateChecks), QVariant(true));
@@ -192,7 +191,7 @@ TEST_F(SettingsTest, automaticChecksSwitchedOffLaterStayOff)
 {
     gPrefs->setBool(true, settings::checkForUpdates);
     gPrefs->setBool(false, settings::automaticUpdateChecks);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_TRUE(user.alerts.isEmpty());
     EXPECT_EQ(gPrefs->objectForKey(settings::automaticUpdateChecks), QVariant(false));
 }
@@ -202,7 +201,7 @@ TEST_F(SettingsTest, anExistingAmountsPrecisionKeepsAllThreeInvestmentPrecisions
     gPrefs->setInteger(3, settings::amountsPrecision);
     gPrefs->setInteger(5, settings::sharesPrecision);
     gPrefs->setBool(false, settings::checkForUpdates);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_EQ(gPrefs->integerForKey(settings::amountsPrecision), 3);
     EXPECT_EQ(gPrefs->integerForKey(settings::sharesPrecision), 5);
     EXPECT_FALSE(gPrefs->objectForKey(settings::pricesPrecision).isValid());
@@ -216,13 +215,13 @@ TEST_F(SettingsTest, storedTemplatesAndFoldersAreKeptAndAnEmptyFolderIsReplaced)
     gPrefs->setObject(u"%d (%m)"_s, settings::descriptionOutput);
     gPrefs->setObject(QString(), settings::memoOutput);
     gPrefs->setObject(QString(), settings::lastRootDirectory);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_EQ(gPrefs->objectForKey(settings::descriptionOutput).toString(), u"%d (%m)"_s);
     EXPECT_EQ(gPrefs->objectForKey(settings::memoOutput), QVariant(QString()));
     EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), homePath() + u"/Documents"_s);
 
     gPrefs->setObject(u"/srv/statements"_s, settings::lastRootDirectory);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), u"/srv/statements"_s);
 }
 
@@ -236,7 +235,7 @@ TEST_F(SettingsTest, oldTextDatesOfTheRunSettingsBecomeDatesAndTextsThatAreNoDat
                                   {settings::control::outputDateString, u"2/29/2024"_s},
                                   {u"outputFormat"_s, u"QIF"_s}},
                       settings::controlSettings);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
 
     const QVariantMap control = gPrefs->objectForKey(settings::controlSettings).toMap();
     EXPECT_EQ(control.value(settings::control::dateTo).typeId(), QMetaType::QDateTime);
@@ -258,7 +257,7 @@ TEST_F(SettingsTest, oldTextDatesAreReadInTheUsersDayAndMonthOrder)
     gPrefs->setObject(QVariantMap{{settings::control::dateToString, u"5/1/2024"_s},
                                   {settings::control::inputQIFType, qint64(2)}},
                       settings::controlSettings);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     const QVariantMap control = gPrefs->objectForKey(settings::controlSettings).toMap();
     EXPECT_EQ(control.value(settings::control::dateTo).toDateTime().date(), QDate(2024, 1, 5));
     EXPECT_EQ(control.value(settings::control::inputQIFType), QVariant(qint64(2)));
@@ -268,7 +267,7 @@ TEST_F(SettingsTest, runSettingsThatAreNoDictionaryAreLeftForTheirOwnerToReplace
 {
     gPrefs->setBool(false, settings::checkForUpdates);
     gPrefs->setObject(u"garbage"_s, settings::controlSettings);
-    settings::defaultsAndConversions();
+    settings::defaultsAndConversions(user);
     EXPECT_EQ(gPrefs->objectForKey(settings::controlSettings), QVariant(u"garbage"_s));
 }
 
@@ -291,21 +290,17 @@ TEST_F(SettingsTest, settingTheDateOrderStoresBothPatternsAndMakesBothFormatters
 
 class FirstRunNoticeTest : public test::IsolatedTest {
 protected:
-    void SetUp() override
-    {
-        test::IsolatedTest::SetUp();
-        setPrompts(&user);
-    }
+    void SetUp() override { test::IsolatedTest::SetUp(); }
     QString storePath() const { return ZuPrefs::pathForIdentifier(applicationIdentifier()); }
     QString legacyPath() const { return ZuPrefs::pathForIdentifier(legacyApplicationIdentifier()); }
     test::ScriptedPrompts user;
+    SessionStatusAlert status{user};
 };
 
 TEST_F(FirstRunNoticeTest, aMissingStoreWithoutLegacyFileShowsTheNoticeAlone)
 {
     int sessionEnds = 0;
-    StatusAlert alert;
-    alert.setDoneWithFile([&sessionEnds] { ++sessionEnds; });
+    SessionStatusAlert alert(user, [&sessionEnds] { ++sessionEnds; });
     EXPECT_TRUE(settings::firstRunNotice(alert, applicationIdentifier(), legacyApplicationIdentifier()));
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].message, u"Tallyfox First Run"_s);
@@ -320,7 +315,7 @@ TEST_F(FirstRunNoticeTest, aLegacyStoreIsCopiedAndTheNoticeSaysSo)
 {
     QDir().mkpath(QFileInfo(legacyPath()).absolutePath());
     ASSERT_TRUE(QFile::copy(test::dataPath(u"settings/penwick-legacy.prefs"_s), legacyPath()));
-    settings::firstRunNotice(statusAlert(), applicationIdentifier(), legacyApplicationIdentifier());
+    settings::firstRunNotice(status, applicationIdentifier(), legacyApplicationIdentifier());
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].informativeText, settings::firstRunText + settings::firstRunLegacyText);
     EXPECT_EQ(test::readFile(storePath()), test::readFile(legacyPath()));
@@ -330,7 +325,7 @@ TEST_F(FirstRunNoticeTest, aLegacyStoreThatCannotBeCopiedIsNotClaimedAsCopied)
 {
     // A folder in the legacy store's place exists but cannot be copied.
     ASSERT_TRUE(QDir().mkpath(legacyPath()));
-    settings::firstRunNotice(statusAlert(), applicationIdentifier(), legacyApplicationIdentifier());
+    settings::firstRunNotice(status, applicationIdentifier(), legacyApplicationIdentifier());
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].informativeText, settings::firstRunText);
     EXPECT_FALSE(QFile::exists(storePath()));
@@ -342,7 +337,6 @@ TEST_F(FirstRunNoticeTest, anExistingStoreShowsNothing)
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(
-        settings::firstRunNotice(statusAlert(), applicationIdentifier(), legacyApplicationIdentifier()));
+    EXPECT_FALSE(settings::firstRunNotice(status, applicationIdentifier(), legacyApplicationIdentifier()));
     EXPECT_TRUE(user.alerts.isEmpty());
 }

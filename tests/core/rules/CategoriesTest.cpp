@@ -52,6 +52,7 @@ protected:
     }
 
     Categories categories;
+    test::ScriptedPrompts prompts;
 };
 
 // --- Adding ----------------------------------------------------------------------------------
@@ -68,7 +69,7 @@ TEST_F(CategoriesTest, indexOfCategoryIsExactAndTellsEmptyText)
 TEST_F(CategoriesTest, addingAnotherCaseAddsASecondEntryNextToTheFirst)
 {
     storeList({u"Auto"_s, u"Food"_s, u"Rent"_s});
-    EXPECT_TRUE(categories.addCategory(u"food"_s));
+    EXPECT_TRUE(categories.addCategory(u"food"_s, &prompts));
     EXPECT_EQ(storedCategories(),
               (QStringList{u"Auto"_s, u"Food"_s, u"food"_s, u"Rent"_s, u"[Checking]"_s, u"[Savings]"_s}));
 }
@@ -77,16 +78,16 @@ TEST_F(CategoriesTest, addingAnEntryOrNothingChangesNothing)
 {
     storeList({u"Food"_s});
     const QStringList before = storedCategories();
-    EXPECT_TRUE(categories.addCategory(u"Food"_s));
-    EXPECT_TRUE(categories.addCategory(u""_s));
-    EXPECT_TRUE(categories.addCategory(u"[Savings]"_s)); // already an entry
+    EXPECT_TRUE(categories.addCategory(u"Food"_s, &prompts));
+    EXPECT_TRUE(categories.addCategory(u""_s, &prompts));
+    EXPECT_TRUE(categories.addCategory(u"[Savings]"_s, &prompts)); // already an entry
     EXPECT_EQ(storedCategories(), before);
 }
 
 TEST_F(CategoriesTest, withoutAListAddingStartsOne)
 {
     EXPECT_FALSE(categories.exists());
-    EXPECT_TRUE(categories.addCategory(u"Food"_s));
+    EXPECT_TRUE(categories.addCategory(u"Food"_s, &prompts));
     EXPECT_EQ(storedCategories(), QStringList{u"Food"_s});
 }
 
@@ -95,8 +96,8 @@ TEST_F(CategoriesTest, aCategorySortingAfterTheLastOneStaysBeforeTheAccountEntri
     // Letters sort after "[" without regard to case, so the end of the list would be the first
     // place that sorts after "Zoo".
     storeList({u"Auto"_s, u"Food"_s});
-    EXPECT_TRUE(categories.addCategory(u"Zoo"_s));
-    EXPECT_TRUE(categories.addCategory(u"Éclair"_s));
+    EXPECT_TRUE(categories.addCategory(u"Zoo"_s, &prompts));
+    EXPECT_TRUE(categories.addCategory(u"Éclair"_s, &prompts));
     EXPECT_EQ(storedCategories(),
               (QStringList{u"Auto"_s, u"Food"_s, u"Zoo"_s, u"Éclair"_s, u"[Checking]"_s, u"[Savings]"_s}));
     categories.updateAccounts();
@@ -109,7 +110,7 @@ TEST_F(CategoriesTest, everyChangeIsSavedToTheStoreFile)
     categories.createEmpty();
     freshPrefs();
     EXPECT_TRUE(categories.exists());
-    categories.addCategory(u"Food"_s);
+    categories.addCategory(u"Food"_s, &prompts);
     freshPrefs();
     EXPECT_EQ(storedCategories(), QStringList{u"Food"_s});
     categories.setCategoriesArray(test::stringList({u"B"_s, u"A"_s}));
@@ -131,10 +132,9 @@ TEST_P(TransferRuleTest, takesOnlyAClassOfAKnownAccount)
 {
     const TransferCase& c = GetParam();
     storeList({u"Food"_s});
-    test::ScriptedPrompts prompts;
     const QStringList before = storedCategories();
 
-    EXPECT_EQ(categories.addCategory(c.category), c.accepted);
+    EXPECT_EQ(categories.addCategory(c.category, &prompts), c.accepted);
     if (c.accepted) {
         EXPECT_TRUE(prompts.alerts.isEmpty());
         EXPECT_GE(categories.indexOfCategory(c.category), 0);
@@ -160,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CategoriesTest, aNewPlainTransferIsRefusedEvenForAKnownAccount)
 {
     storeList({});
-    test::ScriptedPrompts prompts;
-    EXPECT_FALSE(categories.doAddCategory(u"[Savings]"_s, Categories::unknownTransferAccount));
+    EXPECT_FALSE(categories.doAddCategory(u"[Savings]"_s, Categories::unknownTransferAccount, &prompts));
     EXPECT_EQ(prompts.alerts.size(), 1);
 }
 
@@ -169,20 +168,28 @@ TEST_F(CategoriesTest, theBadCategoryAlertRefusesWhicheverWayItIsAnswered)
 {
     storeList({u"Food"_s});
     const QStringList before = storedCategories();
-    test::ScriptedPrompts prompts;
     prompts.answerAlert(0);
     prompts.answerAlert(1); // closed some other way
-    EXPECT_FALSE(categories.addCategory(u"[Nowhere]/Trip"_s));
-    EXPECT_FALSE(categories.addCategory(u"[Nowhere]/Trip"_s));
+    EXPECT_FALSE(categories.addCategory(u"[Nowhere]/Trip"_s, &prompts));
+    EXPECT_FALSE(categories.addCategory(u"[Nowhere]/Trip"_s, &prompts));
     EXPECT_EQ(prompts.alerts.size(), 2);
     EXPECT_EQ(storedCategories(), before);
+}
+
+TEST_F(CategoriesTest, withoutPromptsABadCategoryIsRefusedWithoutAWord)
+{
+    storeList({u"Food"_s});
+    const QStringList before = storedCategories();
+    EXPECT_FALSE(categories.addCategory(u"[Nowhere]/Trip"_s, nullptr));
+    EXPECT_TRUE(categories.addCategory(u"Rent"_s, nullptr));
+    EXPECT_TRUE(prompts.alerts.isEmpty());
+    EXPECT_EQ(storedCategories().size(), before.size() + 1);
 }
 
 TEST_F(CategoriesTest, theCallersMessageFormatIsFilledWithTheCategory)
 {
     storeList({});
-    test::ScriptedPrompts prompts;
-    EXPECT_FALSE(categories.doAddCategory(u"[X]"_s, u"No account for %1."_s));
+    EXPECT_FALSE(categories.doAddCategory(u"[X]"_s, u"No account for %1."_s, &prompts));
     ASSERT_EQ(prompts.alerts.size(), 1);
     EXPECT_EQ(prompts.alerts[0].informativeText, u"No account for [X]."_s);
 }
@@ -192,8 +199,8 @@ TEST_F(CategoriesTest, theCallersMessageFormatIsFilledWithTheCategory)
 TEST_F(CategoriesTest, updateAccountsFollowsTheAccountList)
 {
     storeList({u"Food"_s});
-    categories.addCategory(u"[Savings]/Trip"_s);
-    categories.addCategory(u"[Checking]/Fees"_s);
+    categories.addCategory(u"[Savings]/Trip"_s, &prompts);
+    categories.addCategory(u"[Checking]/Fees"_s, &prompts);
     EXPECT_EQ(storedCategories(), (QStringList{u"[Checking]/Fees"_s, u"[Savings]/Trip"_s, u"Food"_s,
                                                u"[Checking]"_s, u"[Savings]"_s}));
 
@@ -302,7 +309,7 @@ TEST_F(CategoryTypingTest, aColonWorksOnTheCorpusCategoryList)
     ASSERT_FALSE(corpus.isEmpty());
     storeList({});
     for (const QString& category : corpus)
-        ASSERT_TRUE(categories.addCategory(category)) << category.toStdString();
+        ASSERT_TRUE(categories.addCategory(category, &prompts)) << category.toStdString();
 
     field.type(u"fees"_s);
     EXPECT_EQ(field.text(), u"Fees & Charges:Bank"_s);

@@ -35,20 +35,64 @@ TEST_F(DescriptionsTest, addingKeepsTheListSortedAndSkipsExactDuplicates)
 
 TEST_F(DescriptionsTest, addingManyAtOnceGivesTheListOfAddingThemOneByOne)
 {
-    const QStringList existing{u"amazon"_s, u"Kroger"_s, u"safeway"_s};
-    const QStringList added{u"Safeway"_s, u"AMAZON"_s, u"Zoo"_s, u"amazon"_s, u"Amazon"_s, u""_s,
-                            u"kroger"_s,  u"7-Eleven"_s, u"Zoo"_s, u"safeway"_s};
-    for (const QString& d : existing)
-        descriptions.addDescription(d);
-    for (const QString& d : added)
-        descriptions.addDescription(d);
-    const QStringList oneByOne = stored();
+    struct Case {
+        QStringList existing;
+        QStringList added;
+    };
+    const QString loneSurrogate = QString(QChar(char16_t(0xD801))) + u"x"_s;
+    const Case cases[] = {
+        {{u"amazon"_s, u"Kroger"_s, u"safeway"_s},
+         {u"Safeway"_s, u"AMAZON"_s, u"Zoo"_s, u"amazon"_s, u"Amazon"_s, u""_s, u"kroger"_s, u"7-Eleven"_s,
+          u"Zoo"_s, u"safeway"_s}},
+        // Letters whose case folds beyond ASCII, into ASCII (the Kelvin sign, the long s), in
+        // pairs of surrogates (Deseret), and units that fold to nothing else.
+        {{u"apfel"_s, u"\u00c4PFEL"_s, u"stop"_s},
+         {u"Stra\u00dfe"_s,
+          u"STRASSE"_s,
+          u"strasse"_s,
+          u"\u212a-Mart"_s,
+          u"k-mart"_s,
+          u"K-Mart"_s,
+          u"\u00c4pfel"_s,
+          u"\u00e4pfel"_s,
+          u"Apfel"_s,
+          u"\u03a3\u03bf\u03c6\u03af\u03b1"_s,
+          u"\u03c3\u03bf\u03c6\u03af\u03b1"_s,
+          u"\u03c2"_s,
+          u"\u01c4"_s,
+          u"\u01c5"_s,
+          u"\u01c6"_s,
+          u"\U00010400 caf\u00e9"_s,
+          u"\U00010428 caf\u00e9"_s,
+          u"\U00010428"_s,
+          u"\uffff"_s,
+          u"\u0130stanbul"_s,
+          u"istanbul"_s,
+          u"\u0131stanbul"_s,
+          loneSurrogate,
+          u"zebra"_s,
+          u"\u017ftop"_s,
+          u"STOP"_s,
+          u"stop"_s,
+          u"\u00c4pfel"_s,
+          u"a"_s,
+          u"A"_s,
+          u"a\u0000"_s}},
+    };
+    for (const Case& c : cases) {
+        gPrefs->removeObjectForKey(listKey::descriptions);
+        for (const QString& d : c.existing)
+            descriptions.addDescription(d);
+        for (const QString& d : c.added)
+            descriptions.addDescription(d);
+        const QStringList oneByOne = stored();
 
-    gPrefs->removeObjectForKey(listKey::descriptions);
-    for (const QString& d : existing)
-        descriptions.addDescription(d);
-    descriptions.addDescriptions(added);
-    EXPECT_EQ(stored(), oneByOne);
+        gPrefs->removeObjectForKey(listKey::descriptions);
+        for (const QString& d : c.existing)
+            descriptions.addDescription(d);
+        descriptions.addDescriptions(c.added);
+        EXPECT_EQ(stored(), oneByOne);
+    }
 }
 
 TEST_F(DescriptionsTest, anEmptyListIsAListThatExists)

@@ -1,6 +1,6 @@
 // Reading date fields and QIF dates into month, day and year, and the year rules.
 #include "core/base/Clock.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/find.h"
@@ -330,9 +330,11 @@ TEST_F(DateParse, everyDateLineOfTheQifCorpusReads)
 TEST(DateListResource, everyShippedEntryHasTheShapeItsListNeeds)
 {
     const scan::DateLists& lists = scan::dateLists();
+    const scan::LongDateLists& longLists = scan::longDateLists();
     EXPECT_EQ(lists.skippedEntries, 0);
-    EXPECT_GT(lists.longDates.size(), 100u);
-    EXPECT_GT(lists.longDatesNoYear.size(), 50u);
+    EXPECT_EQ(longLists.skippedEntries, 0);
+    EXPECT_GT(longLists.longDates.size(), 100u);
+    EXPECT_GT(longLists.longDatesNoYear.size(), 50u);
     EXPECT_EQ(lists.shortDates.size(), 4u);
     EXPECT_EQ(lists.afterLongMonth.size(), 5u);
     // Every month, in both lists, with its full and short English names.
@@ -366,9 +368,10 @@ TEST(DateListResource, badEntriesAreLeftOutAndTheRestKeepTheirOrder)
         {scan::datelist::longMonths, QVariantList{u"Foo"_s, 12, u"Bar"_s}},
     };
     scan::ScopedDateLists lists(info);
-    EXPECT_EQ(scan::dateLists().skippedEntries, 4);
-    ASSERT_EQ(scan::dateLists().longDates.size(), 1u);
-    EXPECT_EQ(scan::dateLists().longDates[0].month, 2);
+    EXPECT_EQ(scan::longDateLists().skippedEntries, 3);
+    EXPECT_EQ(scan::dateLists().skippedEntries, 1);
+    ASSERT_EQ(scan::longDateLists().longDates.size(), 1u);
+    EXPECT_EQ(scan::longDateLists().longDates[0].month, 2);
     ASSERT_EQ(scan::dateLists().longMonths.size(), 2u);
     EXPECT_EQ(scan::dateLists().longMonths[1].month, 3); // its position in the list as written
 }

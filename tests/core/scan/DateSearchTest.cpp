@@ -1,6 +1,6 @@
 // Finding dates in text: the numeric searches, the long-date search and the search an input
 // format describes.
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/scan/DateLists.h"
 #include "core/scan/find.h"
 

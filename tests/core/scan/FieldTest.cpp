@@ -1,6 +1,6 @@
 // Cutting text into lines and transactions into fields under every separator kind.
 #include "core/base/MacRoman.h"
-#include "core/informat/FormatKeys.h"
+#include "core/scan/FormatKeys.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/scan/find.h"
 

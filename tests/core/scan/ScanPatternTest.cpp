@@ -287,3 +287,39 @@ TEST(ScanPattern, treeAnswersTheFirstPatternInListOrder)
         }
     }
 }
+
+TEST(ScanPattern, treeStartsWhereItsPatternsStart)
+{
+    // The bytes a search may start at: those at which some pattern of the tree can begin,
+    // through white space, counts and the end of a pattern too.
+    std::mt19937 random(11);
+    const std::vector<std::string> shapes = {"Jan %ld, %ld%ln",
+                                             "%ld Jan %ld%ln",
+                                             " Jan %ld%ln",
+                                             "%ln %ld-%ld%ln",
+                                             "%3ld.%ld%ln",
+                                             "%%%ld%ln",
+                                             " ",
+                                             "%ln",
+                                             "",
+                                             "-%ld%ln",
+                                             " %ld %ld%ln",
+                                             "Sept. %ld%ln"};
+    for (int round = 0; round < 200; ++round) {
+        PatternTrie trie;
+        std::array<bool, 256> expected{};
+        const int size = std::uniform_int_distribution<int>(1, 6)(random);
+        for (int i = 0; i < size; ++i) {
+            const std::string& shape = shapes[random() % shapes.size()];
+            const auto pattern = ScanPattern::compile(QByteArrayView(shape.data(), qsizetype(shape.size())));
+            ASSERT_TRUE(pattern) << shape;
+            trie.add(*pattern, i);
+            const std::array<bool, 256> starts = pattern->startBytes();
+            for (int c = 0; c < 256; ++c)
+                expected[c] = expected[c] || starts[c];
+        }
+        trie.finish();
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ(trie.startBytes()[c], expected[c]) << "round " << round << ", byte " << c;
+    }
+}

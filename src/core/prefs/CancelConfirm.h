@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Prompts.h"
+#include "core/ports/Prompts.h"
 
 namespace tallyfox {
 
@@ -10,7 +10,7 @@ namespace tallyfox {
 // the bank instruction loop and the investment walk.
 class CancelConfirm {
 public:
-    static CancelAnswer cancelConfirm();
+    static CancelAnswer cancelConfirm(Prompts& prompts);
 };
 
 } // namespace tallyfox

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/ports/Prompts.h"
+
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
 #include <optional>
 
 namespace tallyfox {
@@ -11,19 +12,14 @@ namespace tallyfox {
 // The warning about a transaction that cannot be read, shown by the formatted-text readers and
 // the bank instruction loop. The user skips the transaction or cancels the reading, and may ask
 // not to be warned again: for the rest of this reading (until reset), and, when an input format
-// is being read, for good, by storing the format with its "dontWarn" entry. There is one
-// instance, errorWarning().
+// is being read, for good, by storing the format with its "dontWarn" entry (Formats::addFormat).
+// The converter of a run owns one; it asks through the prompts it was given.
 class ErrorWarning {
 public:
     // The input format record's entry that silences the warning for that format.
     static inline const QString dontWarnKey = QStringLiteral("dontWarn");
 
-    // How a changed input format is stored (the input format store's addFormat, which replaces
-    // the stored format of the same name and writes the store).
-    void setAddFormat(std::function<void(const QVariantMap&)> addFormat)
-    {
-        m_addFormat = std::move(addFormat);
-    }
+    explicit ErrorWarning(Prompts& prompts) : m_prompts(prompts) {}
 
     // Answers true to skip the transaction, false to cancel the reading. Answers true at once
     // when the user asked not to be warned again, here or in the format. `format` is the input
@@ -37,11 +33,8 @@ public:
     bool dontWarn() const { return m_dontWarn; }
 
 private:
-    std::function<void(const QVariantMap&)> m_addFormat;
+    Prompts& m_prompts;
     bool m_dontWarn = false;
 };
-
-// The application's transaction warning.
-ErrorWarning& errorWarning();
 
 } // namespace tallyfox

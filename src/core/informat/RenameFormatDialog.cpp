@@ -1,4 +1,4 @@
-#include "core/informat/RenameFormatWindow.h"
+#include "core/informat/RenameFormatDialog.h"
 
 namespace tallyfox {
 

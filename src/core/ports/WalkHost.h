@@ -8,11 +8,11 @@
 
 namespace tallyfox {
 
-// What a transaction walk asks of the conversion session that started it: the run-wide values
-// chosen in the main window. The session implements it; tests give fixed values.
-class WalkSession {
+// What a transaction walk asks of the run that started it: the run-wide values chosen in the
+// main window. The run implements it; tests give fixed values.
+class WalkHost {
 public:
-    virtual ~WalkSession() = default;
+    virtual ~WalkHost() = default;
 
     // The one date to give every transaction, or "" to keep each transaction's own date.
     virtual QString outputDate() const = 0;
@@ -30,6 +30,7 @@ public:
 
 // The end of a walk: the number of transactions written, and the continuation data when the
 // user chose to finish later (nothing otherwise).
-using WalkDidEnd = std::function<void(qint64 transactionsWritten, const std::optional<QVariantMap>& continuation)>;
+using WalkDidEnd =
+    std::function<void(qint64 transactionsWritten, const std::optional<QVariantMap>& continuation)>;
 
 } // namespace tallyfox

@@ -1,6 +1,6 @@
-#include "core/app/ErrorWarning.h"
+#include "core/informat/ErrorWarning.h"
 
-#include "core/app/Prompts.h"
+#include "core/informat/Formats.h"
 
 namespace tallyfox {
 
@@ -11,29 +11,21 @@ bool ErrorWarning::format(const std::optional<QVariantMap>& format, const QStrin
         return true;
     if (format && format->contains(dontWarnKey))
         return true;
-
     TransactionWarningState state;
     state.message = message;
     state.text = text;
     state.defaultButtonTitle = buttonTitle;
     state.showDontWarnSwitch = format.has_value();
-    const TransactionWarningAnswer answer = prompts().transactionWarning(state);
-
+    const TransactionWarningAnswer answer = m_prompts.transactionWarning(state);
     if (answer.dontWarnAgain) {
-        if (format && m_addFormat) {
+        if (format) {
             QVariantMap silenced = *format;
             silenced.insert(dontWarnKey, true);
-            m_addFormat(silenced);
+            Formats().addFormat(silenced);
         }
         m_dontWarn = true;
     }
     return answer.skip;
-}
-
-ErrorWarning& errorWarning()
-{
-    static ErrorWarning warning;
-    return warning;
 }
 
 } // namespace tallyfox

@@ -40,9 +40,4 @@ public:
     virtual std::optional<QString> saveFile(const SavePanelRequest& request) = 0;
 };
 
-// The panels the program uses; set once at start-up (tests and the batch converter set their
-// own). Until one is set every panel answers as cancelled.
-FilePanels& filePanels();
-void setFilePanels(FilePanels* panels);
-
 } // namespace tallyfox

@@ -30,7 +30,7 @@ struct CancelSheetAnswer {
 // The raw modal exchange with the user. The core decides what to ask and what an answer
 // does; an implementation only shows the window and reports what was pressed. The desktop
 // implements it with Qt windows, tests with scripted answers, the batch converter with a
-// fixed policy.
+// fixed policy. It is handed by reference (in Ports) to whatever has to ask.
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -50,10 +50,5 @@ public:
     // An informational sheet with one OK button on the active window; returns at once.
     virtual void informationalSheet(const QString& title, const QString& text) = 0;
 };
-
-// The prompts the program talks through; set once at start-up (tests and the batch converter
-// set their own). Until one is set, every question answers its default button.
-Prompts& prompts();
-void setPrompts(Prompts* prompts);
 
 } // namespace tallyfox
