@@ -1,23 +1,29 @@
 #include "cli/BatchConverter.h"
 
-#include "core/app/Controller.h"
-#include "core/rules/AccountType.h"
 #include "core/app/Startup.h"
+#include "core/app/StatusAlert.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/base/InputFile.h"
+#include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
 #include "core/informat/RenameFormatDialog.h"
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/KeyedArchive.h"
+#include "core/prefs/Preferences.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/rules/AccountType.h"
+#include "core/rules/Accounts.h"
 #include "core/rules/Categories.h"
+#include "core/session/Intake.h"
+#include "core/session/SessionFiles.h"
+#include "core/session/SessionText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,8 +149,10 @@ private:
 } // namespace
 
 BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
-    : m_options(std::move(options)), m_out(out), m_err(err)
-{}
+    : m_options(std::move(options)), m_out(out), m_err(err), m_status(static_cast<Prompts&>(*this)),
+      m_ports{static_cast<Prompts&>(*this), static_cast<FilePanels&>(*this), m_status}
+{
+}
 
 BatchConverter::~BatchConverter()
 {
@@ -347,37 +355,7 @@ int BatchConverter::convert(const QString& input)
     }
     m_panelsAnswered = 0;
 
-    // The run's settings as the main window would remember them, so that the intake fills the
-    // window in with them; the options that belong to the window's choices for this run.
-    const auto dateTime = [](const QDate& date) { return QVariant(QDateTime(date, QTime(0, 0))); };
-    const QDate today = clock::today();
-    qint64 which = allTransactions;
-    QDate from = today;
-    QDate to = today;
-    if (m_options.lastMonth) {
-        which = lastMonth;
-    } else if (!m_options.from.isEmpty() || !m_options.to.isEmpty()) {
-        which = dateRange;
-        from = m_options.from.isEmpty() ? QDate(1900, 1, 1) : *readDate(m_options.from);
-        to = m_options.to.isEmpty() ? runsettings::distantFuture.addDays(-1) : *readDate(m_options.to);
-    }
-    QVariant outputDate = dateTime(today);
-    if (m_options.date) {
-        const std::optional<QDate> date = readDate(*m_options.date);
-        outputDate = date ? QVariant(gOutputDateLongFormat.format(*date)) : QVariant(*m_options.date);
-    }
-    gPrefs->setObject(
-        QVariantMap{
-            {runsettings::whichTransactions, which},
-            {runsettings::dateFrom, dateTime(from)},
-            {runsettings::dateTo, dateTime(to)},
-            {runsettings::outputDate, outputDate},
-            {runsettings::outputNumberString, m_options.number.value_or(QString())},
-            {runsettings::outputFilePath, m_outputPath},
-            {runsettings::outputFormat, formatName},
-            {runsettings::inputQIFType, qint64(0)},
-        },
-        settings::controlSettings);
+    // The options that belong to the window's choices for this run.
     QVariantList optionList = m_runEntries.value(options::listKey).toList();
     optionList.removeIf([](const QVariant& item) {
         return item.toString() == options::runAutomatically || item.toString() == options::append;
@@ -399,179 +377,259 @@ int BatchConverter::convert(const QString& input)
     // end of the process (see main).
     m_lastSession.reset();
     Prompts& prompts = *this;
-    FilePanels& panels = *this;
-    m_lastSession = std::make_unique<Controller>(nullptr, prompts, panels);
-    Controller& session = *m_lastSession;
-    m_session = &session;
-    BankingCreditCardQIF& bank = session.bankingCreditCardQIF();
-    bank.setConfirmationPresenter(this);
-    bank.setNewInstructionPresenter(this);
-    session.outputWanted = [this](qint64) { return m_undecided == 0; };
-    session.applicationDidFinishLaunching();
+    m_lastSession = std::make_unique<Session>(prompts);
+    Session& session = *m_lastSession;
+    session.bank.setConfirmationPresenter(this);
+    session.bank.setNewInstructionPresenter(this);
 
-    QString refusedName;
-    KeepNameWindow keepName(&refusedName);
-    session.formats().setRenameFormatWindow(&keepName);
-
-    int code = exitBadInput;
-    session.actuallyProcessFile(info.absoluteFilePath());
+    // As the application remembers the folder of what it opens.
+    const QString path = info.absoluteFilePath();
+    sessionfiles::rememberFolderOf(path);
     if (info.suffix() == lxef::extension) {
+        QString refusedName;
+        KeepNameWindow keepName(&refusedName);
+        Formats formats;
+        formats.setRenameFormatWindow(&keepName);
+        formats.importFile(path, prompts);
         if (!refusedName.isEmpty())
             tell(u"%1: a stored input format is named \"%2\" already; it is kept, and this one is not "
                  u"imported."_s.arg(input, refusedName));
-        code = m_imported ? exitDone : exitBadInput;
-    } else if (session.sessionWindowShown() && applySettings(session)) {
-        // Text that begins like QIF is taken for QIF, as the application takes it; there the
-        // window offers to read it as text instead.
-        const bool takenForQIF = session.windowState().dontTreatAsQIFButton;
-        session.processTheTransactions();
-        drive();
-        if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
-            tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
-                input));
-        if (m_undecided > 0) {
-            tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
-                input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
-            code = exitUndecided;
-        } else if (m_finished && !m_failed) {
-            m_out << m_summary << Qt::endl;
-            code = exitDone;
-        }
+        return m_imported ? exitDone : exitBadInput;
     }
-    if (session.sessionWindowShown())
-        session.doneWithFile();
-    session.formats().setRenameFormatWindow(nullptr);
-    m_session = nullptr;
+
+    if (const std::optional<intake::Refusal> refused = intake::readFile(path, session.input)) {
+        tellRefusal(*refused);
+        return exitBadInput;
+    }
+    intake::Result classified = intake::classify(session.input, prompts);
+    if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&classified)) {
+        tellRefusal(*refused);
+        return exitBadInput;
+    }
+    session.classification = std::get<intake::Classification>(classified);
+    // Text that begins like QIF is taken for QIF, as the application takes it; there the window
+    // offers to read it as text instead.
+    const bool takenForQIF = session.classification.readAsTextOffered;
+
+    RunSettings settings;
+    bool chosenInSavePanel = true;
+    if (!settingsFor(session, settings, chosenInSavePanel))
+        return exitBadInput;
+    if (goesToInvestmentConverter(session, settings)) {
+        tellRefusal({sessiontext::investmentTitle, sessiontext::investmentText, session.input.source});
+        return exitBadInput;
+    }
+
+    session.run = std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats}, session.input,
+                                        session.classification, settings);
+    session.run->outputWanted = [this](qint64) { return m_undecided == 0; };
+    session.run->setOutputFile(m_outputPath, chosenInSavePanel);
+    std::optional<Outcome> outcome;
+    session.run->start([&outcome](const Outcome& ended) { outcome = ended; });
+    drive();
+    if (outcome)
+        tellOutcome(*outcome);
+
+    int code = exitBadInput;
+    if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
+        tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(input));
+    if (m_undecided > 0) {
+        tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
+            input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
+        code = exitUndecided;
+    } else if (m_finished && !m_failed) {
+        m_out << m_summary << Qt::endl;
+        code = exitDone;
+    }
     return code;
 }
 
-bool BatchConverter::applySettings(Controller& session)
+void BatchConverter::tellRefusal(const intake::Refusal& refusal)
 {
+    const QString where = m_input.isEmpty() ? QString() : m_input + u": "_s;
+    tell(where + oneLine(refusal.title) + u": "_s + oneLine(formatWithArgument(refusal.format, refusal.argument)));
+}
+
+void BatchConverter::tellOutcome(const Outcome& outcome)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Written:
+    case Outcome::Kind::NothingOutput:
+        m_finished = true;
+        m_summary = oneLine(outcome.text);
+        return;
+    case Outcome::Kind::Discarded:
+        m_failed = true; // what failed was told when it failed
+        return;
+    case Outcome::Kind::Ended:
+        return;
+    case Outcome::Kind::Refused:
+    case Outcome::Kind::ContinuationSaved:
+    case Outcome::Kind::ContinuationNotSaved:
+        tellRefusal({outcome.title, outcome.text, std::nullopt});
+        return;
+    }
+}
+
+bool BatchConverter::goesToInvestmentConverter(const Session& session, const RunSettings& settings) const
+{
+    if (session.input.continuation)
+        return !session.input.continuation->contains(continuation::qif);
+    if (session.classification.kind == intake::Classification::Kind::Text) {
+        const std::optional<InputFormatRecord> format = Formats().formatForName(settings.inputFormat);
+        return format && text(*format, informat::formatType) == formattype::investment;
+    }
+    return session.classification.accountType == InvestmentType;
+}
+
+bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& chosenInSavePanel)
+{
+    intake::Classification& classification = session.classification;
+    const bool continuing = session.input.continuation.has_value();
+    bool text = classification.kind == intake::Classification::Kind::Text;
+
     // The input format: the one named, or the one the intake chose for text.
     if (!m_options.inputFormat.isEmpty()) {
-        if (!session.doingExtract()) {
-            if (!session.windowState().dontTreatAsQIFButton) {
+        if (!text) {
+            if (!classification.readAsTextOffered) {
                 tell(u"%1: --input-format reads text, and this input is OFX, which is read as it is."_s.arg(
                     m_input));
                 return false;
             }
-            session.dontTreatAsQIF();
-            if (!session.sessionWindowShown())
-                return false; // the text holds no date: refused in the session's words
+            intake::Result asText = intake::classifyAsText(session.input);
+            if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&asText)) {
+                tellRefusal(*refused); // the text holds no date: refused in the session's words
+                return false;
+            }
+            classification = std::get<intake::Classification>(asText);
+            text = true;
         }
-        session.controlTextDidChange(MainWindowField::inputFormatText, m_options.inputFormat);
+        settings.inputFormat = m_options.inputFormat;
+        intake::applyInputFormat(classification, settings.inputFormat);
+    } else if (text) {
+        settings.inputFormat = classification.inputFormat;
     }
-    if (session.doingExtract() &&
-        !session.formats().formatForName(session.windowState().inputFormatText.text)) {
+    if (text && !Formats().formatForName(settings.inputFormat)) {
         tell(u"%1: no stored input format matches this text. Name one with --input-format; the stored input "
              u"formats: %2."_s.arg(m_input, quotedList(inputFormatNames())));
         return false;
     }
 
+    // The output format, among those offered for the input's account type.
     const QString formatName = outputFormatName(m_options.outputFormat);
-    session.controlTextDidChange(MainWindowField::outputFormatText, formatName);
-    if (session.windowState().outputFormatText.text != formatName) {
-        tell(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(
-            m_input, formatName, session.windowState().inputAccountType));
+    OutputFormats offered;
+    offered.setOutputFormatText(formatName);
+    if (offered.comboBoxIncludeOnly(classification.accountType)) {
+        tell(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(m_input, formatName,
+                                                                                    classification.accountTypeLabel));
         return false;
     }
+    settings.outputFormat = formatName;
+    const bool qif = offered.producesQIF();
+    const std::optional<OutputFormatRecord> format = offered.formatForName(formatName);
 
-    // The account, where the output names one: from the list the window offers, or (for a
-    // delimited format with an account column) any name. The field may hold the input's own
-    // account number; the list's only account stands for an empty field.
-    const MainWindowState& window = session.windowState();
-    if (window.quickenAccountText.shown) {
-        const QString name = m_options.account.isEmpty() ? window.quickenAccountText.text : m_options.account;
-        const bool listed = window.quickenAccountText.items.contains(name) ||
-                            (name.isEmpty() && window.quickenAccountText.items.size() == 1);
-        if (!session.accounts().allowsAnyName() && !listed) {
+    // The account, where the output names one: from the list offered, or (for a delimited format
+    // with an account column) any name. The field holds the input's own account number, or the
+    // list's only account.
+    Accounts accounts;
+    accounts.comboBoxIncludeOnly(intake::accountListFilter(classification.accountType), QString());
+    const QStringList items = accounts.filteredNames();
+    const bool append = Preferences::isOn(options::append);
+    const AccountOffer offer = accountOffer(qif, append, items.size(), format, classification.accountTypeLabel);
+    QString field = offer.field && items.size() == 1 ? items.first() : QString();
+    if (!classification.account.isEmpty())
+        field = classification.account;
+    settings.account = field;
+    settings.shownAccount = offer.field ? field : offer.fixedText;
+    if (continuing) {
+        settings.shownAccount = tallyfox::text(*session.input.continuation, continuation::account);
+    } else if (offer.field) {
+        const QString name = m_options.account.isEmpty() ? field : m_options.account;
+        const bool listed = items.contains(name) || (name.isEmpty() && items.size() == 1);
+        if (!offer.anyName && !listed) {
             if (m_options.account.isEmpty())
-                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(
-                    m_input, quotedList(window.quickenAccountText.items)));
+                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input, quotedList(items)));
             else
                 tell(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
-                    m_input, name, quotedList(window.quickenAccountText.items)));
+                    m_input, name, quotedList(items)));
             return false;
         }
-        session.controlTextDidChange(MainWindowField::quickenAccountText, name);
+        settings.account = name;
+        settings.shownAccount = name;
     }
 
-    if (!applyRange(session))
-        return false;
+    // Which transactions: a continuation goes on with those it holds.
+    const QDate today = clock::today();
+    if (!continuing) {
+        if (m_options.lastMonth) {
+            settings.whichTransactions = lastMonth;
+        } else if (!m_options.from.isEmpty() || !m_options.to.isEmpty()) {
+            settings.whichTransactions = dateRange;
+            const QDate from = m_options.from.isEmpty() ? QDate(1900, 1, 1) : *readDate(m_options.from);
+            const QDate to = m_options.to.isEmpty() ? runsettings::distantFuture.addDays(-1) : *readDate(m_options.to);
+            settings.dateFromText = gOutputDateLongFormat.format(from);
+            settings.dateToText = gOutputDateLongFormat.format(to);
+            if (!settings.dateRangeValid()) {
+                tell(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(settings.dateFromText,
+                                                                                               settings.dateToText));
+                return false;
+            }
+        }
+    }
 
-    if (session.windowState().sameDateSwitch.enabled)
-        session.setSameDateSwitch(m_options.date.has_value());
-    if (session.windowState().sameNumberSwitch.enabled)
-        session.setSameNumberSwitch(m_options.number.has_value());
-
-    if (!applyAppend(session))
-        return false;
-    if (!session.windowState().processTheTransactionsButton)
-        return explainDisabledRun(session);
-    return true;
-}
-
-bool BatchConverter::applyRange(Controller& session)
-{
-    if (session.windowState().transactionsContinuation)
-        return true; // a continuation goes on with the transactions it holds
-    if (m_options.lastMonth) {
-        session.selectWhichTransactions(lastMonth);
-        return true;
-    }
-    if (m_options.from.isEmpty() && m_options.to.isEmpty()) {
-        session.selectWhichTransactions(allTransactions);
-        return true;
-    }
-    session.selectWhichTransactions(dateRange);
-    if (!session.dateRangeOK()) {
-        tell(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(
-            session.windowState().dateFromString.text, session.windowState().dateToString.text));
-        return false;
-    }
-    return true;
-}
-
-bool BatchConverter::applyAppend(Controller& session)
-{
-    const MainWindowState& window = session.windowState();
-    if (!m_options.append) {
-        session.setAppendSwitch(false);
-        return true;
-    }
-    if (window.appendSwitch.shown) {
-        if (window.appendPopUp.shown)
-            session.selectAppendPopUp(0);
-        session.setAppendSwitch(true);
-        return true;
-    }
-    // QIF is appended to a file that begins with the account it belongs to, as this program
-    // writes it when appending; any other file is not touched.
-    if (QFileInfo::exists(m_outputPath)) {
-        tell(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
-             u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
-                 m_input, m_outputPath));
-        return false;
-    }
-    session.setAppendSwitch(false); // a new file, which later runs append to
-    return true;
-}
-
-bool BatchConverter::explainDisabledRun(const Controller& session)
-{
-    const MainWindowState& window = session.windowState();
-    if (window.quickenAccountText.shown && window.quickenAccountText.text.isEmpty()) {
-        tell(u"%1: name the account with --account. The accounts: %2."_s.arg(
-            m_input, quotedList(window.quickenAccountText.items)));
+    // One date and number for every transaction; a continuation keeps its own.
+    if (continuing) {
+        const QVariantMap& data = *session.input.continuation;
+        settings.sameDate = data.value(continuation::sameDateSwitch).toBool();
+        settings.outputDateText = tallyfox::text(data, continuation::outputDateString);
+        settings.sameNumber = data.value(continuation::sameNumberSwitch).toBool();
+        settings.outputNumberText = tallyfox::text(data, continuation::outputNumberString);
     } else {
-        tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
+        settings.sameDate = m_options.date.has_value();
+        settings.outputDateText = gOutputDateLongFormat.format(today);
+        if (m_options.date) {
+            const std::optional<QDate> date = readDate(*m_options.date);
+            settings.outputDateText = date ? gOutputDateLongFormat.format(*date) : *m_options.date;
+        }
+        settings.sameNumber = m_options.number.has_value();
+        settings.outputNumberText = m_options.number.value_or(QString());
     }
-    return false;
+
+    // Appending, to the output file as the window offers it.
+    settings.previousOutputFile = m_outputPath;
+    const AppendOffer appending = appendOffer(qif, append, items.size(), m_outputPath, format);
+    if (m_options.append) {
+        if (appending.switchShown) {
+            settings.append = true;
+            settings.appendToPrevious = true;
+        } else if (QFileInfo::exists(m_outputPath)) {
+            // QIF is appended to a file that begins with the account it belongs to, as this
+            // program writes it when appending; any other file is not touched.
+            tell(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
+                 u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
+                     m_input, m_outputPath));
+            return false;
+        }
+    }
+    chosenInSavePanel = !(appending.doAppend && settings.append);
+
+    // What else the window's process button asks for.
+    if (!continuing) {
+        const RunCheck check = checkRunSettings(settings, text, items.size(), settings.dateRangeValid());
+        if (!check.canStart()) {
+            if (offer.field && settings.account.isEmpty())
+                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input, quotedList(items)));
+            else
+                tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
+            return false;
+        }
+    }
+    return true;
 }
 
 void BatchConverter::drive()
 {
-    BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    BankingCreditCardQIF& bank = m_lastSession->bank;
     while (bank.walking()) {
         switch (bank.waiting()) {
         case BankingCreditCardQIF::Waiting::Confirmation:
@@ -592,7 +650,7 @@ void BatchConverter::drive()
 
 void BatchConverter::unmatched()
 {
-    BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    BankingCreditCardQIF& bank = m_lastSession->bank;
     switch (m_options.unmatched) {
     case Unmatched::Pass:
         bank.passTransaction();
@@ -611,7 +669,7 @@ void BatchConverter::unmatched()
 
 QString BatchConverter::transactionText() const
 {
-    const BankingCreditCardQIF& bank = m_session->bankingCreditCardQIF();
+    const BankingCreditCardQIF& bank = m_lastSession->bank;
     const qint64 index = bank.currentTransactionIndex;
     if (index < 0 || index >= bank.qif.size())
         return QString::number(index + 1);

@@ -1,10 +1,18 @@
 #pragma once
 
 #include "cli/BatchOptions.h"
-#include "core/ports/FilePanels.h"
-#include "core/ports/Prompts.h"
+#include "core/app/StatusAlert.h"
+#include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/ports/FilePanels.h"
+#include "core/ports/Ports.h"
+#include "core/ports/Prompts.h"
+#include "core/session/Input.h"
+#include "core/session/Intake.h"
+#include "core/session/Run.h"
+#include "core/session/RunSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,18 +22,18 @@
 #include <memory>
 
 namespace tallyfox {
-class Controller;
 class FileLock;
 class ZuPrefs;
 } // namespace tallyfox
 
 namespace tallyfox::batch {
 
-// The conversion session of the application, driven without windows. Each input goes through
-// the session as if the user had opened it: its intake and classification, the main window's
-// run settings set from the command line, the run with the bank converter's walk, and the
-// output written or appended by the session itself, so the file holds the same bytes the
-// application would write. Where the application would open a window, a fixed policy answers:
+// The conversion of the application, driven without windows. Each input goes through the same
+// intake and classification as in the application, gets its run settings from the command line
+// (checked as the main window checks them), and is converted by the same run, the bank
+// converter's walk included, which writes or appends the output itself, so the file holds the
+// same bytes the application would write. Where the application would ask, a fixed policy
+// answers:
 //  - the open and save panels answer the output file;
 //  - confirmations are accepted as shown;
 //  - a transaction that matches no instruction is passed, skipped or fails the run
@@ -58,18 +66,30 @@ private:
     // Why the output must not be written for this input: it is the input, another input of the
     // run, or the store. Empty when it may.
     QString whyNotForOutput(const QString& input) const;
+    // One input's conversion: its input and classification, its converter and output formats,
+    // and its run.
+    struct Session {
+        explicit Session(Prompts& prompts) : bank(prompts) {}
+        Input input;
+        intake::Classification classification;
+        BankingCreditCardQIF bank;
+        OutputFormats outputFormats;
+        std::unique_ptr<Run> run;
+    };
+
     int convert(const QString& input);
-    // The run settings from the command line, once the intake has filled the window in.
-    bool applySettings(Controller& session);
-    bool applyRange(Controller& session);
-    bool applyAppend(Controller& session);
-    bool explainDisabledRun(const Controller& session);
+    // The run settings from the command line, checked as the main window checks its own; false
+    // (and said why) when the run cannot start with them. `chosenInSavePanel` is whether the
+    // output file is a new one (not appended to).
+    bool settingsFor(Session& session, RunSettings& settings, bool& chosenInSavePanel);
+    bool goesToInvestmentConverter(const Session& session, const RunSettings& settings) const;
+    void tellRefusal(const intake::Refusal& refusal);
+    void tellOutcome(const Outcome& outcome);
     // Answers the dialogues the walk stops in until it ends.
     void drive();
     void unmatched();
     QString transactionText() const;
     QString defaultOutputPath(const QString& input, const QString& extension) const;
-    QString fieldDate(const QString& given) const;
 
     // A message on standard error, after the program's name.
     void tell(const QString& message);
@@ -99,9 +119,11 @@ private:
     // before the store is written.
     QVariantMap m_runEntries;
 
+    SessionStatusAlert m_status;
+    Ports m_ports;
+
     // The input being converted, and its session.
-    std::unique_ptr<Controller> m_lastSession;
-    Controller* m_session = nullptr;
+    std::unique_ptr<Session> m_lastSession;
     QString m_input;          // as given
     QString m_outputPath;     // absolute
     int m_panelsAnswered = 0; // the session's file panels this input

@@ -1,29 +1,18 @@
 #include "core/app/Controller.h"
 
-#include "core/ports/FilePanels.h"
-#include "core/ports/Prompts.h"
-#include "core/rules/AccountType.h"
-#include "core/app/StatusAlert.h"
-#include "core/base/AppIdentity.h"
-#include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
-#include "core/base/InputFile.h"
 #include "core/base/MacRoman.h"
-#include "core/base/WideText.h"
+#include "core/base/MessageText.h"
+#include "core/base/Records.h"
 #include "core/invest/SecurityKeys.h"
-#include "core/prefs/KeyedArchive.h"
-#include "core/prefs/OutputDates.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Categories.h"
-#include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
+#include "core/session/SessionFiles.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -34,11 +23,6 @@ namespace tallyfox {
 
 namespace {
 
-const QString ofxHeader = u"OFXHEADER"_s;
-const QString accountHeader = u"!Account"_s;
-const QString anchorQIF = u"QIF"_s;
-const QString anchorQFX = u"QFX"_s;
-const QString anchorText = u"Text"_s;
 const QString controlHelpAnchorTitle = u"controlHelpAnchor"_s;
 
 // The extensions the open panel offers.
@@ -56,182 +40,12 @@ const QStringList inputExtensions = {u"txt"_s,
 
 constexpr int maxVisibleItems = 10;
 
-const QByteArray utf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
-
 bool isOn(const QString& option)
 {
     return Preferences::isOn(option);
 }
 
-QString lastRootDirectory()
-{
-    return gPrefs ? gPrefs->objectForKey(settings::lastRootDirectory).toString() : QString();
-}
-
-void rememberFolderOf(const QString& path)
-{
-    if (!gPrefs)
-        return;
-    gPrefs->setObject(QFileInfo(path).absolutePath(), settings::lastRootDirectory);
-    gPrefs->synchronize();
-}
-
-QString fileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-bool isWritableFile(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && info.isWritable();
-}
-
-// The first bytes of a file; empty when it cannot be read.
-QByteArray fileStart(const QString& path, qint64 length)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(length);
-}
-
-// The limit of the setting "MaximumInputSize" as the messages give it.
-QString inputLimitText()
-{
-    return QString::number(settings::maximumInputMegabytes()) + u" MB"_s;
-}
-
-// A refusal text of an input that is too large: its size (%2), the limit (%3).
-QString tooLargeText(const QString& format, const QString& size)
-{
-    return QString(format).replace(u"%2"_s, size).replace(u"%3"_s, inputLimitText());
-}
-
-QDate dateOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toLocalTime().date();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    return {};
-}
-
-QVariant storedDate(const QDate& date)
-{
-    return QDateTime(date, QTime(0, 0));
-}
-
-bool isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isListOfMaps(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QVariantList)
-        return false;
-    const QVariantList list = value.toList();
-    return std::all_of(list.cbegin(), list.cend(),
-                       [](const QVariant& item) { return item.typeId() == QMetaType::QVariantMap; });
-}
-
-// Whether a continuation file's dictionary holds a run that can be resumed: the transaction
-// list, the saved output text and the position within the list, each of its kind, and the
-// window's texts and switches (when present) of theirs.
-bool isContinuation(const QVariantMap& data)
-{
-    const QString listKey = data.contains(continuation::qif) ? continuation::qif : continuation::iqif;
-    if (!isListOfMaps(data.value(listKey)))
-        return false;
-    if (data.value(continuation::fileAsString).typeId() != QMetaType::QString)
-        return false;
-    const QVariant index = data.value(continuation::currentTransactionIndex);
-    const QVariant appended = data.value(continuation::numberOfTransactionsAppended);
-    if (!isInteger(index) || !isInteger(appended))
-        return false;
-    const qint64 count = data.value(listKey).toList().size();
-    if (index.toLongLong() < 0 || index.toLongLong() > count || appended.toLongLong() < 0)
-        return false;
-    for (const QString& key : {continuation::outputFormatText, continuation::outputDateString,
-                               continuation::outputNumberString, continuation::account}) {
-        if (data.contains(key) && data.value(key).typeId() != QMetaType::QString)
-            return false;
-    }
-    for (const QString& key : {continuation::sameDateSwitch, continuation::sameNumberSwitch}) {
-        if (data.contains(key) && data.value(key).typeId() != QMetaType::Bool && !isInteger(data.value(key)))
-            return false;
-    }
-    if (data.contains(continuation::format) &&
-        data.value(continuation::format).typeId() != QMetaType::QVariantMap)
-        return false;
-    return true;
-}
-
-// The system's reason for a failed file operation, in the user's words.
-QString reasonOf(const QFileDevice& file)
-{
-    QString reason = file.errorString();
-    if (reason.isEmpty())
-        reason = u"unknown error"_s;
-    return reason;
-}
-
-QString countText(qint64 count)
-{
-    return count == 1 ? u"1 transaction"_s : u"%1 transactions"_s.arg(count);
-}
-
-// A message of a file the output could not be kept in: the file's name (%1), the system's
-// reason (%2) and how many transactions are waiting (%3).
-QString fileFailureText(const QString& format, const QString& name, const QString& reason, qint64 count)
-{
-    return QString(format).replace(u"%1"_s, name).replace(u"%3"_s, countText(count)).replace(u"%2"_s, reason);
-}
-
 } // namespace
-
-// ---- Reading options ----
-
-const QList<ReadingOption>& qifReadingOptions()
-{
-    static const QList<ReadingOption> options = {
-        {u"Amounts and Texts as They Are"_s, 0},
-        {u"Swap Description and Memo"_s, BankingCreditCardQIF::swapDescriptionAndMemoTag},
-        {u"Invert the Amounts' Signs"_s, BankingCreditCardQIF::invertSignTag},
-        {u"Swap Description and Memo, Invert Signs"_s,
-         BankingCreditCardQIF::swapDescriptionAndMemoTag | BankingCreditCardQIF::invertSignTag},
-    };
-    return options;
-}
-
-const QList<ReadingOption>& qfxReadingOptions()
-{
-    static const QList<ReadingOption> options = {
-        {u"Payee as Description, Memo as Memo"_s, 0},
-        {u"Memo as Description, Payee as Memo"_s, BankingCreditCardQIF::swapDescriptionAndMemoQFXIndex},
-    };
-    return options;
-}
-
-plist::Limits continuation::limits()
-{
-    plist::Limits limits;
-    limits.maxBytes = 64 * 1024 * 1024;
-    limits.maxDepth = 16;
-    limits.maxObjects = 4 * 1024 * 1024;
-    return limits;
-}
 
 // ---- Rendering ----
 
@@ -276,8 +90,7 @@ void Controller::render()
         m_rendered = m_window;
         m_port->render(m_window);
     }
-    const MenuSignature signature{m_session.processing, m_sessionWindowShown, m_continuationLayout,
-                                  m_running};
+    const MenuSignature signature{m_session.processing, m_sessionWindowShown, m_continuationLayout, running()};
     if (signature != m_menuSignature) {
         m_menuSignature = signature;
         m_port->menusChanged();
@@ -287,12 +100,11 @@ void Controller::render()
 // ---- Construction ----
 
 Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& filePanels)
-    : m_port(window), m_prompts(prompts), m_panels(filePanels),
-      m_statusAlert(prompts, [this] { doneWithFile(); }), m_ports{prompts, filePanels, m_statusAlert},
-      m_bank(prompts)
+    : m_port(window), m_prompts(prompts), m_panels(filePanels), m_renderFirst(*this, prompts, filePanels),
+      m_statusAlert(m_renderFirst, [this] { doneWithFile(); }), m_ports{m_renderFirst, m_renderFirst, m_statusAlert},
+      m_bank(m_renderFirst)
 {
-    m_fileAsString.reserve(1024);
-    m_source.reserve(256);
+    m_input.text.reserve(1024);
     m_window.inputQIFType.items.clear();
     for (const ReadingOption& option : qifReadingOptions())
         m_window.inputQIFType.items.append(option.title);
@@ -302,13 +114,12 @@ Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& fil
 
     m_clipboardTimer.setSingleShot(true);
     m_clipboardTimer.setInterval(1000);
-    QObject::connect(&m_clipboardTimer, &QTimer::timeout, &m_clipboardTimer,
-                     [this] { clipboardTimerFired(); });
+    QObject::connect(&m_clipboardTimer, &QTimer::timeout, &m_clipboardTimer, [this] { clipboardTimerFired(); });
 
     m_formats.setControllerMenus([this] { disableMenuItems(); }, [this] { enableMenuItems(); });
 }
 
-Controller::~Controller() {}
+Controller::~Controller() = default;
 
 void Controller::setWindow(MainWindowPort* window)
 {
@@ -318,20 +129,53 @@ void Controller::setWindow(MainWindowPort* window)
     render();
 }
 
-const char* Controller::fileAsCString() const
+// ---- The ports, rendering first ----
+
+int Controller::RenderFirst::alert(const QString& message, const QString& informativeText,
+                                   const QStringList& buttons)
 {
-    return m_haveCString ? m_cStringBlock.constData() + 1 : nullptr;
+    m_controller.render();
+    return m_prompts.alert(message, informativeText, buttons);
 }
 
-const char* Controller::fileAsCStringWithNewlineAtStart() const
+TransactionWarningAnswer Controller::RenderFirst::transactionWarning(const TransactionWarningState& state)
 {
-    return m_haveCString ? m_cStringBlock.constData() : nullptr;
+    m_controller.render();
+    return m_prompts.transactionWarning(state);
+}
+
+CancelSheetAnswer Controller::RenderFirst::cancelSheet()
+{
+    m_controller.render();
+    return m_prompts.cancelSheet();
+}
+
+void Controller::RenderFirst::informationalSheet(const QString& title, const QString& text)
+{
+    m_controller.render();
+    m_prompts.informationalSheet(title, text);
+}
+
+std::optional<QString> Controller::RenderFirst::openFile(const OpenPanelRequest& request)
+{
+    m_controller.render();
+    return m_panels.openFile(request);
+}
+
+std::optional<QString> Controller::RenderFirst::saveFile(const SavePanelRequest& request)
+{
+    m_controller.render();
+    return m_panels.saveFile(request);
 }
 
 void Controller::refuse(const QString& title, const QString& format)
 {
-    render();
-    m_statusAlert.title(title, format, m_source);
+    m_statusAlert.title(title, format, m_input.source);
+}
+
+void Controller::refuse(const intake::Refusal& refusal)
+{
+    m_statusAlert.title(refusal.title, refusal.format, refusal.argument);
 }
 
 void Controller::display()
@@ -356,11 +200,10 @@ void Controller::processFile()
     Update update(*this);
     m_session.justActivated = false;
     OpenPanelRequest request;
-    request.directory = lastRootDirectory();
+    request.directory = sessionfiles::lastRootDirectory();
     request.allowedExtensions = inputExtensions;
     request.allowNoExtension = true;
-    render();
-    if (const std::optional<QString> path = m_panels.openFile(request))
+    if (const std::optional<QString> path = m_renderFirst.openFile(request))
         actuallyProcessFile(*path);
 }
 
@@ -370,7 +213,7 @@ bool Controller::application(const QString& openFile)
     initializeOnce();
     // A run in progress owns the session's input until its walk ends: a new input must not
     // replace it under the walk.
-    if (m_running || (m_session.processing && !m_session.justActivated))
+    if (running() || (m_session.processing && !m_session.justActivated))
         return false;
     actuallyProcessFile(openFile);
     return true;
@@ -380,108 +223,18 @@ void Controller::actuallyProcessFile(const QString& path)
 {
     Update update(*this);
     m_clipboardTimer.stop();
-    m_doingClipboard = false;
-    rememberFolderOf(path);
-    m_inputPath = path;
-    const QFileInfo info(path);
-    const QString extension = info.suffix();
-    const QString name = info.fileName();
-
-    if (extension == continuation::extension) {
-        m_source = formatWithArgument(sessiontext::continuationSource, name);
-        m_window.inputFrom = name;
-        // A pipe or a device is refused by what it is; whatever else cannot be read is no
-        // continuation.
-        const inputfile::Kind kind = inputfile::look(path).kind;
-        if (kind != inputfile::Kind::Regular && kind != inputfile::Kind::Missing) {
-            refuse(sessiontext::fileNotReadTitle,
-                   QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(kind)));
-            return;
-        }
-        if (!readContinuationFile(path)) {
-            refuse(sessiontext::continuationNotReadTitle, sessiontext::continuationNotReadText);
-            return;
-        }
-        m_fileAsString = m_continuationData->value(continuation::fileAsString).toString();
-    } else if (extension == lxef::extension) {
-        m_formats.importFile(path, m_prompts);
+    sessionfiles::rememberFolderOf(path);
+    if (QFileInfo(path).suffix() == lxef::extension) {
+        m_formats.importFile(path, m_renderFirst);
         return;
-    } else {
-        m_continuationData.reset();
-        m_source = formatWithArgument(sessiontext::fileSource, name);
-        m_window.inputFrom = name;
-        if (!readInputFile(path))
-            return;
+    }
+    const std::optional<intake::Refusal> refused = intake::readFile(path, m_input);
+    m_window.inputFrom = m_input.name;
+    if (refused) {
+        refuse(*refused);
+        return;
     }
     processInput();
-}
-
-bool Controller::readInputFile(const QString& path)
-{
-    // The input before this one goes first: its text, lines and byte copy are not kept beside the
-    // new one.
-    releaseInput();
-    const qint64 limit = settings::maximumInputBytes();
-    const inputfile::Contents contents = inputfile::read(path, limit);
-    switch (contents.status) {
-    case inputfile::Contents::Read:
-        break;
-    case inputfile::Contents::NotRegular:
-        refuse(sessiontext::fileNotReadTitle,
-               QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(contents.kind)));
-        return false;
-    case inputfile::Contents::TooLarge:
-        refuse(sessiontext::inputTooLargeTitle,
-               tooLargeText(sessiontext::inputTooLargeText, contents.grew
-                                                                ? u"more than "_s + inputfile::sizeText(limit)
-                                                                : inputfile::sizeText(contents.size)));
-        return false;
-    case inputfile::Contents::Failed: {
-        const QString text =
-            formatWithArgument(sessiontext::fileNotReadText, m_source)
-                .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason);
-        render();
-        m_statusAlert.title(sessiontext::fileNotReadTitle, text);
-        return false;
-    }
-    }
-
-    QByteArrayView bytes = contents.bytes;
-    // Read byte by byte, UTF-16 and UTF-32 text would leave a NUL (a blank) between its letters,
-    // and the intake would find no date in it: it is refused by name instead.
-    if (const std::optional<WideText> wide = wideTextOf(bytes)) {
-        refuse(sessiontext::wideTextTitle, QString(sessiontext::wideTextText)
-                                               .replace(u"%2"_s, encodingFamily(wide->encoding))
-                                               .replace(u"%3"_s, encodingName(wide->encoding)));
-        return false;
-    }
-    // The byte order mark that Windows programs put before UTF-8 text is no text of the
-    // statement: left in, it would hide a QIF file's header from the classification.
-    if (bytes.startsWith(utf8ByteOrderMark))
-        bytes = bytes.sliced(utf8ByteOrderMark.size());
-    m_fileAsString = fromMacRoman(bytes);
-    return true;
-}
-
-void Controller::releaseInput()
-{
-    m_fileAsString = QString();
-    m_fileAsLines = QStringList();
-    freeFileAsCString();
-}
-
-bool Controller::readContinuationFile(const QString& path)
-{
-    m_continuationData.reset();
-    const std::optional<QVariant> root =
-        KeyedArchive::readFile(path, KeyedArchive::Form::ArchiveOnly, continuation::limits());
-    if (!root || root->typeId() != QMetaType::QVariantMap)
-        return false;
-    const QVariantMap data = root->toMap();
-    if (!isContinuation(data))
-        return false;
-    m_continuationData = data;
-    return true;
 }
 
 void Controller::processClipboard()
@@ -489,42 +242,26 @@ void Controller::processClipboard()
     Update update(*this);
     m_clipboardTimer.stop();
     const std::optional<QString> text = m_port ? m_port->clipboardText() : std::nullopt;
-    if (!text) {
-        m_source = sessiontext::clipboardSource;
-        refuse(sessiontext::clipboardEmptyTitle, sessiontext::clipboardEmptyText);
+    if (const std::optional<intake::Refusal> refused = intake::fromClipboard(text, m_input)) {
+        refuse(*refused);
         return;
     }
-    // Its characters are the bytes of the 8-bit text the scanners will read.
-    if (text->size() > settings::maximumInputBytes()) {
-        m_source = sessiontext::clipboardSource;
-        refuse(sessiontext::inputTooLargeTitle,
-               tooLargeText(sessiontext::clipboardTooLargeText, inputfile::sizeText(text->size())));
-        return;
-    }
-    m_doingClipboard = true;
-    m_fileAsString = *text;
-    takeInputFromClipboard();
+    m_window.inputFrom = m_input.name;
     processInput();
-}
-
-void Controller::takeInputFromClipboard()
-{
-    m_window.inputFrom = sessiontext::clipboardInputFrom;
-    m_source = sessiontext::clipboardSource;
-    m_continuationData.reset();
 }
 
 void Controller::applicationDidBecomeActive()
 {
     Update update(*this);
     m_session.justActivated = true;
-    if (m_session.processing || m_running || !m_port)
+    if (m_session.processing || running() || !m_port)
         return;
     const std::optional<QString> text = m_port->clipboardText();
     // A text larger than any input is read is not looked at, nor kept.
     if (!text || text->size() > settings::maximumInputBytes())
         return;
-    m_fileAsString = *text;
+    // The text is the session's input from now on, though it may not be taken.
+    m_input.text = *text;
     if (text->isEmpty() || *text == m_lastProcessedClipboard)
         return;
     bool lossy = false;
@@ -535,7 +272,9 @@ void Controller::applicationDidBecomeActive()
     if (!findDateSlash(bytes.constData(), &length) && !findDateDash(bytes.constData(), &length) &&
         !findDateLong(bytes.constData(), &length))
         return;
-    takeInputFromClipboard();
+    m_window.inputFrom = sessiontext::clipboardInputFrom;
+    m_input.source = sessiontext::clipboardSource;
+    m_input.continuation.reset();
     m_pendingClipboard = *text;
     m_clipboardTimer.start();
 }
@@ -545,12 +284,12 @@ void Controller::clipboardTimerFired()
     Update update(*this);
     // Something else may have opened a session in the meantime (a file handed to the
     // application as it became active); that input stays.
-    if (m_session.processing || m_running)
+    if (m_session.processing || running())
         return;
-    m_fileAsString = m_pendingClipboard;
+    const QString text = m_pendingClipboard;
     m_pendingClipboard.clear();
-    m_doingClipboard = true;
-    takeInputFromClipboard();
+    intake::fromClipboard(text, m_input);
+    m_window.inputFrom = m_input.name;
     processInput();
 }
 
@@ -578,7 +317,7 @@ void Controller::setNormalLayout()
 
 void Controller::setContinuationLayout()
 {
-    const QVariantMap& data = *m_continuationData;
+    const QVariantMap& data = *m_input.continuation;
     m_continuationLayout = true;
     m_window.helpButtonInput = false;
     m_window.helpButtonAccount = false;
@@ -614,92 +353,48 @@ void Controller::processInput()
 {
     Update update(*this);
     m_session.justActivated = false;
-    m_fileAsString.replace(QChar(u'\0'), QChar(u' '));
     m_firstResponder.reset();
     // Every intake starts from the normal layout: a continuation switches to its own at the end
     // of the QIF branch, and one that takes the text branch keeps the normal one.
     setNormalLayout();
     m_window.dontTreatAsQIFButton = false;
     m_session.account.clear();
-    m_skippedLines = 0;
-    m_fileAsLines.clear();
 
-    if (m_fileAsString.contains(ofxHeader)) {
-        ofxBranch();
-        return;
-    }
-
-    findLines(m_fileAsString, &m_fileAsLines);
-
-    qsizetype index = 0;
-    const int imported = m_importQuickenExport.process(m_fileAsLines, &index, m_source, m_prompts);
-    if (imported == ImportQuickenExport::Damaged) {
-        refuse(ImportQuickenExport::alertTitle, ImportQuickenExport::damagedMessage);
-        return;
-    }
-    if (imported & (ImportQuickenExport::AccountsReplaced | ImportQuickenExport::CategoriesReplaced))
-        Categories().updateAccounts();
-    if (imported == 0)
-        index = 0;
-
-    const qsizetype count = m_fileAsLines.size();
-    if (index >= count) {
-        refuse(sessiontext::noTransactionsTitle, sessiontext::noTransactionsText);
-        return;
-    }
-    qsizetype first = index;
-    while (first < count && m_fileAsLines.at(first).isEmpty())
-        ++first;
-    if (first >= count) {
-        refuse(sessiontext::noTransactionsTitle, sessiontext::noTransactionsText);
-        return;
-    }
-
-    bool terminated = false;
-    for (qsizetype i = first; i < count && !terminated; ++i) {
-        const QString& line = m_fileAsLines.at(i);
-        terminated = line.isEmpty() || line == u"^"_s;
-    }
-
-    const bool continuing = m_continuationData.has_value();
-    qsizetype typeLine = first;
-    if (m_fileAsLines.at(first) == accountHeader) {
-        if (!continuing) {
-            for (qsizetype i = first + 1; i < count; ++i) {
-                if (m_fileAsLines.at(i) == accountHeader) {
-                    refuse(sessiontext::invalidInputTitle, sessiontext::multipleAccountsText);
-                    return;
-                }
+    intake::Result result = intake::classify(m_input, m_renderFirst);
+    if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&result)) {
+        if (refused->text) {
+            m_doingExtract = *refused->text;
+            if (m_doingExtract) {
+                m_window.extractFormatPrompt = true;
+                m_controlHelpAnchor = u"Text"_s;
             }
         }
-        if (first + 1 < count)
-            m_session.account = m_fileAsLines.at(first + 1).mid(1);
-        typeLine = -1;
-        for (qsizetype i = first + 1; i < count; ++i) {
-            const QString& line = m_fileAsLines.at(i);
-            if (line.startsWith(u"!Type"_s) || line.startsWith(u"!TYPE"_s)) {
-                typeLine = i;
-                break;
-            }
-        }
-        // The program's own continuations always carry a type line after an account header; a
-        // file without one holds nothing to continue either.
-        if (typeLine < 0) {
-            refuse(sessiontext::invalidInputTitle, sessiontext::noTypeLineText);
-            return;
-        }
-    }
-
-    const QString& type = m_fileAsLines.at(typeLine);
-    if (terminated && (type.startsWith(u"!Type"_s) || type.startsWith(u"!TYPE"_s) ||
-                       type.startsWith(u"C*"_s) || type.startsWith(u'D'))) {
-        qifBranch(typeLine);
+        refuse(*refused);
         return;
     }
-    m_window.extractFormatPrompt = true;
-    m_doingExtract = true;
-    m_controlHelpAnchor = anchorText;
-    extract();
+    m_classification = std::get<intake::Classification>(result);
+    showClassification();
+}
+
+void Controller::showClassification()
+{
+    const intake::Classification& c = m_classification;
+    m_session.account = c.account;
+    m_controlHelpAnchor = c.helpAnchor;
+    if (c.kind == intake::Classification::Kind::Text) {
+        showText();
+        return;
+    }
+    m_doingExtract = false;
+    if (c.accountType == InvestmentType && c.kind == intake::Classification::Kind::QIF)
+        m_session.type = InvestmentType; // a continued investment run: its list is not refilled
+    else
+        setAccountType(c.accountType);
+    m_window.inputAccountType = c.accountTypeLabel;
+    fillOutputFormatList();
+    showReadingOptions(c.qifReadingOptions, c.qfxReadingOptions);
+    m_window.dontTreatAsQIFButton = c.readAsTextOffered;
+    commonEnd();
 }
 
 void Controller::setAccountFilter(qint64 filter)
@@ -711,14 +406,7 @@ void Controller::setAccountFilter(qint64 filter)
 void Controller::setAccountType(qint64 type)
 {
     m_session.type = type;
-    // A bank input may go to a credit-card account and the other way round when all names show.
-    const bool either = type == BankType || type == CreditCardType;
-    setAccountFilter(either && isOn(options::showAllAccountNames) ? BankOrCreditCardType : type);
-}
-
-bool Controller::checkListsBeforeReading()
-{
-    return checkCategories() && (!isOn(options::append) || checkAccountsForAppend());
+    setAccountFilter(intake::accountListFilter(type));
 }
 
 void Controller::showReadingOptions(bool qifOptions, bool qfxOptions)
@@ -739,81 +427,6 @@ void Controller::fillOutputFormatList()
         m_window.outputFormatText.text = m_outputFormats.outputFormatText();
 }
 
-void Controller::qifBranch(qsizetype typeLine)
-{
-    m_doingExtract = false;
-    if (!checkListsBeforeReading())
-        return;
-
-    const bool continuing = m_continuationData.has_value();
-    const QString& type = m_fileAsLines.at(typeLine);
-    qsizetype removed = typeLine;
-    if (type == u"!Type:Bank"_s) {
-        setAccountType(BankType);
-        removed = typeLine + 1;
-        m_window.inputAccountType = sessiontext::bankLabel;
-    } else if (type == u"!Type:CCard"_s) {
-        setAccountType(CreditCardType);
-        removed = typeLine + 1;
-        m_window.inputAccountType = sessiontext::creditCardLabel;
-    } else if (type == u"!Type:Invst"_s) {
-        if (!continuing) {
-            refuse(sessiontext::invalidInputTitle, sessiontext::investmentQIFText);
-            return;
-        }
-        m_session.type = InvestmentType;
-        m_window.inputAccountType = sessiontext::investmentLabel;
-    } else {
-        setAccountType(BankOrCreditCardType);
-        m_window.inputAccountType = sessiontext::bankOrCreditCardLabel;
-    }
-
-    fillOutputFormatList();
-    m_fileAsLines.remove(0, removed);
-    m_skippedLines = removed;
-    showReadingOptions(!continuing, false);
-    m_window.dontTreatAsQIFButton = !continuing;
-    m_controlHelpAnchor = anchorQIF;
-    commonEnd();
-}
-
-void Controller::ofxBranch()
-{
-    m_doingExtract = false;
-    const qsizetype tag = m_fileAsString.indexOf(u"<ACCTID>"_s);
-    if (tag >= 0) {
-        const qsizetype start = tag + 8;
-        for (qsizetype i = start; i < m_fileAsString.size(); ++i) {
-            const QChar c = m_fileAsString.at(i);
-            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'<') {
-                m_session.account = m_fileAsString.mid(start, i - start);
-                break;
-            }
-        }
-    }
-    if (!checkListsBeforeReading())
-        return;
-
-    if (m_fileAsString.contains(u"<BANKMSGSRSV"_s)) {
-        setAccountType(BankType);
-        m_window.inputAccountType = sessiontext::bankLabel;
-    } else if (m_fileAsString.contains(u"<CREDITCARDMSGSRSV"_s)) {
-        setAccountType(CreditCardType);
-        m_window.inputAccountType = sessiontext::creditCardLabel;
-    } else if (m_fileAsString.contains(u"<INVSTMTMSGSRSV"_s)) {
-        setAccountType(InvestmentType);
-        m_window.inputAccountType = sessiontext::investmentLabel;
-    } else {
-        refuse(sessiontext::invalidInputTitle, sessiontext::notStatementOFXText);
-        return;
-    }
-
-    fillOutputFormatList();
-    showReadingOptions(false, true);
-    m_controlHelpAnchor = anchorQFX;
-    commonEnd();
-}
-
 void Controller::commonEnd()
 {
     disableMenuItems();
@@ -824,7 +437,7 @@ void Controller::commonEnd()
     m_window.outputFormatPrompt2 = false;
     m_window.extractFormatPrompt2 = false;
     checkEverythingFilledIn();
-    if (m_continuationData)
+    if (m_input.continuation)
         setContinuationLayout();
 
     if (isOn(options::runAutomatically) && !isOn(options::append) && m_window.processTheTransactionsButton) {
@@ -838,28 +451,10 @@ void Controller::commonEnd()
         focus(*m_firstResponder);
 }
 
-void Controller::extract()
+void Controller::showText()
 {
     Update update(*this);
-    if (isOn(options::append) && !checkAccountsForAppend())
-        return;
-    // Text is read from its byte copy; its lines were for the classification only.
-    m_fileAsLines = QStringList();
-
-    qsizetype blank = 0;
-    while (blank < m_fileAsString.size() && m_fileAsString.at(blank).isSpace())
-        ++blank;
-    m_fileAsString.remove(0, blank);
-    allocFileAsCStringFromFileAsString();
-
-    const char* bytes = fileAsCString();
-    long length = 0;
-    if (!findDateSlash(bytes, &length) && !findDateDash(bytes, &length) && !findDateDot(bytes, &length) &&
-        !findDateLong(bytes, &length)) {
-        refuse(sessiontext::invalidInputTitle, sessiontext::noDateText);
-        return;
-    }
-
+    m_doingExtract = true;
     disableMenuItems();
     m_window.qifTypePopUp = false;
     m_window.qfxTypePopUp = false;
@@ -870,38 +465,13 @@ void Controller::extract()
     m_window.outputFormatPrompt2 = false;
     m_window.extractFormatPrompt2 = false;
 
-    // The stored format whose match text occurs in the input: the longest match text, or with
-    // "formatFirstMatch" the one that occurs first; ties go to the format stored first.
-    const bool firstMatch = isOn(options::formatFirstMatch);
-    std::optional<InputFormatRecord> chosen;
-    qsizetype chosenPosition = 0;
-    qsizetype chosenLength = 0;
-    const qsizetype count = m_formats.numberOfFormats();
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::optional<InputFormatRecord> format = m_formats.formatAtIndex(i);
-        if (!format)
-            continue;
-        const QString match = text(*format, informat::match);
-        if (match.isEmpty())
-            continue;
-        const qsizetype position = m_fileAsString.indexOf(match);
-        if (position < 0)
-            continue;
-        const bool better = !chosen || (firstMatch ? position < chosenPosition : match.size() > chosenLength);
-        if (better) {
-            chosen = format;
-            chosenPosition = position;
-            chosenLength = match.size();
-        }
-    }
-
-    if (!chosen) {
+    if (m_classification.inputFormat.isEmpty()) {
         m_window.inputFormatText.text.clear();
         setAccountType(UnknownType);
         fillOutputFormatList();
         m_window.inputAccountType = sessiontext::unknownLabel;
     } else {
-        m_window.inputFormatText.text = text(*chosen, informat::name);
+        m_window.inputFormatText.text = m_classification.inputFormat;
         inputFormatSet();
     }
 
@@ -914,57 +484,32 @@ void Controller::extract()
 void Controller::dontTreatAsQIF()
 {
     Update update(*this);
-    if (m_running)
+    if (running())
         return;
     m_doingExtract = true;
-    m_controlHelpAnchor = anchorText;
-    m_skippedLines = 0;
-    extract();
+    m_controlHelpAnchor = u"Text"_s;
+    intake::Result result = intake::classifyAsText(m_input);
+    if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&result)) {
+        refuse(*refused);
+        return;
+    }
+    m_classification = std::get<intake::Classification>(result);
+    showText();
 }
 
 void Controller::inputFormatSet()
 {
     Update update(*this);
     const QString& name = m_window.inputFormatText.text;
-    const std::optional<InputFormatRecord> format = m_formats.formatForName(name);
-    if (format) {
-        const QString type = text(*format, informat::formatType);
-        m_window.inputAccountType = type;
-        m_window.extractFormatPrompt = true;
-        m_window.extractFormatPrompt2 = false;
-        if (type == formattype::investment)
-            setAccountType(InvestmentType);
-        else
-            setAccountType(type == formattype::bank ? BankType : CreditCardType);
-    } else {
-        m_window.inputAccountType = sessiontext::unknownLabel;
-        m_window.extractFormatPrompt = name.isEmpty();
-        m_window.extractFormatPrompt2 = !name.isEmpty();
-        setAccountType(UnknownType);
-    }
+    intake::applyInputFormat(m_classification, name);
+    m_window.inputAccountType = m_classification.accountTypeLabel;
+    const bool stored = m_classification.accountType != UnknownType;
+    m_window.extractFormatPrompt = stored || name.isEmpty();
+    m_window.extractFormatPrompt2 = !stored && !name.isEmpty();
+    setAccountType(m_classification.accountType);
     fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
     checkEverythingFilledIn();
-}
-
-void Controller::allocFileAsCStringFromFileAsString()
-{
-    freeFileAsCString();
-    // Characters outside the 8-bit set become '?', as they will in the output file: the rest
-    // of the text stays readable. Encoded in place, with no copy of the bytes between.
-    const qsizetype size = m_fileAsString.size();
-    m_cStringBlock = QByteArray(size + 2, Qt::Uninitialized);
-    char* const block = m_cStringBlock.data();
-    block[0] = '\n';
-    writeMacRoman(m_fileAsString, block + 1);
-    block[size + 1] = '\0';
-    m_haveCString = true;
-}
-
-void Controller::freeFileAsCString()
-{
-    m_cStringBlock = QByteArray();
-    m_haveCString = false;
 }
 
 // ---- The window's edits ----
@@ -1252,9 +797,8 @@ void Controller::continueFromWhereIStoppedLastTime()
     Update update(*this);
     if (!validateMenuItem(MenuCommand::continueFromWhereIStoppedLastTime))
         return;
-    const std::optional<QVariantMap> settings = readRunSettings();
     const QDate today = clock::today();
-    QDate last = settings ? dateOf(settings->value(runsettings::dateTo)) : QDate();
+    QDate last = runsettings::dateOf(runsettings::rememberedRecord().value(runsettings::dateTo));
     if (!last.isValid() || last >= runsettings::distantFuture)
         last = today;
     const QDate from = last == today ? last : last.addDays(1);
@@ -1279,160 +823,65 @@ void Controller::showHelp(const QString& anchor)
 
 // ---- Run settings ----
 
-QVariantMap Controller::defaultRunSettings() const
-{
-    const QDateTime now = clock::now();
-    return {
-        {runsettings::whichTransactions, qint64(allTransactions)},
-        {runsettings::dateFrom, now},
-        {runsettings::dateTo, now},
-        {runsettings::outputDate, now},
-        {runsettings::outputNumberString, QString()},
-        {runsettings::outputFilePath, QString()},
-        {runsettings::outputFormat, outformat::qifName},
-        {runsettings::inputQIFType, qint64(0)},
-    };
-}
-
-std::optional<QVariantMap> Controller::readRunSettings()
-{
-    if (!gPrefs)
-        return std::nullopt;
-    const QVariant stored = gPrefs->objectForKey(settings::controlSettings);
-    QVariantMap record = stored.toMap();
-    static const QStringList required = {runsettings::whichTransactions, runsettings::dateTo,
-                                         runsettings::outputDate,        runsettings::outputFilePath,
-                                         runsettings::outputFormat,      runsettings::dateFrom};
-    const bool complete = stored.typeId() == QMetaType::QVariantMap &&
-                          std::all_of(required.cbegin(), required.cend(),
-                                      [&record](const QString& key) { return record.contains(key); });
-    if (!complete) {
-        record = defaultRunSettings();
-        gPrefs->setObject(record, settings::controlSettings);
-        gPrefs->synchronize();
-    }
-    m_controlSettings = record;
-    return record;
-}
-
 void Controller::fillInTransactionPartOfDialog()
 {
     Update update(*this);
-    const QVariantMap settings = readRunSettings().value_or(defaultRunSettings());
-    const qint64 qifType = integer(settings, runsettings::inputQIFType);
+    const RunSettings settings = RunSettings::remembered();
     m_window.inputQIFType.selected =
-        qifType >= 0 && qifType < m_window.inputQIFType.items.size() ? qifType : 0;
-    qint64 tag = integer(settings, runsettings::whichTransactions);
-    if (tag < allTransactions || tag > dateRange)
-        tag = allTransactions;
-    m_window.whichTransactions = tag;
-    m_whichTransactionsTag = tag;
-    setDateField(m_window.dateFromString, dateOf(settings.value(runsettings::dateFrom)));
-    setDateField(m_window.dateToString, dateOf(settings.value(runsettings::dateTo)));
-    const QVariant outputDate = settings.value(runsettings::outputDate);
-    if (outputDate.typeId() == QMetaType::QString)
-        m_window.outputDateString.text = outputDate.toString();
-    else if (const QDate date = dateOf(outputDate); date.isValid())
-        setDateField(m_window.outputDateString, date);
-    else
-        setDateField(m_window.outputDateString, clock::today());
-    m_window.outputNumberString.text = text(settings, runsettings::outputNumberString);
-    if (tag == dateRange)
+        settings.inputQIFTypeItem < m_window.inputQIFType.items.size() ? settings.inputQIFTypeItem : 0;
+    m_window.whichTransactions = settings.whichTransactions;
+    m_whichTransactionsTag = settings.whichTransactions;
+    m_window.dateFromString.text = settings.dateFromText;
+    m_window.dateToString.text = settings.dateToText;
+    m_window.outputDateString.text = settings.outputDateText;
+    m_fieldsDateFormat = gOutputDateLongFormat;
+    m_window.outputNumberString.text = settings.outputNumberText;
+    if (settings.whichTransactions == dateRange)
         radioButtonDateRange();
     else
         radioButtonNotDateRange();
-    const QString outputFormat = text(settings, runsettings::outputFormat);
-    m_window.outputFormatText.text =
-        m_outputFormats.formatForName(outputFormat) ? outputFormat : outformat::qifName;
+    m_window.outputFormatText.text = settings.outputFormat;
     m_outputFormats.setOutputFormatText(m_window.outputFormatText.text);
 }
 
 void Controller::fillInAccountAndOutputPartOfDialog()
 {
     Update update(*this);
-    const QVariantMap settings = readRunSettings().value_or(defaultRunSettings());
-    const QString path = text(settings, runsettings::outputFilePath);
+    const QString path = text(runsettings::rememberedRecord(), runsettings::outputFilePath);
     m_outputFilePath = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     const qsizetype accountCount = m_accounts.numberOfItems();
     const bool append = isOn(options::append);
     m_outputFormats.setOutputFormatText(m_window.outputFormatText.text);
     const bool qif = m_outputFormats.producesQIF();
-    const std::optional<OutputFormatRecord> format =
-        m_outputFormats.formatForName(m_window.outputFormatText.text);
+    const std::optional<OutputFormatRecord> format = m_outputFormats.formatForName(m_window.outputFormatText.text);
 
     // The output file part.
-    if (qif) {
-        if (append && accountCount >= 1 && isWritableFile(path) &&
-            fileStart(path, 8).startsWith("!Account")) {
-            m_doAppend = true;
-            m_window.outputFileName = {true, fileNameOf(path)};
-            m_window.appendPopUp.shown = false;
-            m_window.outputFileMessage = false;
-            m_window.appendSwitch.shown = true;
-            m_window.appendSwitch.on = true;
-        } else {
-            m_doAppend = false;
-            m_window.outputFileName.shown = false;
-            m_window.appendSwitch.shown = false;
-            m_window.appendPopUp.shown = false;
-            m_window.outputFileMessage = true;
-        }
-    } else {
-        m_doAppend = true;
-        m_window.outputFileName.shown = false;
-        const QString suited = OutputFormats::delimitedExtension(format);
-        if (isWritableFile(path) && QFileInfo(path).suffix().compare(suited, Qt::CaseInsensitive) == 0) {
-            m_window.appendPopUp.items = {fileNameOf(path), sessiontext::appendFileSelectedLater};
-            m_window.appendPopUp.selected = 0;
-            m_window.appendPopUp.shown = true;
-            m_window.appendSwitch.shown = true;
-            m_window.appendSwitch.on = true;
-            m_window.outputFileMessage = false;
-        } else {
-            m_window.outputFileName = {true, sessiontext::outputFileSelectedLater};
-            m_window.appendSwitch.shown = true;
-            m_window.appendSwitch.on = false;
-            m_window.outputFileMessage = false;
-            m_window.appendPopUp.shown = false;
-        }
+    const AppendOffer offer = appendOffer(qif, append, accountCount, path, format);
+    m_doAppend = offer.doAppend;
+    m_window.outputFileName = {offer.fileNameShown, offer.fileNameShown ? offer.fileNameText
+                                                                        : m_window.outputFileName.text};
+    m_window.outputFileMessage = offer.fileMessageShown;
+    m_window.appendSwitch.shown = offer.switchShown;
+    if (!offer.keepSwitch)
+        m_window.appendSwitch.on = offer.switchOn;
+    m_window.appendPopUp.shown = offer.popUpShown;
+    if (offer.popUpShown) {
+        m_window.appendPopUp.items = {offer.previousFileName, sessiontext::appendFileSelectedLater};
+        m_window.appendPopUp.selected = 0;
     }
 
     // The account part.
-    const auto offerAccounts = [this, accountCount](bool anyName) {
+    const AccountOffer account = accountOffer(qif, append, accountCount, format, m_window.inputAccountType);
+    if (account.field) {
         m_window.quickenAccountText.shown = true;
         m_window.quickenAccountText.text.clear();
         if (accountCount == 1)
             m_window.quickenAccountText.text = m_accounts.objectValueForItemAtIndex(0);
-        m_accounts.allowAnyName(anyName);
+        m_accounts.allowAnyName(account.anyName);
         m_window.quickenAccountFixed.shown = false;
-    };
-    if (qif) {
-        if (accountCount >= 1 && append) {
-            offerAccounts(false);
-        } else {
-            m_window.quickenAccountText.shown = false;
-            const QString& label = m_window.inputAccountType;
-            QString fixed;
-            if (!label.startsWith(u"Unknown"_s) && !label.startsWith(u"(Enter"_s))
-                fixed = append ? sessiontext::noAccountOfType : sessiontext::specifyAccount;
-            m_window.quickenAccountFixed = {true, fixed};
-        }
     } else {
-        bool accountColumn = false;
-        if (format) {
-            const QVariantList order = array(*format, outformat::order);
-            const QVariantList present = array(*format, outformat::present);
-            for (qsizetype i = 0; i < order.size(); ++i) {
-                if (order.at(i).toString() == column::account && i < present.size() && present.at(i).toBool())
-                    accountColumn = true;
-            }
-        }
-        if (accountColumn) {
-            offerAccounts(true);
-        } else {
-            m_window.quickenAccountText.shown = false;
-            m_window.quickenAccountFixed = {true, sessiontext::accountNotInFormat};
-        }
+        m_window.quickenAccountText.shown = false;
+        m_window.quickenAccountFixed = {true, account.fixedText};
     }
     if (!m_session.account.isEmpty())
         m_window.quickenAccountText.text = m_session.account;
@@ -1445,20 +894,8 @@ void Controller::checkEverythingFilledIn()
         m_window.processTheTransactionsButton = true;
         return;
     }
-    bool enabled = true;
-    if (m_outputFormats.producesQIF()) {
-        if (isOn(options::append)) {
-            const qsizetype count = m_accounts.numberOfItems();
-            enabled = count >= 1 && (count == 1 || !m_window.quickenAccountText.text.isEmpty());
-        }
-    } else {
-        enabled = m_outputFormats.formatForName(m_window.outputFormatText.text).has_value();
-    }
-    if (m_whichTransactionsTag == dateRange && !m_dateRangeOK)
-        enabled = false;
-    if (m_doingExtract && !m_formats.formatForName(m_window.inputFormatText.text))
-        enabled = false;
-    m_window.processTheTransactionsButton = enabled;
+    const RunCheck check = checkRunSettings(runSettings(), m_doingExtract, m_accounts.numberOfItems(), m_dateRangeOK);
+    m_window.processTheTransactionsButton = check.canStart();
 
     QList<MainWindowField> order;
     if (m_window.inputFormatText.shown)
@@ -1504,7 +941,7 @@ bool Controller::validateMenuItem(MenuCommand command) const
     // The range can be continued only where it is shown: in an open session's window that is
     // not resuming a continuation.
     if (command == MenuCommand::continueFromWhereIStoppedLastTime)
-        return m_session.processing && m_sessionWindowShown && !m_continuationLayout && !m_running;
+        return m_session.processing && m_sessionWindowShown && !m_continuationLayout && !running();
     if (!m_session.processing)
         return true;
     return command == MenuCommand::readingOption || command == MenuCommand::help;
@@ -1542,28 +979,27 @@ void Controller::importFormat()
 
 bool Controller::checkCategories()
 {
-    Categories categories;
-    if (categories.exists())
-        return true;
-    refuse(sessiontext::noCategoriesTitle, sessiontext::noCategoriesText);
-    categories.createEmpty();
-    return false;
+    if (const std::optional<intake::Refusal> refused = intake::checkCategories()) {
+        refuse(refused->title, refused->format);
+        return false;
+    }
+    return true;
 }
 
 bool Controller::checkAccountsForAppend()
 {
-    if (m_accounts.exists())
-        return true;
-    refuse(sessiontext::noAccountsTitle, sessiontext::noAccountsText);
-    return false;
+    if (const std::optional<intake::Refusal> refused = intake::checkAccountsForAppend()) {
+        refuse(refused->title, refused->format);
+        return false;
+    }
+    return true;
 }
 
 bool Controller::checkSecurities()
 {
     if (gPrefs && gPrefs->objectForKey(listKey::securities).isValid())
         return true;
-    render();
-    m_prompts.alert(sessiontext::needSecuritiesTitle, sessiontext::needSecuritiesText);
+    m_renderFirst.alert(sessiontext::needSecuritiesTitle, sessiontext::needSecuritiesText, {});
     return true;
 }
 
@@ -1571,11 +1007,10 @@ bool Controller::checkSecurities()
 
 bool Controller::runGoesToInvestmentConverter() const
 {
-    if (m_continuationData)
-        return !m_continuationData->contains(continuation::qif);
+    if (m_input.continuation)
+        return !m_input.continuation->contains(continuation::qif);
     if (m_doingExtract) {
-        const std::optional<InputFormatRecord> format =
-            m_formats.formatForName(m_window.inputFormatText.text);
+        const std::optional<InputFormatRecord> format = m_formats.formatForName(m_window.inputFormatText.text);
         return format && text(*format, informat::formatType) == formattype::investment;
     }
     return m_session.type == InvestmentType;
@@ -1588,10 +1023,38 @@ QString Controller::outputExtension() const
     return OutputFormats::delimitedExtension(m_outputFormats.formatForName(m_window.outputFormatText.text));
 }
 
+RunSettings Controller::runSettings() const
+{
+    RunSettings settings;
+    settings.inputFormat = m_window.inputFormatText.text;
+    const qsizetype qifItem = m_window.inputQIFType.selected;
+    settings.inputQIFTypeItem = qifItem;
+    // The reading options the window shows; a hidden choice reads as its first item.
+    settings.qifInputTypeTag = m_window.qifTypePopUp && qifItem >= 0 && qifItem < qifReadingOptions().size()
+                                   ? qifReadingOptions().at(qifItem).tag
+                                   : 0;
+    settings.qfxInputTypeIndex = m_window.qfxTypePopUp ? m_window.qfxInputType.selected : 0;
+    settings.account = m_window.quickenAccountText.text;
+    settings.shownAccount =
+        m_window.quickenAccountText.shown ? m_window.quickenAccountText.text : m_window.quickenAccountFixed.text;
+    settings.whichTransactions = m_whichTransactionsTag;
+    settings.dateFromText = m_window.dateFromString.text;
+    settings.dateToText = m_window.dateToString.text;
+    settings.outputFormat = m_window.outputFormatText.text;
+    settings.sameDate = m_window.sameDateSwitch.on;
+    settings.outputDateText = m_window.outputDateString.text;
+    settings.sameNumber = m_window.sameNumberSwitch.on;
+    settings.outputNumberText = m_window.outputNumberString.text;
+    settings.append = m_window.appendSwitch.on;
+    settings.appendToPrevious = m_window.appendPopUp.shown && m_window.appendPopUp.selected == 0;
+    settings.previousOutputFile = m_outputFilePath.value_or(QString());
+    return settings;
+}
+
 void Controller::processTheTransactions()
 {
     Update update(*this);
-    if (m_running || !m_session.processing)
+    if (running() || !m_session.processing)
         return;
     if (!checkCategories())
         return;
@@ -1599,7 +1062,6 @@ void Controller::processTheTransactions()
         refuse(sessiontext::investmentTitle, sessiontext::investmentText);
         return;
     }
-    const bool qif = m_outputFormats.producesQIF();
     // With one account offered the empty field stands for it (the button allows that): the
     // account header must name it.
     if (m_window.quickenAccountText.shown && m_window.quickenAccountText.text.isEmpty() &&
@@ -1607,28 +1069,10 @@ void Controller::processTheTransactions()
         m_window.quickenAccountText.text = m_accounts.objectValueForItemAtIndex(0);
     if (m_session.account.isEmpty())
         m_session.account = m_window.quickenAccountText.text;
-    m_bank.setFormatters();
 
-    switch (m_session.type) {
-    case BankType:
-        m_markAsCleared = isOn(options::markBankTransactionsAsCleared);
-        m_markAsUncleared = isOn(options::markBankTransactionsAsUncleared);
-        break;
-    case CreditCardType:
-        m_markAsCleared = isOn(options::markCreditCardTransactionsAsCleared);
-        m_markAsUncleared = isOn(options::markCreditCardTransactionsAsUncleared);
-        break;
-    case InvestmentType:
-        m_markAsCleared = isOn(options::markInvestmentTransactionsAsCleared);
-        m_markAsUncleared = isOn(options::markInvestmentTransactionsAsUncleared);
-        break;
-    default:
-        m_markAsCleared = isOn(options::markUnknownTransactionsAsCleared);
-        m_markAsUncleared = isOn(options::markUnknownTransactionsAsUncleared);
-        break;
-    }
-    m_outputDate = m_window.sameDateSwitch.on ? m_window.outputDateString.text : QString();
-    m_outputNumber = m_window.sameNumberSwitch.on ? m_window.outputNumberString.text : QString();
+    m_classification.account = m_session.account;
+    m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
+                                  runSettings());
 
     m_outputChosenInSavePanel = false;
     const bool appending = m_doAppend && m_window.appendSwitch.on;
@@ -1636,8 +1080,8 @@ void Controller::processTheTransactions()
         saveAs();
         return;
     }
-    if (qif || (m_window.appendPopUp.shown && m_window.appendPopUp.selected == 0)) {
-        actuallyProcessTheTransactions();
+    if (m_outputFormats.producesQIF() || (m_window.appendPopUp.shown && m_window.appendPopUp.selected == 0)) {
+        startRun();
         return;
     }
     chooseFileToAppendTo();
@@ -1647,7 +1091,7 @@ void Controller::chooseFileToAppendTo()
 {
     OpenPanelRequest request;
     request.prompt = sessiontext::appendPanelPrompt;
-    request.directory = lastRootDirectory();
+    request.directory = sessionfiles::lastRootDirectory();
     request.accessory = PanelAccessory::AppendView;
     if (outputExtension() == u"csv"_s) {
         request.allowedExtensions = {u"csv"_s};
@@ -1655,8 +1099,7 @@ void Controller::chooseFileToAppendTo()
         request.allowedExtensions = {u"txt"_s};
         request.allowNoExtension = true;
     }
-    render();
-    filePanelDidEnd(m_panels.openFile(request));
+    filePanelDidEnd(m_renderFirst.openFile(request));
 }
 
 void Controller::saveAs()
@@ -1664,7 +1107,7 @@ void Controller::saveAs()
     Update update(*this);
     const QString extension = outputExtension();
     SavePanelRequest request;
-    request.directory = lastRootDirectory();
+    request.directory = sessionfiles::lastRootDirectory();
     request.allowedExtensions = {extension};
     if (extension == u"qif"_s || !m_sessionWindowShown) {
         // The date's slashes cannot stand in a file name.
@@ -1673,8 +1116,7 @@ void Controller::saveAs()
     } else {
         request.proposedName = u"Tallyfox."_s + extension;
     }
-    render();
-    const std::optional<QString> path = m_panels.saveFile(request);
+    const std::optional<QString> path = m_renderFirst.saveFile(request);
     m_outputChosenInSavePanel = true;
     filePanelDidEnd(path);
 }
@@ -1686,10 +1128,11 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
         doneWithFile();
         return;
     }
-    if (const QString reason = whyNotForOutput(*path); !reason.isEmpty()) {
-        render();
-        m_prompts.alert(sessiontext::outputRefusedTitle,
-                        fileFailureText(sessiontext::outputRefusedText, fileNameOf(*path), reason, 0));
+    if (const QString reason = sessionfiles::whyNotForOutput(*path, m_input.path); !reason.isEmpty()) {
+        m_renderFirst.alert(sessiontext::outputRefusedTitle,
+                            sessionfiles::fileFailureText(sessiontext::outputRefusedText,
+                                                          sessionfiles::fileNameOf(*path), reason, 0),
+                            {});
         if (m_outputChosenInSavePanel)
             saveAs();
         else
@@ -1697,318 +1140,34 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
         return;
     }
     m_outputFilePath = *path;
-    rememberFolderOf(*path);
-    actuallyProcessTheTransactions();
+    sessionfiles::rememberFolderOf(*path);
+    startRun();
 }
 
-QString Controller::qifHeader() const
-{
-    if (isOn(options::append)) {
-        const QString name = m_window.quickenAccountText.text;
-        const QString type = m_accounts.typeForAccount(name);
-        if (type == u"Port"_s)
-            return u"!Account\nN"_s + name + u"\nTPort\n^\n!Type:Invst\n"_s;
-        return u"!Account\nN"_s + name + u"\nT"_s + type + u"\n^\n!Type:"_s + type + u"\n"_s;
-    }
-    switch (m_session.type) {
-    case BankType:
-        return u"!Type:Bank\n"_s;
-    case CreditCardType:
-        return u"!Type:CCard\n"_s;
-    case InvestmentType:
-        return u"!Type:Invst\n"_s;
-    default:
-        return QString();
-    }
-}
-
-void Controller::actuallyProcessTheTransactions()
+void Controller::startRun()
 {
     Update update(*this);
-    m_outputFileAsString.clear();
-    m_outputFileAsString.reserve(512);
-
-    if (m_continuationData) {
-        // The run reads the transactions not yet reached as those before the break were read.
-        m_bank.qifInputTypeTag = integer(*m_continuationData, continuation::qifInputTypeTag);
-        m_bank.qfxInputTypeIndex = integer(*m_continuationData, continuation::qfxInputTypeIndex);
-        continueWalk();
+    if (!m_run)
         return;
-    }
-
-    // The reading options the window shows; a hidden choice reads as its first item.
-    const qsizetype qifItem = m_window.inputQIFType.selected;
-    m_bank.qifInputTypeTag = m_window.qifTypePopUp && qifItem >= 0 && qifItem < qifReadingOptions().size()
-                                 ? qifReadingOptions().at(qifItem).tag
-                                 : 0;
-    m_bank.qfxInputTypeIndex = m_window.qfxTypePopUp ? m_window.qfxInputType.selected : 0;
-
-    switch (m_whichTransactionsTag) {
-    case dateRange:
-        m_fromDate = readDateField(m_window.dateFromString).value_or(QDate());
-        m_toDate = readDateField(m_window.dateToString).value_or(QDate());
-        break;
-    case lastMonth: {
-        const QDate today = clock::today();
-        const QDate firstOfThisMonth = gZuDate->dateWithYear(today.year(), today.month(), 1);
-        m_toDate = firstOfThisMonth.addDays(-1);
-        m_fromDate = gZuDate->dateWithYear(m_toDate.year(), m_toDate.month(), 1);
-        break;
-    }
-    case allTransactions:
-        m_fromDate = runsettings::distantPast;
-        m_toDate = runsettings::distantFuture;
-        break;
-    default:
-        m_fromDate = QDate();
-        m_toDate = QDate();
-        break;
-    }
-
-    if (gPrefs) {
-        const QVariantMap record = {
-            {runsettings::whichTransactions, m_whichTransactionsTag},
-            {runsettings::dateFrom, storedDate(m_fromDate)},
-            {runsettings::dateTo, storedDate(m_toDate)},
-            {runsettings::outputDate, m_window.outputDateString.text},
-            {runsettings::outputNumberString, m_window.outputNumberString.text},
-            {runsettings::outputFilePath, m_outputFilePath.value_or(QString())},
-            {runsettings::outputFormat, m_window.outputFormatText.text},
-            {runsettings::inputQIFType, qint64(m_window.inputQIFType.selected)},
-        };
-        gPrefs->setObject(record, settings::controlSettings);
-        m_controlSettings = record;
-    }
-
-    if (m_outputFormats.producesQIF())
-        m_outputFileAsString += qifHeader();
-
-    if (m_doingExtract) {
-        const std::optional<InputFormatRecord> format =
-            m_formats.formatForName(m_window.inputFormatText.text);
-        if (!format) {
-            doneWithFile();
-            return;
-        }
-        if (!m_haveCString)
-            allocFileAsCStringFromFileAsString();
-        // From here on each reader has the one form of the input it reads, and the walk none: a
-        // run ends the session, so nothing of the input is wanted once it has been read.
-        m_fileAsString = QString();
-        m_fileAsLines = QStringList();
-        const char* bytes = text(*format, informat::dateStart) == u"\n"_s ? fileAsCStringWithNewlineAtStart()
-                                                                          : fileAsCString();
-        const bool read = readFormattedText(bytes, *format);
-        freeFileAsCString();
-        if (!read) {
-            refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
-            return;
-        }
-        startWalk();
-        return;
-    }
-    if (m_fileAsString.contains(ofxHeader)) {
-        m_fileAsLines = QStringList();
-        freeFileAsCString();
-        const bool whole = m_bank.fromOFX(m_fileAsString, m_fromDate, m_toDate);
-        releaseInput();
-        if (!whole) {
-            // A statement cut short: said, and the whole transactions converted all the same.
-            render();
-            prompts().alert(ofxerror::incompleteTitle, formatWithArgument(ofxerror::incompleteText, m_source));
-        }
-        startWalk();
-        return;
-    }
-    m_fileAsString = QString();
-    freeFileAsCString();
-    const qint64 line = m_bank.fromQIFLines(m_fileAsLines, m_fromDate, m_toDate, m_skippedLines);
-    releaseInput();
-    if (line != 0) {
-        const QString message =
-            QString(sessiontext::corruptedQIFText).replace(u"%ld"_s, QString::number(line + m_skippedLines));
-        refuse(sessiontext::invalidInputTitle, message);
-        return;
-    }
-    startWalk();
+    m_run->setOutputFile(m_outputFilePath.value_or(QString()), m_outputChosenInSavePanel);
+    m_run->start([this](const Outcome& outcome) { runEnded(outcome); });
 }
 
-void Controller::processInstructionsDidEnd(qint64 count, const std::optional<QVariantMap>& continuationData)
+void Controller::runEnded(const Outcome& outcome)
 {
     Update update(*this);
-    m_running = false;
-    if (continuationData) {
-        saveContinuation(*continuationData);
-        return;
+    if (outcome.kind == Outcome::Kind::Written) {
+        m_outputFilePath = outcome.path;
+        if (m_input.fromClipboard && m_port) {
+            if (const std::optional<QString> clipboard = m_port->clipboardText())
+                m_lastProcessedClipboard = *clipboard;
+        }
     }
-    if (count < 1) {
-        render();
-        m_statusAlert.title(sessiontext::finishedTitle, sessiontext::noTransactionsOutput);
-        return;
-    }
-    if (outputWanted && !outputWanted(count)) {
+    if (outcome.title.isEmpty()) {
         doneWithFile();
         return;
     }
-    writeOutput(count);
-}
-
-QString Controller::whyNotForOutput(const QString& path) const
-{
-    if (gPrefs && !gPrefs->prefsPath().isEmpty() &&
-        (isSameFile(path, gPrefs->prefsPath()) ||
-         isSameFile(path, ZuPrefs::lockPathFor(gPrefs->prefsPath()))))
-        return sessiontext::storeFileReason;
-    if (!m_doingClipboard && !m_inputPath.isEmpty() && isSameFile(path, m_inputPath))
-        return sessiontext::inputFileReason;
-    return QString();
-}
-
-void Controller::writeOutput(qint64 count)
-{
-    const QString path = m_outputFilePath.value_or(QString());
-    const QString name = fileNameOf(path);
-    if (const QString reason = whyNotForOutput(path); !reason.isEmpty()) {
-        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, reason, count), count);
-        return;
-    }
-    const bool keepOld = !m_outputChosenInSavePanel && isWritableFile(path) && m_window.appendSwitch.on &&
-                         (isOn(options::append) || !m_outputFormats.producesQIF());
-
-    QByteArray bytes;
-    if (keepOld) {
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly))
-            bytes = old.readAll();
-        if (!old.isOpen() || old.error() != QFileDevice::NoError) {
-            saveOutputElsewhere(fileFailureText(sessiontext::appendNotReadText, name, reasonOf(old), count),
-                                count);
-            return;
-        }
-    }
-    bytes += toMacRoman(m_outputFileAsString);
-
-    // The old file stays whole until the new one, old text and all, is safely in its place.
-    const FileResult written = AtomicFile::write(path, bytes);
-    if (!written) {
-        saveOutputElsewhere(fileFailureText(sessiontext::outputNotWrittenText, name, written.reason, count),
-                            count);
-        return;
-    }
-    finished(count, name);
-}
-
-void Controller::finished(qint64 count, const QString& fileName)
-{
-    if (m_doingClipboard && m_port) {
-        if (const std::optional<QString> clipboard = m_port->clipboardText())
-            m_lastProcessedClipboard = *clipboard;
-    }
-    const QString message =
-        sessiontext::transactionsOutput.arg(count).arg(count == 1 ? QString() : u"s"_s).arg(fileName);
-    render();
-    m_statusAlert.title(sessiontext::finishedTitle, message);
-}
-
-void Controller::saveOutputElsewhere(QString message, qint64 count)
-{
-    const QString extension = outputExtension();
-    for (;;) {
-        render();
-        const int answer = m_prompts.alert(sessiontext::outputNotWrittenTitle, message,
-                                           {sessiontext::saveElsewhereButton, sessiontext::discardButton});
-        if (answer != 0)
-            break;
-        SavePanelRequest request;
-        request.directory = lastRootDirectory();
-        request.allowedExtensions = {extension};
-        request.proposedName = m_outputFilePath ? fileNameOf(*m_outputFilePath) : u"Tallyfox."_s + extension;
-        const std::optional<QString> path = m_panels.saveFile(request);
-        if (!path)
-            continue;
-        QString reason = whyNotForOutput(*path);
-        const FileResult written =
-            reason.isEmpty() ? AtomicFile::write(*path, toMacRoman(m_outputFileAsString)) : FileResult{};
-        if (reason.isEmpty() && written) {
-            m_outputFilePath = *path;
-            rememberFolderOf(*path);
-            if (gPrefs) {
-                QVariantMap record = gPrefs->objectForKey(settings::controlSettings).toMap();
-                record.insert(runsettings::outputFilePath, *path);
-                gPrefs->setObject(record, settings::controlSettings);
-            }
-            finished(count, fileNameOf(*path));
-            return;
-        }
-        if (reason.isEmpty())
-            reason = written.reason;
-        message = fileFailureText(sessiontext::outputNotWrittenText, fileNameOf(*path), reason, count);
-    }
-    render();
-    m_statusAlert.title(sessiontext::outputDiscardedTitle,
-                        QString(sessiontext::outputDiscardedText).replace(u"%1"_s, countText(count)));
-}
-
-void Controller::saveContinuation(const QVariantMap& given)
-{
-    QVariantMap data = given;
-    if (!data.contains(continuation::qifInputTypeTag))
-        data.insert(continuation::qifInputTypeTag, m_bank.qifInputTypeTag);
-    if (!data.contains(continuation::qfxInputTypeIndex))
-        data.insert(continuation::qfxInputTypeIndex, m_bank.qfxInputTypeIndex);
-
-    SavePanelRequest request;
-    request.directory = lastRootDirectory();
-    request.allowedExtensions = {continuation::extension};
-    request.accessory = PanelAccessory::ContinuationView;
-    request.asSheet = true;
-    const QString base = QFileInfo(m_window.inputFrom).completeBaseName();
-    request.proposedName = (base.isEmpty() ? applicationName() : base) + u'.' + continuation::extension;
-
-    for (;;) {
-        render();
-        const std::optional<QString> path = m_panels.saveFile(request);
-        if (!path) {
-            m_statusAlert.title(continuation::notCreatedTitle, continuation::cancelledText);
-            return;
-        }
-        rememberFolderOf(*path);
-        // Written beside the target and then put in its place: a failed write leaves whatever
-        // was there before. Never over the store or the input, which the run still needs.
-        QString reason = whyNotForOutput(*path);
-        if (reason.isEmpty()) {
-            const FileResult written = KeyedArchive::writeFile(*path, data);
-            if (written) {
-                m_statusAlert.title(continuation::createdTitle, continuation::createdText);
-                return;
-            }
-            reason = written.reason;
-        }
-        const int answer = m_prompts.alert(continuation::notCreatedTitle,
-                                           QString(continuation::notWrittenText)
-                                               .replace(u"%1"_s, fileNameOf(*path))
-                                               .replace(u"%2"_s, reason),
-                                           {continuation::anotherPlaceButton, continuation::giveUpButton});
-        if (answer != 0)
-            break;
-        request.directory = lastRootDirectory();
-    }
-    m_statusAlert.title(continuation::notCreatedTitle, continuation::failedText);
-}
-
-QVariantMap Controller::continuationSettings() const
-{
-    return {
-        {continuation::outputFormatText, m_window.outputFormatText.text},
-        {continuation::sameDateSwitch, m_window.sameDateSwitch.on},
-        {continuation::sameNumberSwitch, m_window.sameNumberSwitch.on},
-        {continuation::outputDateString, m_window.outputDateString.text},
-        {continuation::outputNumberString, m_window.outputNumberString.text},
-        {continuation::account, m_window.quickenAccountText.shown ? m_window.quickenAccountText.text
-                                                                  : m_window.quickenAccountFixed.text},
-        {continuation::qifInputTypeTag, m_bank.qifInputTypeTag},
-        {continuation::qfxInputTypeIndex, m_bank.qfxInputTypeIndex},
-    };
+    m_statusAlert.title(outcome.title, outcome.text);
 }
 
 // ---- Life cycle ----
@@ -2030,9 +1189,8 @@ void Controller::initializeOnce()
 void Controller::doneWithFile()
 {
     Update update(*this);
-    freeFileAsCString();
+    m_input.freeByteCopy();
     m_sessionWindowShown = false;
-    m_running = false;
     if (m_port)
         m_port->orderOut();
     enableMenuItems();

@@ -1,0 +1,412 @@
+#include "core/session/Intake.h"
+
+#include "core/base/InputFile.h"
+#include "core/base/MacRoman.h"
+#include "core/base/MessageText.h"
+#include "core/base/Records.h"
+#include "core/base/WideText.h"
+#include "core/informat/Formats.h"
+#include "core/listimport/ImportQuickenExport.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Preferences.h"
+#include "core/prefs/Settings.h"
+#include "core/rules/Accounts.h"
+#include "core/rules/Categories.h"
+#include "core/scan/find.h"
+#include "core/session/ContinuationFile.h"
+#include "core/session/SessionText.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tallyfox::intake {
+
+namespace {
+
+const QString ofxHeader = u"OFXHEADER"_s;
+const QString accountHeader = u"!Account"_s;
+const QString anchorQIF = u"QIF"_s;
+const QString anchorQFX = u"QFX"_s;
+const QString anchorText = u"Text"_s;
+
+const QByteArray utf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool isOn(const QString& option)
+{
+    return Preferences::isOn(option);
+}
+
+// The limit of the setting "MaximumInputSize" as the messages give it.
+QString inputLimitText()
+{
+    return QString::number(settings::maximumInputMegabytes()) + u" MB"_s;
+}
+
+// A refusal text of an input that is too large: its size (%2), the limit (%3).
+QString tooLargeText(const QString& format, const QString& size)
+{
+    return QString(format).replace(u"%2"_s, size).replace(u"%3"_s, inputLimitText());
+}
+
+Refusal refusal(const QString& title, const QString& format, const Input& input,
+                std::optional<bool> text = std::nullopt)
+{
+    return {title, format, input.source, text};
+}
+
+// Reads an input file that is no continuation into the input's text.
+std::optional<Refusal> readInputFile(const QString& path, Input& input)
+{
+    const qint64 limit = settings::maximumInputBytes();
+    const inputfile::Contents contents = inputfile::read(path, limit);
+    switch (contents.status) {
+    case inputfile::Contents::Read:
+        break;
+    case inputfile::Contents::NotRegular:
+        return refusal(sessiontext::fileNotReadTitle,
+                       QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(contents.kind)),
+                       input);
+    case inputfile::Contents::TooLarge:
+        return refusal(sessiontext::inputTooLargeTitle,
+                       tooLargeText(sessiontext::inputTooLargeText,
+                                    contents.grew ? u"more than "_s + inputfile::sizeText(limit)
+                                                  : inputfile::sizeText(contents.size)),
+                       input);
+    case inputfile::Contents::Failed:
+        return Refusal{sessiontext::fileNotReadTitle,
+                       formatWithArgument(sessiontext::fileNotReadText, input.source)
+                           .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason),
+                       std::nullopt};
+    }
+
+    QByteArrayView bytes = contents.bytes;
+    // Read byte by byte, UTF-16 and UTF-32 text would leave a NUL (a blank) between its letters,
+    // and the intake would find no date in it: it is refused by name instead.
+    if (const std::optional<WideText> wide = wideTextOf(bytes)) {
+        return refusal(sessiontext::wideTextTitle,
+                       QString(sessiontext::wideTextText)
+                           .replace(u"%2"_s, encodingFamily(wide->encoding))
+                           .replace(u"%3"_s, encodingName(wide->encoding)),
+                       input);
+    }
+    // The byte order mark that Windows programs put before UTF-8 text is no text of the
+    // statement: left in, it would hide a QIF file's header from the classification.
+    if (bytes.startsWith(utf8ByteOrderMark))
+        bytes = bytes.sliced(utf8ByteOrderMark.size());
+    input.text = fromMacRoman(bytes);
+    return std::nullopt;
+}
+
+void setAccountType(Classification& classification, qint64 type, const QString& label)
+{
+    classification.accountType = type;
+    classification.accountTypeLabel = label;
+}
+
+std::optional<Refusal> checkListsBeforeReading()
+{
+    if (std::optional<Refusal> refused = checkCategories())
+        return refused;
+    if (isOn(options::append))
+        return checkAccountsForAppend();
+    return std::nullopt;
+}
+
+Result withSource(std::optional<Refusal> refused, const Input& input, bool text)
+{
+    refused->argument = input.source;
+    refused->text = text;
+    return *refused;
+}
+
+Result qifBranch(Input& input, qsizetype typeLine, const QString& account)
+{
+    if (std::optional<Refusal> refused = checkListsBeforeReading())
+        return withSource(refused, input, false);
+
+    Classification classification;
+    classification.kind = Classification::Kind::QIF;
+    classification.account = account;
+    const bool continuing = input.continuation.has_value();
+    const QString& type = input.lines.at(typeLine);
+    qsizetype removed = typeLine;
+    if (type == u"!Type:Bank"_s) {
+        setAccountType(classification, BankType, sessiontext::bankLabel);
+        removed = typeLine + 1;
+    } else if (type == u"!Type:CCard"_s) {
+        setAccountType(classification, CreditCardType, sessiontext::creditCardLabel);
+        removed = typeLine + 1;
+    } else if (type == u"!Type:Invst"_s) {
+        if (!continuing)
+            return refusal(sessiontext::invalidInputTitle, sessiontext::investmentQIFText, input, false);
+        setAccountType(classification, InvestmentType, sessiontext::investmentLabel);
+    } else {
+        setAccountType(classification, BankOrCreditCardType, sessiontext::bankOrCreditCardLabel);
+    }
+    input.lines.remove(0, removed);
+    input.skippedLines = removed;
+    classification.qifReadingOptions = !continuing;
+    classification.readAsTextOffered = !continuing;
+    classification.helpAnchor = anchorQIF;
+    return classification;
+}
+
+Result ofxBranch(Input& input)
+{
+    Classification classification;
+    classification.kind = Classification::Kind::OFX;
+    const QString& text = input.text;
+    const qsizetype tag = text.indexOf(u"<ACCTID>"_s);
+    if (tag >= 0) {
+        const qsizetype start = tag + 8;
+        for (qsizetype i = start; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'<') {
+                classification.account = text.mid(start, i - start);
+                break;
+            }
+        }
+    }
+    if (std::optional<Refusal> refused = checkListsBeforeReading())
+        return withSource(refused, input, false);
+
+    if (text.contains(u"<BANKMSGSRSV"_s))
+        setAccountType(classification, BankType, sessiontext::bankLabel);
+    else if (text.contains(u"<CREDITCARDMSGSRSV"_s))
+        setAccountType(classification, CreditCardType, sessiontext::creditCardLabel);
+    else if (text.contains(u"<INVSTMTMSGSRSV"_s))
+        setAccountType(classification, InvestmentType, sessiontext::investmentLabel);
+    else
+        return refusal(sessiontext::invalidInputTitle, sessiontext::notStatementOFXText, input, false);
+    classification.qfxReadingOptions = true;
+    classification.helpAnchor = anchorQFX;
+    return classification;
+}
+
+// The stored format whose match text occurs in the text: the longest match text, or with
+// "formatFirstMatch" the one that occurs first; ties go to the format stored first.
+QString matchingInputFormat(const QString& text)
+{
+    const bool firstMatch = isOn(options::formatFirstMatch);
+    const Formats formats;
+    QString chosen;
+    qsizetype chosenPosition = 0;
+    qsizetype chosenLength = 0;
+    bool found = false;
+    const qsizetype count = formats.numberOfFormats();
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<InputFormatRecord> format = formats.formatAtIndex(i);
+        if (!format)
+            continue;
+        const QString match = tallyfox::text(*format, informat::match);
+        if (match.isEmpty())
+            continue;
+        const qsizetype position = text.indexOf(match);
+        if (position < 0)
+            continue;
+        const bool better = !found || (firstMatch ? position < chosenPosition : match.size() > chosenLength);
+        if (better) {
+            chosen = tallyfox::text(*format, informat::name);
+            chosenPosition = position;
+            chosenLength = match.size();
+            found = true;
+        }
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::optional<Refusal> readFile(const QString& path, Input& input)
+{
+    // The input before this one goes first: its text, lines and byte copy are not kept beside
+    // the new one.
+    input.release();
+    input.fromClipboard = false;
+    input.path = path;
+    input.skippedLines = 0;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    input.name = name;
+
+    if (info.suffix() == continuation::extension) {
+        input.source = formatWithArgument(sessiontext::continuationSource, name);
+        input.continuation.reset();
+        // A pipe or a device is refused by what it is; whatever else cannot be read is no
+        // continuation.
+        const inputfile::Kind kind = inputfile::look(path).kind;
+        if (kind != inputfile::Kind::Regular && kind != inputfile::Kind::Missing) {
+            return refusal(sessiontext::fileNotReadTitle,
+                           QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(kind)),
+                           input);
+        }
+        input.continuation = continuationfile::read(path);
+        if (!input.continuation)
+            return refusal(sessiontext::continuationNotReadTitle, sessiontext::continuationNotReadText, input);
+        input.text = input.continuation->value(continuation::fileAsString).toString();
+        return std::nullopt;
+    }
+    input.continuation.reset();
+    input.source = formatWithArgument(sessiontext::fileSource, name);
+    return readInputFile(path, input);
+}
+
+std::optional<Refusal> fromClipboard(const std::optional<QString>& text, Input& input)
+{
+    input.release();
+    input.path.clear();
+    input.skippedLines = 0;
+    input.continuation.reset();
+    input.source = sessiontext::clipboardSource;
+    input.name = sessiontext::clipboardInputFrom;
+    input.fromClipboard = true;
+    if (!text)
+        return refusal(sessiontext::clipboardEmptyTitle, sessiontext::clipboardEmptyText, input);
+    // Its characters are the bytes of the 8-bit text the scanners will read.
+    if (text->size() > settings::maximumInputBytes()) {
+        return refusal(sessiontext::inputTooLargeTitle,
+                       tooLargeText(sessiontext::clipboardTooLargeText, inputfile::sizeText(text->size())),
+                       input);
+    }
+    input.text = *text;
+    return std::nullopt;
+}
+
+Result classify(Input& input, Prompts& prompts)
+{
+    input.text.replace(QChar(u'\0'), QChar(u' '));
+    input.skippedLines = 0;
+    input.lines.clear();
+
+    if (input.text.contains(ofxHeader))
+        return ofxBranch(input);
+
+    findLines(input.text, &input.lines);
+    QStringList& lines = input.lines;
+
+    qsizetype index = 0;
+    const int imported = ImportQuickenExport().process(lines, &index, input.source, prompts);
+    if (imported == ImportQuickenExport::Damaged)
+        return refusal(ImportQuickenExport::alertTitle, ImportQuickenExport::damagedMessage, input);
+    if (imported & (ImportQuickenExport::AccountsReplaced | ImportQuickenExport::CategoriesReplaced))
+        Categories().updateAccounts();
+    if (imported == 0)
+        index = 0;
+
+    const qsizetype count = lines.size();
+    if (index >= count)
+        return refusal(sessiontext::noTransactionsTitle, sessiontext::noTransactionsText, input);
+    qsizetype first = index;
+    while (first < count && lines.at(first).isEmpty())
+        ++first;
+    if (first >= count)
+        return refusal(sessiontext::noTransactionsTitle, sessiontext::noTransactionsText, input);
+
+    bool terminated = false;
+    for (qsizetype i = first; i < count && !terminated; ++i) {
+        const QString& line = lines.at(i);
+        terminated = line.isEmpty() || line == u"^"_s;
+    }
+
+    const bool continuing = input.continuation.has_value();
+    qsizetype typeLine = first;
+    QString account;
+    if (lines.at(first) == accountHeader) {
+        if (!continuing) {
+            for (qsizetype i = first + 1; i < count; ++i) {
+                if (lines.at(i) == accountHeader)
+                    return refusal(sessiontext::invalidInputTitle, sessiontext::multipleAccountsText, input);
+            }
+        }
+        if (first + 1 < count)
+            account = lines.at(first + 1).mid(1);
+        typeLine = -1;
+        for (qsizetype i = first + 1; i < count; ++i) {
+            const QString& line = lines.at(i);
+            if (line.startsWith(u"!Type"_s) || line.startsWith(u"!TYPE"_s)) {
+                typeLine = i;
+                break;
+            }
+        }
+        // The program's own continuations always carry a type line after an account header; a
+        // file without one holds nothing to continue either.
+        if (typeLine < 0)
+            return refusal(sessiontext::invalidInputTitle, sessiontext::noTypeLineText, input);
+    }
+
+    const QString& type = lines.at(typeLine);
+    if (terminated && (type.startsWith(u"!Type"_s) || type.startsWith(u"!TYPE"_s) || type.startsWith(u"C*"_s) ||
+                       type.startsWith(u'D')))
+        return qifBranch(input, typeLine, account);
+    return classifyAsText(input);
+}
+
+Result classifyAsText(Input& input)
+{
+    if (isOn(options::append)) {
+        if (std::optional<Refusal> refused = checkAccountsForAppend())
+            return withSource(refused, input, true);
+    }
+    // Text is read from its byte copy; its lines were for the classification only.
+    input.lines = QStringList();
+    input.skippedLines = 0;
+
+    qsizetype blank = 0;
+    while (blank < input.text.size() && input.text.at(blank).isSpace())
+        ++blank;
+    input.text.remove(0, blank);
+    input.makeByteCopy();
+
+    const char* bytes = input.bytes();
+    long length = 0;
+    if (!findDateSlash(bytes, &length) && !findDateDash(bytes, &length) && !findDateDot(bytes, &length) &&
+        !findDateLong(bytes, &length))
+        return refusal(sessiontext::invalidInputTitle, sessiontext::noDateText, input, true);
+
+    Classification classification;
+    classification.kind = Classification::Kind::Text;
+    classification.helpAnchor = anchorText;
+    classification.inputFormat = matchingInputFormat(input.text);
+    applyInputFormat(classification, classification.inputFormat);
+    return classification;
+}
+
+void applyInputFormat(Classification& classification, const QString& name)
+{
+    const std::optional<InputFormatRecord> format = Formats().formatForName(name);
+    if (!format) {
+        setAccountType(classification, UnknownType, sessiontext::unknownLabel);
+        return;
+    }
+    const QString type = text(*format, informat::formatType);
+    if (type == formattype::investment)
+        setAccountType(classification, InvestmentType, type);
+    else
+        setAccountType(classification, type == formattype::bank ? BankType : CreditCardType, type);
+}
+
+qint64 accountListFilter(qint64 accountType)
+{
+    // A bank input may go to a credit-card account and the other way round when all names show.
+    const bool either = accountType == BankType || accountType == CreditCardType;
+    return either && isOn(options::showAllAccountNames) ? BankOrCreditCardType : accountType;
+}
+
+std::optional<Refusal> checkCategories()
+{
+    Categories categories;
+    if (categories.exists())
+        return std::nullopt;
+    categories.createEmpty();
+    return Refusal{sessiontext::noCategoriesTitle, sessiontext::noCategoriesText, std::nullopt};
+}
+
+std::optional<Refusal> checkAccountsForAppend()
+{
+    if (Accounts().exists())
+        return std::nullopt;
+    return Refusal{sessiontext::noAccountsTitle, sessiontext::noAccountsText, std::nullopt};
+}
+
+} // namespace tallyfox::intake

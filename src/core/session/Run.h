@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/bank/BankingCreditCardQIF.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/ports/Ports.h"
+#include "core/ports/WalkHost.h"
+#include "core/session/Input.h"
+#include "core/session/Intake.h"
+#include "core/session/RunSettings.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace tallyfox {
+
+// What a run ended in. The main window turns it into its information alert (`title`, `text`);
+// the batch converter into a line and an exit code.
+struct Outcome {
+    enum class Kind {
+        Written,              // `count` transactions written to the file `path`
+        NothingOutput,        // the walk wrote no transaction; no file was touched
+        Refused,              // the input could not be read as the settings say
+        Discarded,            // the output could not be written, and the user gave it up
+        ContinuationSaved,    // the run was kept in a continuation file, to be finished later
+        ContinuationNotSaved, // the user chose to finish later, but no continuation file was made
+        Ended,                // ended without a word (the caller declined the output)
+    };
+    Kind kind = Kind::Ended;
+    qint64 count = 0;
+    QString path;
+    QString title;
+    QString text;
+};
+
+// One conversion run without a window: the input read by its converter with the run's settings,
+// the instruction walk over what was read, and the output written (or appended) or the run saved
+// to continue. The front end makes the input, its classification and the settings, chooses the
+// output file (setOutputFile), and starts; the run asks the user through the ports (transactions
+// that cannot be read, the walk's dialogues through the converter's presenters, the cancel
+// question, another file when the output cannot be written, the continuation's place) and ends
+// with exactly one call of its `done` callback, which can come before `start` returns.
+//
+// It is the walk's host (same date and number, cleared marks, its part of the continuation data).
+// The converter and the output formats are the front end's: the dialogues' presenters are
+// installed on the converter, and the output formats serve the main window's field too.
+class Run final : public WalkHost {
+public:
+    struct Parts {
+        Ports& ports;
+        BankingCreditCardQIF& bank;
+        OutputFormats& outputFormats;
+    };
+
+    Run(Parts parts, Input& input, intake::Classification classification, RunSettings settings);
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // The file the output goes to: chosen in the save panel (a new file), or the file appended
+    // to (the previous output file, or one chosen in the append panel).
+    void setOutputFile(const QString& path, bool chosenInSavePanel);
+
+    // Asked when the walk has ended with transactions to write, before the output file is
+    // touched: false leaves the file as it is and ends the run without a word (the batch
+    // converter refuses a run in which transactions needed a decision).
+    std::function<bool(qint64 count)> outputWanted;
+
+    // Reads the input and starts (or resumes) the walk.
+    void start(std::function<void(const Outcome&)> done);
+
+    // ---- The walk's host ----
+
+    QString outputDate() const override { return m_outputDate; }
+    QString outputNumber() const override { return m_outputNumber; }
+    bool markAsCleared() const override { return m_markAsCleared; }
+    bool markAsUncleared() const override { return m_markAsUncleared; }
+    QVariantMap continuationSettings() const override;
+
+    // ---- What it did ----
+
+    bool walking() const { return m_walking; }
+    const QString& output() const { return m_output; }
+    QDate fromDate() const { return m_fromDate; }
+    QDate toDate() const { return m_toDate; }
+    const QString& outputPath() const { return m_outputPath; }
+    const RunSettings& settings() const { return m_settings; }
+    // The account the output names: the input's own, or the settings' account.
+    const QString& account() const { return m_account; }
+    // The extension of the output file: "qif", or "csv" or "txt" by the delimited format.
+    QString outputExtension() const;
+
+private:
+    void finish(const Outcome& outcome);
+    void refuse(const QString& title, const QString& text);
+    void readAndWalk();
+    void walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData);
+    void writeOutput(qint64 count);
+    void saveContinuation(const QVariantMap& given);
+
+    Parts m_parts;
+    Input& m_input;
+    intake::Classification m_classification;
+    RunSettings m_settings;
+    std::function<void(const Outcome&)> m_done;
+
+    QString m_outputPath;
+    bool m_chosenInSavePanel = false;
+    QString m_output;
+    QString m_account;
+    QString m_outputDate;
+    QString m_outputNumber;
+    bool m_markAsCleared = false;
+    bool m_markAsUncleared = false;
+    QDate m_fromDate;
+    QDate m_toDate;
+    bool m_walking = false;
+};
+
+} // namespace tallyfox
