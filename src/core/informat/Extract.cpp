@@ -314,50 +314,17 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
     m_transactionsAsFields.clear();
 
     const FieldSeparator separator = FieldSeparator::of(m_format);
-    const bool quoted = isQuotedKind(separator.kind);
-    const char separatorByte = quotedSeparator(separator.kind);
     qsizetype highestUsed = 0;
-    std::string shown;
+    QStringList cells;
     for (const QByteArray& line : std::as_const(m_transactionsAsLines)) {
         if (line.isEmpty())
             continue;
-        m_work.assign(line.constData(), size_t(line.size()));
+        cutSampleCells(line, separator, controls.columnCount, cells);
         QVariantMap row;
-        char* p = m_work.data();
-        for (qsizetype column = 0; column < controls.columnCount && *p; ++column) {
-            char* const q = nextField(p, separator);
-            const char* s = p;
-            while (s < q && (*s == ' ' || isLineEnd(*s)))
-                ++s;
-            shown.clear();
-            for (const char* c = s; c < q && shown.size() < size_t(maxShownFieldBytes); ++c) {
-                const char byte = isLineEnd(*c) ? ' ' : *c;
-                if (byte == ' ' && !shown.empty() && shown.back() == ' ')
-                    continue;
-                shown.push_back(byte);
-            }
-            if (quoted) {
-                if (!shown.empty() && shown.back() == separatorByte)
-                    shown.pop_back();
-                if (!shown.empty() && shown.front() == '"') {
-                    // A line end after the closing quote is not part of the quoted text.
-                    while (shown.size() > 1 && shown.back() == ' ')
-                        shown.pop_back();
-                    const std::string inner =
-                        shown.size() >= 2 ? shown.substr(1, shown.size() - 2) : std::string();
-                    shown.clear();
-                    appendUnquoted(shown, inner.data(), inner.data() + inner.size());
-                }
-            } else {
-                // The separator and the blanks before it, as the engine reads the field.
-                while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
-                    shown.pop_back();
-            }
-            const QString text = fromMacRoman(QByteArrayView(shown.data(), qsizetype(shown.size())));
-            row.insert(columnKey(column), text);
-            if (!text.isEmpty())
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            row.insert(columnKey(column), cells.at(column));
+            if (!cells.at(column).isEmpty())
                 highestUsed = std::max(highestUsed, column);
-            p = q;
         }
         m_transactionsAsFields.append(row);
     }
@@ -367,6 +334,71 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
     layout.columnWidth = std::max(0, int(std::floor((controls.enclosingWidth - 24) / layout.sizedColumns)));
     layout.selectedRow = m_transactionsAsFields.isEmpty() ? -1 : 0;
     return layout;
+}
+
+void Extract::cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
+                             QStringList& cells)
+{
+    cells.clear();
+    const bool quoted = isQuotedKind(separator.kind);
+    const char separatorByte = quotedSeparator(separator.kind);
+    m_work.assign(text.data(), size_t(text.size()));
+    std::string& shown = m_field;
+    char* p = m_work.data();
+    for (qsizetype column = 0; column < columnCount && *p; ++column) {
+        char* const q = nextField(p, separator);
+        const char* s = p;
+        while (s < q && (*s == ' ' || isLineEnd(*s)))
+            ++s;
+        shown.clear();
+        for (const char* c = s; c < q && shown.size() < size_t(maxShownFieldBytes); ++c) {
+            const char byte = isLineEnd(*c) ? ' ' : *c;
+            if (byte == ' ' && !shown.empty() && shown.back() == ' ')
+                continue;
+            shown.push_back(byte);
+        }
+        if (quoted) {
+            if (!shown.empty() && shown.back() == separatorByte)
+                shown.pop_back();
+            if (!shown.empty() && shown.front() == '"') {
+                // A line end after the closing quote is not part of the quoted text.
+                while (shown.size() > 1 && shown.back() == ' ')
+                    shown.pop_back();
+                const std::string inner =
+                    shown.size() >= 2 ? shown.substr(1, shown.size() - 2) : std::string();
+                shown.clear();
+                appendUnquoted(shown, inner.data(), inner.data() + inner.size());
+            }
+        } else {
+            // The separator and the blanks before it, as the engine reads the field.
+            while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
+                shown.pop_back();
+        }
+        cells.append(fromMacRoman(QByteArrayView(shown.data(), qsizetype(shown.size()))));
+        p = q;
+    }
+}
+
+QStringList Extract::sampleCells(QByteArrayView text, int columnCount)
+{
+    QStringList cells;
+    cutSampleCells(text, FieldSeparator::of(m_format), columnCount, cells);
+    return cells;
+}
+
+int Extract::fieldIndexAt(QByteArrayView text, qsizetype offset)
+{
+    const FieldSeparator separator = FieldSeparator::of(m_format);
+    m_work.assign(text.data(), size_t(text.size()));
+    char* const begin = m_work.data();
+    char* p = begin;
+    for (int index = 0; *p; ++index) {
+        char* const q = nextField(p, separator);
+        if (offset < q - begin || *q == 0)
+            return index;
+        p = q;
+    }
+    return 0;
 }
 
 QString Extract::objectValueForTableColumn(const QString& column, qsizetype row) const

@@ -3,6 +3,7 @@
 #include "core/scan/FormatKeys.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -140,6 +141,13 @@ public:
     // The column key of a sample table column ("%ld").
     static QString columnKey(qsizetype column) { return QString::number(column); }
 
+    // One text cut into the sample table's cells with the separator of the format being
+    // learned: at most `columnCount` of them, each as the table shows it.
+    QStringList sampleCells(QByteArrayView text, int columnCount);
+    // The position, among the fields of `text` cut with that separator, of the field in which
+    // the byte at `offset` lies.
+    int fieldIndexAt(QByteArrayView text, qsizetype offset);
+
 private:
     // Cuts m_work (a NUL-terminated copy of one transaction's text) into m_transactionAsFields;
     // keeps the processed bytes of field `dateIndex` in m_dateField. Nothing when every field
@@ -147,6 +155,8 @@ private:
     std::optional<QString> cutFields(const FieldSeparator& separator, const QString& fieldsValue,
                                      qint64 dateIndex);
     QStringList errorRow(const QString& message, qsizetype index);
+    void cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
+                        QStringList& cells);
 
     QList<QByteArray> m_transactionsAsLines;
     qsizetype m_transactionIndex = -1;
