@@ -1,4 +1,5 @@
 #include "core/app/Controller.h"
+#include "core/app/SessionDialogues.h"
 #include "core/ports/FilePanels.h"
 #include "core/ports/Prompts.h"
 #include "core/app/Startup.h"
@@ -9,6 +10,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
+#include "gui/informat/LearnFormatWindows.h"
 #include "gui/informat/QtRenameFormatWindow.h"
 
 #include <QApplication>
@@ -109,6 +111,9 @@ int main(int argc, char** argv)
     panels.setMainWindow(&mainWindow);
     QtRenameFormatWindow renameFormatWindow(&mainWindow);
     controller.formats().setRenameFormatWindow(&renameFormatWindow);
+    // The dialogues that the format fields open, with their windows.
+    SessionDialogues dialogues(controller);
+    LearnFormatWindows learnFormatWindows(dialogues.formatLearning(), &mainWindow);
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);

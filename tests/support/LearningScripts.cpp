@@ -100,7 +100,7 @@ const LearningScript scripts[] = {
               {informat::indicator, 4},
               {informat::debitIndicator, u"debit"_s},
               {informat::category, 5}}),
-     4, u"-1000.00"_s, u"-2500.00"_s},
+     4, u"-1000.00"_s, u"-2500.00"_s, 0, true, true},
 };
 
 } // namespace

@@ -36,6 +36,9 @@ struct LearningScript {
     QString lastAmount;
     int unreadable = 0;
     bool fromCorpus = true;
+    // The text's first line begins as a QIF line does ("D..."): it is read as text on request
+    // (the main window's Read as Text, the batch converter's --input-format).
+    bool readAsTextOnRequest = false;
 };
 
 // Statements of the corpus (and one web-page copy of our own) learned end to end, each of a

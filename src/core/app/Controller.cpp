@@ -512,6 +512,17 @@ void Controller::inputFormatSet()
     checkEverythingFilledIn();
 }
 
+void Controller::learningEnded(const std::optional<QString>& learnedFormat)
+{
+    Update update(*this);
+    if (learnedFormat) {
+        m_window.inputFormatText.text = *learnedFormat;
+        inputFormatSet();
+    }
+    display();
+    focus(MainWindowField::inputFormatText);
+}
+
 // ---- The window's edits ----
 
 namespace {

@@ -75,6 +75,9 @@ public:
     void dontTreatAsQIF();
     // Applies the input format named in the input format field.
     void inputFormatSet();
+    // The learning dialogue ended, with the name of the format it stored (the field then names
+    // it and the text is read with it) or without one; the window comes back either way.
+    void learningEnded(const std::optional<QString>& learnedFormat);
 
     // ---- The main window's edits and actions ----
 

@@ -169,7 +169,9 @@ void FormatLearning::learnFromCString(const char* text, const QString& name)
     const qsizetype dateLine = lineStartOf(m_sample, datePosition);
     m_dateViewStart = dateLine > 0 ? dateLine - 1 : 0;
 
+    const int run = m_state.run + 1;
     m_state = FormatLearningState();
+    m_state.run = run;
     m_state.first.typeTitles = learning::typeTitles();
     // Most texts are bank statements, and this version reads no investment text yet: the
     // choice starts at Bank.

@@ -106,6 +106,7 @@ struct FormatLearningState {
     LearnThirdWindowState third;
     SampleTableState table;
     bool backEnabled = false; // Back does something: an earlier step is on the back stack
+    int run = 0;              // counts the dialogue's starts: a new sample to show
 
     bool operator==(const FormatLearningState&) const = default;
 };
