@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 #include "core/base/DateFormatter.h"
 #include "core/ports/Prompts.h"
 #include "core/outformat/OutputFormatKeys.h"
@@ -115,9 +115,9 @@ public:
                              const std::optional<QString>& amount, const std::optional<QString>& number,
                              const std::optional<QString>& category, const std::optional<QString>& cleared,
                              const std::optional<QVariantList>& splits);
-    // The same for a transaction record as it stands: each key present gives its value, each
-    // key absent nothing.
-    void produceBankCCOutput(QString& output, const TransactionRecord& record);
+    // The same for a transaction of a list as it stands: each text present gives its value,
+    // each absent one nothing.
+    void produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index);
 
     // ---- Delimited output, shared with investment production ----
 

@@ -203,7 +203,7 @@ void OutputFormats::produceBankCCOutput(
             appendQIFLine(output, u'N', *writtenNumber);
         if (splits) {
             for (const QVariant& entry : *splits) {
-                const SplitEntry split = entry.toMap();
+                const QVariantMap split = entry.toMap();
                 appendQIFLine(output, u'S', text(split, split::category));
                 appendQIFLine(output, u'E', text(split, split::memo));
                 appendQIFLine(output, u'$', text(split, split::amount));
@@ -249,7 +249,7 @@ void OutputFormats::produceBankCCOutput(
             // one empty field, as any column without a value does.
             QStringList fields;
             for (const QVariant& entry : *splits) {
-                const SplitEntry split = entry.toMap();
+                const QVariantMap split = entry.toMap();
                 fields << text(split, split::amount) << text(split, split::category)
                        << text(split, split::memo);
             }
@@ -260,7 +260,7 @@ void OutputFormats::produceBankCCOutput(
 
     if (splits && splitsOutput == outformat::splitsAsLines) {
         for (const QVariant& entry : *splits) {
-            const SplitEntry split = entry.toMap();
+            const QVariantMap split = entry.toMap();
             produceBankCCOutput(output, date, std::nullopt, optionalText(split, split::memo),
                                 optionalText(split, split::amount), std::nullopt,
                                 optionalText(split, split::category), std::nullopt, std::nullopt);
@@ -268,15 +268,27 @@ void OutputFormats::produceBankCCOutput(
     }
 }
 
-void OutputFormats::produceBankCCOutput(QString& output, const TransactionRecord& record)
+void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index)
 {
+    const Transaction& record = list.at(index);
     std::optional<QVariantList> splits;
-    if (record.contains(txn::splits))
-        splits = record.value(txn::splits).toList();
-    produceBankCCOutput(output, optionalText(record, txn::date), optionalText(record, txn::description),
-                        optionalText(record, txn::memo), optionalText(record, txn::amount),
-                        optionalText(record, txn::number), optionalText(record, txn::category),
-                        optionalText(record, txn::cleared), splits);
+    if (record.hasSplits) {
+        splits.emplace();
+        for (const SplitEntry& entry : list.splitsOf(record)) {
+            QVariantMap part;
+            if (entry.category.present())
+                part.insert(split::category, list.text(entry.category));
+            if (entry.memo.present())
+                part.insert(split::memo, list.text(entry.memo));
+            if (entry.amount.present())
+                part.insert(split::amount, list.text(entry.amount));
+            splits->append(part);
+        }
+    }
+    produceBankCCOutput(output, list.optionalText(record.date), list.optionalText(record.description),
+                        list.optionalText(record.memo), list.optionalText(record.amount),
+                        list.optionalText(record.number), list.optionalText(record.category),
+                        list.optionalText(record.cleared), splits);
 }
 
 } // namespace tallyfox
