@@ -240,7 +240,7 @@ void BM_normalizeQIFAmountIn(benchmark::State& state)
     for (auto _ : state) {
         // Each amount text as the reader left it, so every pass normalises every amount.
         for (const Transaction& record : converter.qif)
-            benchmark::DoNotOptimize(converter.normalizedAmount(converter.qif.text(record.amount)));
+            benchmark::DoNotOptimize(converter.normalizedAmount(converter.qif.text(record.amount), false));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -99,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto date = gOutputDateLongFormat.parse(list.text(record.date));
         fuzz::require(date && *date >= from && *date <= to && record.parsedDate == *date);
         fuzz::require(!(record.hasSplits && record.category.present()));
-        if (const auto amount = converter.normalizeAmountAt(i)) {
+        if (const auto amount = converter.normalizeAmountAt(i, europeanOutput)) {
             fuzz::require(europeanOutput || AmountText::read(*amount).isAmount());
-            fuzz::require(converter.normalizeAmountAt(i) == amount);
+            fuzz::require(converter.normalizeAmountAt(i, europeanOutput) == amount);
             requireFormatterRoundTrip(converter.confirmAmountTextFormatter, *amount);
         }
         for (const SplitEntry& entry : list.splitsOf(record)) {

@@ -226,9 +226,10 @@ public:
     // nothing when the dictionary has none.
     std::optional<QString> normalizeQIFAmountIn(QVariantMap& record) const;
     // The same for the transaction at `index` of the list, marked in the walk's marks.
-    std::optional<QString> normalizeAmountAt(qsizetype index);
+    // `europeanOutput` is the option "outputEuropeanAmounts", read by the walk once.
+    std::optional<QString> normalizeAmountAt(qsizetype index, bool europeanOutput);
     // The normalisation of one amount text.
-    QString normalizedAmount(QString amount) const;
+    QString normalizedAmount(QString amount, bool europeanOutput) const;
 
     // Prepares the run's amount formats from the setting "bccAmountsPrecision" and the option
     // "outputEuropeanAmounts": `amountFormat` and the two dialogue amount formatters.

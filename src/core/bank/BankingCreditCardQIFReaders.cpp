@@ -857,13 +857,14 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
         return std::nullopt;
     if (record.contains(txn::amountAlreadyConverted))
         return text(record, txn::amount);
-    const QString amount = normalizedAmount(text(record, txn::amount));
+    const QString amount =
+        normalizedAmount(text(record, txn::amount), Preferences::isOn(options::outputEuropeanAmounts));
     record.insert(txn::amount, amount);
     record.insert(txn::amountAlreadyConverted, true);
     return amount;
 }
 
-std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index)
+std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index, bool europeanOutput)
 {
     Transaction& record = qif[index];
     if (!record.amount.present())
@@ -871,18 +872,18 @@ std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index)
     WalkMarks& marks = qif.marks(index);
     if (marks.amountAlreadyConverted)
         return field(record.amount);
-    const QString amount = normalizedAmount(field(record.amount));
+    const QString amount = normalizedAmount(field(record.amount), europeanOutput);
     record.amount = qif.store(amount);
     marks.amountAlreadyConverted = true;
     return amount;
 }
 
-QString BankingCreditCardQIF::normalizedAmount(QString amount) const
+QString BankingCreditCardQIF::normalizedAmount(QString amount, bool europeanOutput) const
 {
     const RemovedCharacters& removed = charactersRemovedFromAmounts();
     if (!removed.isEmpty())
         amount.removeIf([&removed](QChar c) { return removed.contains(c); });
-    if (Preferences::isOn(options::outputEuropeanAmounts)) {
+    if (europeanOutput) {
         amount.remove(u',');
         amount.replace(u'.', u',');
     }

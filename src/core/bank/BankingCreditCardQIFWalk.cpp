@@ -43,6 +43,8 @@ struct WalkOptions {
         Preferences::isOn(options::updateCategoryWhenDescriptionChanged);
     bool matchDescriptionThenMemo = Preferences::isOn(options::matchDescriptionThenMemo);
     bool matchMemoThenDescription = Preferences::isOn(options::matchMemoThenDescription);
+    bool outputEuropeanAmounts = Preferences::isOn(options::outputEuropeanAmounts);
+    Instructions::MatchOptions matching = Instructions::MatchOptions::fromStore();
 };
 
 } // namespace
@@ -147,6 +149,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QSt
 void BankingCreditCardQIF::endWalk(qint64 count, const std::optional<QVariantMap>& continuation)
 {
     closeDialogues();
+    outputFormats().releaseSettings();
     m_walking = false;
     m_waiting = Waiting::Nothing;
     // The session may start another run from its callback: the callback is taken out first.
@@ -189,6 +192,8 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
     }
     m_waiting = Waiting::Nothing;
     const WalkOptions on;
+    // The output's templates and options, like the walk's, hold until it waits for the user.
+    outputFormats().holdSettings();
     const QString sameDate = sessionOutputDate();
     const QString sameNumber = sessionOutputNumber();
 
@@ -257,7 +262,7 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         }
 
         // 9. The amount.
-        const std::optional<QString> amount = normalizeAmountAt(index);
+        const std::optional<QString> amount = normalizeAmountAt(index, on.outputEuropeanAmounts);
         instruction.clear();
 
         const bool useCategoriesIfPresent = on.useCategoriesIfPresent;
@@ -282,21 +287,23 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         std::optional<QString> prompt;
         std::optional<InstructionRecord> match;
         if (on.baseCategoriesOnCategories && record.category.present()) {
-            match = instructions.instructionMatching(field(record.category), instr::categoryMatch);
+            match =
+                instructions.instructionMatching(field(record.category), instr::categoryMatch, on.matching);
         } else {
             if (on.updateCategoryWhenDescriptionChanged && !m_editedDescription.isEmpty())
                 description = m_editedDescription;
             const QString memo = field(record.memo);
             if (on.matchDescriptionThenMemo) {
-                match = instructions.instructionMatching(description, instr::descriptionMatch);
+                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
                 if (!match)
-                    match = instructions.instructionMatching(memo, instr::descriptionMatch);
+                    match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
             } else if (on.matchMemoThenDescription) {
-                match = instructions.instructionMatching(memo, instr::descriptionMatch);
+                match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
                 if (!match)
-                    match = instructions.instructionMatching(description, instr::descriptionMatch);
+                    match =
+                        instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
             } else {
-                match = instructions.instructionMatching(description, instr::descriptionMatch);
+                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
             }
             prompt = walktext::noMatchPrompt;
         }
@@ -424,6 +431,7 @@ void BankingCreditCardQIF::passTransaction()
     // fields of a record that passes through.
     const Transaction& record = currentRecord();
     installOwnSplits(record);
+    outputFormats().holdSettings(); // as they are now, after the dialogue
     writeAsRead(record, optionalField(record.amount), sessionOutputNumber());
     ++currentTransactionIndex;
     ++numberOfTransactionsAppended;

@@ -64,7 +64,11 @@ public:
     // ---- The main window's output format field ----
 
     const QString& outputFormatText() const { return m_outputFormatText; }
-    void setOutputFormatText(const QString& text) { m_outputFormatText = text; }
+    void setOutputFormatText(const QString& text)
+    {
+        m_outputFormatText = text;
+        m_held.reset(); // what was held was for the format before
+    }
 
     // Whether the field reads exactly "QIF" (letter case counts).
     bool QIFOutput() const;
@@ -103,6 +107,12 @@ public:
     // Where a category that cannot be added to the category list is reported; without prompts it
     // is refused without a word (the transaction is written all the same).
     void setPrompts(Prompts* prompts) { m_prompts = prompts; }
+
+    // The output templates and the options output production reads, read from the store now and
+    // kept for every transaction written until released (or held anew): a walk holds them for
+    // as long as it goes on without the user.
+    void holdSettings();
+    void releaseSettings() { m_held.reset(); }
 
     // Appends one transaction in the field's format: a QIF record, or one delimited line (and,
     // with "SplitsOutput" 1, one more line per split). An absent value (nothing) differs from an
@@ -156,6 +166,16 @@ public:
 
 private:
     void rebuildFilteredNames();
+
+    struct HeldSettings {
+        QString descriptionTemplate;
+        QString memoTemplate;
+        bool dashDates = false;
+        bool removeLongNumber = false;
+        bool qif = false;
+    };
+    HeldSettings currentSettings() const;
+    std::optional<HeldSettings> m_held;
 
     std::optional<DateFormatter> m_reformatDateFormatter;
     QString m_account;

@@ -6,6 +6,7 @@
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
 #include "core/rules/Categories.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
@@ -170,31 +171,48 @@ void OutputFormats::produceDelimitedLine(QString& output, const OutputFormatReco
     output.append(u'\n');
 }
 
+OutputFormats::HeldSettings OutputFormats::currentSettings() const
+{
+    HeldSettings held;
+    held.descriptionTemplate =
+        gPrefs ? gPrefs->objectForKey(settings::descriptionOutput).toString() : QString();
+    held.memoTemplate = gPrefs ? gPrefs->objectForKey(settings::memoOutput).toString() : QString();
+    held.dashDates = Preferences::isOn(options::outputDashDates);
+    held.removeLongNumber = Preferences::isOn(options::removeLongNumber);
+    held.qif = producesQIF();
+    return held;
+}
+
+void OutputFormats::holdSettings()
+{
+    m_held = currentSettings();
+}
+
 void OutputFormats::produceBankCCOutput(
     QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
     const std::optional<QString>& memo, const std::optional<QString>& amount,
     const std::optional<QString>& number, const std::optional<QString>& category,
     const std::optional<QString>& cleared, const std::optional<QVariantList>& splits)
 {
-    const QString writtenDescription =
-        convertOutputForFieldType(settings::descriptionOutput, description, memo);
-    const QString writtenMemo = convertOutputForFieldType(settings::memoOutput, description, memo);
+    const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
+    const HeldSettings& held = m_held ? *m_held : *now;
+    const QString writtenDescription = expandOutputTemplate(held.descriptionTemplate, description, memo);
+    const QString writtenMemo = expandOutputTemplate(held.memoTemplate, description, memo);
 
     if (category)
         Categories().addCategory(*category, m_prompts);
 
-    const bool qif = producesQIF();
+    const bool qif = held.qif;
     std::optional<QString> writtenNumber;
     if (number && !number->isEmpty()) {
         writtenNumber = leadingBlanksRemoved(*number);
-        if (qif && writtenNumber->size() >= longNumberLength && Preferences::isOn(options::removeLongNumber))
+        if (qif && writtenNumber->size() >= longNumberLength && held.removeLongNumber)
             writtenNumber = QString();
     }
 
     if (qif) {
         const QString dateText = date.value_or(QString());
-        appendQIFLine(output, u'D',
-                      Preferences::isOn(options::outputDashDates) ? dashed(dateText) : dateText);
+        appendQIFLine(output, u'D', held.dashDates ? dashed(dateText) : dateText);
         appendQIFLine(output, u'P', writtenDescription);
         appendQIFLine(output, u'M', writtenMemo);
         if (amount)

@@ -295,15 +295,26 @@ QString Instructions::matchString(const InstructionRecord& record)
     return record.value(instr::categoryMatch).toString();
 }
 
+Instructions::MatchOptions Instructions::MatchOptions::fromStore()
+{
+    return {Preferences::isOn(options::longestInstructionMatch),
+            Preferences::isOn(options::matchDescriptionWithContains)};
+}
+
 std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text,
                                                                    const QString& with) const
+{
+    return instructionMatching(text, with, MatchOptions::fromStore());
+}
+
+std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
+                                                                   const MatchOptions& options) const
 {
     const QVariantList list = storedlist::read(listKey::instructions);
     if (list.isEmpty())
         return std::nullopt;
-    const bool longest = Preferences::isOn(options::longestInstructionMatch);
-    const bool contains =
-        with == instr::descriptionMatch && Preferences::isOn(options::matchDescriptionWithContains);
+    const bool longest = options.longest;
+    const bool contains = with == instr::descriptionMatch && options.contains;
 
     const FoldedText folded(text);
 
