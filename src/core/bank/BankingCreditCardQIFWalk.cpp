@@ -431,7 +431,6 @@ void BankingCreditCardQIF::passTransaction()
     // fields of a record that passes through.
     const Transaction& record = currentRecord();
     installOwnSplits(record);
-    outputFormats().holdSettings(); // as they are now, after the dialogue
     writeAsRead(record, optionalField(record.amount), sessionOutputNumber());
     ++currentTransactionIndex;
     ++numberOfTransactionsAppended;
@@ -511,6 +510,8 @@ void BankingCreditCardQIF::showConfirmation(bool again)
         m_newInstructionShown = false;
         m_newInstructionPresenter->close();
     }
+    // While the user answers, the store may change: what is written next reads it anew.
+    outputFormats().releaseSettings();
     m_waiting = Waiting::Confirmation;
     m_confirmationShown = true;
     if (again)
@@ -529,6 +530,7 @@ void BankingCreditCardQIF::showNewInstruction()
         m_confirmationShown = false;
         m_confirmationPresenter->close();
     }
+    outputFormats().releaseSettings();
     m_waiting = Waiting::NewInstruction;
     m_newInstructionShown = true;
     m_newInstructionPresenter->show(m_newInstruction);

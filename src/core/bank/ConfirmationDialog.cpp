@@ -207,7 +207,6 @@ bool BankingCreditCardQIF::confirmOK(const ConfirmationInput& typed)
     const std::optional<QString> number = m_confirmation.confirmNumberText.visible
                                               ? std::optional<QString>(m_confirmation.confirmNumberText.text)
                                               : std::nullopt;
-    outputFormats().holdSettings(); // as they are now, after the dialogue
     write(record, typed.description, typed.memo, amount, number, typed.category);
     Descriptions().addDescription(typed.description);
 

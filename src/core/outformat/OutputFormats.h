@@ -67,7 +67,7 @@ public:
     void setOutputFormatText(const QString& text)
     {
         m_outputFormatText = text;
-        m_held.reset(); // what was held was for the format before
+        m_held.reset(); // what was held was for the format before: read again
     }
 
     // Whether the field reads exactly "QIF" (letter case counts).
@@ -108,11 +108,19 @@ public:
     // is refused without a word (the transaction is written all the same).
     void setPrompts(Prompts* prompts) { m_prompts = prompts; }
 
-    // The output templates and the options output production reads, read from the store now and
-    // kept for every transaction written until released (or held anew): a walk holds them for
-    // as long as it goes on without the user.
-    void holdSettings();
-    void releaseSettings() { m_held.reset(); }
+    // The output templates and the options output production reads, read from the store at the
+    // next transaction written and kept for every one after it until released (or held anew): a
+    // walk holds them for as long as it goes on without the user.
+    void holdSettings()
+    {
+        m_holding = true;
+        m_held.reset();
+    }
+    void releaseSettings()
+    {
+        m_holding = false;
+        m_held.reset();
+    }
 
     // Appends one transaction in the field's format: a QIF record, or one delimited line (and,
     // with "SplitsOutput" 1, one more line per split). An absent value (nothing) differs from an
@@ -175,6 +183,7 @@ private:
         bool qif = false;
     };
     HeldSettings currentSettings() const;
+    bool m_holding = false;
     std::optional<HeldSettings> m_held;
 
     std::optional<DateFormatter> m_reformatDateFormatter;

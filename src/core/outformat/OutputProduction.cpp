@@ -183,17 +183,14 @@ OutputFormats::HeldSettings OutputFormats::currentSettings() const
     return held;
 }
 
-void OutputFormats::holdSettings()
-{
-    m_held = currentSettings();
-}
-
 void OutputFormats::produceBankCCOutput(
     QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
     const std::optional<QString>& memo, const std::optional<QString>& amount,
     const std::optional<QString>& number, const std::optional<QString>& category,
     const std::optional<QString>& cleared, const std::optional<QVariantList>& splits)
 {
+    if (m_holding && !m_held)
+        m_held = currentSettings();
     const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
     const HeldSettings& held = m_held ? *m_held : *now;
     const QString writtenDescription = expandOutputTemplate(held.descriptionTemplate, description, memo);

@@ -409,3 +409,25 @@ TEST_F(ConfirmDialogTest, theAmountIsShownAtTheDisplayPrecisionAndWrittenAsTheRe
     EXPECT_FALSE(state.confirmAmountText.visible);
     EXPECT_FALSE(state.confirmAmountLabel.visible);
 }
+
+namespace {
+
+// The walk reads output production's templates once while it goes on alone, and anew after the
+// user answered: a template changed while the dialogue waits is the one the answer writes with.
+TEST_F(ConfirmDialogTest, aTemplateChangedWhileTheDialogueWaitsIsTheOneWritten)
+{
+    addInstruction(instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}})));
+    addInstruction(instructionFor(
+        u"CAFE"_s, keys({{instr::category, u"Dining"_s}, {instr::categoryConfirm, ruleFlagOn}})));
+    gPrefs->setObject(u"[%d]"_s, settings::descriptionOutput);
+    start({record(u"1/5/2024"_s, u"SHOP 1"_s, u"-1.00"_s), record(u"1/6/2024"_s, u"CAFE 2"_s, u"-2.00"_s)});
+    ASSERT_EQ(converter.waiting(), Dialogue::Confirmation);
+    gPrefs->setObject(u"<%d>"_s, settings::descriptionOutput);
+    ConfirmationInput typed = converter.confirmationState().input();
+    typed.description = u"CAFE 2"_s;
+    ASSERT_TRUE(converter.confirmOK(typed));
+    EXPECT_TRUE(output.contains(u"P[SHOP 1]\n"_s)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"P<CAFE 2>\n"_s)) << output.toStdString();
+}
+
+} // namespace
