@@ -149,10 +149,10 @@ private:
 } // namespace
 
 BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
-    : m_options(std::move(options)), m_out(out), m_err(err),
-      m_status(static_cast<Prompts&>(*this)), m_ports{static_cast<Prompts&>(*this),
-                                                      static_cast<FilePanels&>(*this), m_status}
-{}
+    : m_options(std::move(options)), m_out(out), m_err(err), m_status(static_cast<Prompts&>(*this)),
+      m_ports{static_cast<Prompts&>(*this), static_cast<FilePanels&>(*this), m_status}
+{
+}
 
 BatchConverter::~BatchConverter()
 {
@@ -420,8 +420,8 @@ int BatchConverter::convert(const QString& input)
         return exitBadInput;
     }
 
-    session.run = std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats},
-                                        session.input, session.classification, settings);
+    session.run = std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats}, session.input,
+                                        session.classification, settings);
     session.run->outputWanted = [this](qint64) { return m_undecided == 0; };
     session.run->setOutputFile(m_outputPath, chosenInSavePanel);
     std::optional<Outcome> outcome;
@@ -432,8 +432,7 @@ int BatchConverter::convert(const QString& input)
 
     int code = exitBadInput;
     if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
-        tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(
-            input));
+        tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(input));
     if (m_undecided > 0) {
         tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
             input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
@@ -448,8 +447,7 @@ int BatchConverter::convert(const QString& input)
 void BatchConverter::tellRefusal(const intake::Refusal& refusal)
 {
     const QString where = m_input.isEmpty() ? QString() : m_input + u": "_s;
-    tell(where + oneLine(refusal.title) + u": "_s +
-         oneLine(formatWithArgument(refusal.format, refusal.argument)));
+    tell(where + oneLine(refusal.title) + u": "_s + oneLine(formatWithArgument(refusal.format, refusal.argument)));
 }
 
 void BatchConverter::tellOutcome(const Outcome& outcome)
@@ -522,8 +520,8 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
     OutputFormats offered;
     offered.setOutputFormatText(formatName);
     if (offered.comboBoxIncludeOnly(classification.accountType)) {
-        tell(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(
-            m_input, formatName, classification.accountTypeLabel));
+        tell(u"%1: the output format \"%2\" is not one for %3 transactions."_s.arg(m_input, formatName,
+                                                                                    classification.accountTypeLabel));
         return false;
     }
     settings.outputFormat = formatName;
@@ -537,8 +535,7 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
     accounts.comboBoxIncludeOnly(intake::accountListFilter(classification.accountType), QString());
     const QStringList items = accounts.filteredNames();
     const bool append = Preferences::isOn(options::append);
-    const AccountOffer offer =
-        accountOffer(qif, append, items.size(), format, classification.accountTypeLabel);
+    const AccountOffer offer = accountOffer(qif, append, items.size(), format, classification.accountTypeLabel);
     QString field = offer.field && items.size() == 1 ? items.first() : QString();
     if (!classification.account.isEmpty())
         field = classification.account;
@@ -551,8 +548,7 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
         const bool listed = items.contains(name) || (name.isEmpty() && items.size() == 1);
         if (!offer.anyName && !listed) {
             if (m_options.account.isEmpty())
-                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input,
-                                                                                     quotedList(items)));
+                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input, quotedList(items)));
             else
                 tell(u"%1: there is no account \"%2\" for these transactions. The accounts: %3."_s.arg(
                     m_input, name, quotedList(items)));
@@ -570,13 +566,12 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
         } else if (!m_options.from.isEmpty() || !m_options.to.isEmpty()) {
             settings.whichTransactions = dateRange;
             const QDate from = m_options.from.isEmpty() ? QDate(1900, 1, 1) : *readDate(m_options.from);
-            const QDate to =
-                m_options.to.isEmpty() ? runsettings::distantFuture.addDays(-1) : *readDate(m_options.to);
+            const QDate to = m_options.to.isEmpty() ? runsettings::distantFuture.addDays(-1) : *readDate(m_options.to);
             settings.dateFromText = gOutputDateLongFormat.format(from);
             settings.dateToText = gOutputDateLongFormat.format(to);
             if (!settings.dateRangeValid()) {
-                tell(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(
-                    settings.dateFromText, settings.dateToText));
+                tell(u"The date range from %1 to %2 holds no day: --from is after --to."_s.arg(settings.dateFromText,
+                                                                                               settings.dateToText));
                 return false;
             }
         }
@@ -610,10 +605,9 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
         } else if (QFileInfo::exists(m_outputPath)) {
             // QIF is appended to a file that begins with the account it belongs to, as this
             // program writes it when appending; any other file is not touched.
-            tell(
-                u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
-                u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
-                    m_input, m_outputPath));
+            tell(u"%1: cannot append to \"%2\": a QIF file is appended to only when it begins with an account "
+                 u"header (\"!Account\"), as Tallyfox writes it when appending, and can be written."_s.arg(
+                     m_input, m_outputPath));
             return false;
         }
     }
@@ -624,8 +618,7 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
         const RunCheck check = checkRunSettings(settings, text, items.size(), settings.dateRangeValid());
         if (!check.canStart()) {
             if (offer.field && settings.account.isEmpty())
-                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input,
-                                                                                     quotedList(items)));
+                tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input, quotedList(items)));
             else
                 tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
             return false;
