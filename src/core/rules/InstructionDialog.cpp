@@ -252,10 +252,8 @@ void InstructionDialog::updateWarningLine()
         return;
     }
     const QString& typed = m_input.matchText;
-    const bool another = QString::compare(typed, m_originalMatch, Qt::CaseInsensitive) != 0 &&
-                         Instructions().instructionFor(typed).has_value();
-    if (another) {
-        line.text = instructiontext::replacementWarning;
+    if (matchTakenByAnother()) {
+        line.text = instructiontext::matchTakenWarning;
         line.visible = true;
     } else if (m_originalMatch.contains(typed, Qt::CaseInsensitive)) {
         line.visible = false;
@@ -263,6 +261,13 @@ void InstructionDialog::updateWarningLine()
         line.text = m_notMatchWarning;
         line.visible = true;
     }
+}
+
+bool InstructionDialog::matchTakenByAnother() const
+{
+    const QString& typed = m_input.matchText;
+    return !m_categoryInstruction && QString::compare(typed, m_originalMatch, Qt::CaseInsensitive) != 0 &&
+           Instructions().instructionFor(typed).has_value();
 }
 
 void InstructionDialog::edited()
@@ -289,6 +294,8 @@ void InstructionDialog::updateSaveButton()
         if (in.matchText.isEmpty())
             enabled = false;
         if (m_mustMatch && !m_originalMatch.contains(in.matchText, Qt::CaseInsensitive))
+            enabled = false;
+        if (matchTakenByAnother())
             enabled = false;
     }
     m_state.saveChangesButton.enabled = enabled;
@@ -560,6 +567,8 @@ bool InstructionDialog::save(const InstructionInput& typed)
     if (!m_open)
         return false;
     applyInput(typed);
+    if (matchTakenByAnother())
+        return false;
     buildChangedInstructionDictionary();
     Categories categories;
     if (!categories.addCategory(text(m_changedInstruction, instr::category), &m_prompts))

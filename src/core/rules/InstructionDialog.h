@@ -30,8 +30,9 @@ inline const QString anyMatchHelp =
 inline const QString anyMatchWarning =
     QStringLiteral("WARNING: The string above does not match the original string; it may not match QIF "
                    "transactions as intended.");
-inline const QString replacementWarning = QStringLiteral(
-    "WARNING: An instruction with the above match already exists.  If you save changes it will be replaced.");
+// An instruction is not renamed onto another one: that one would be lost.
+inline const QString matchTakenWarning = QStringLiteral(
+    "WARNING: An instruction with the above match already exists.  The instruction cannot be saved with it.");
 inline const QString addSplits = QStringLiteral("Add Splits");
 inline const QString removeSplits = QStringLiteral("Remove Splits");
 // The shortcut of the amount confirm switch.
@@ -200,7 +201,8 @@ public:
 
     // Save: folds the window into the instruction, adds its categories (a refused one stops the
     // save: nothing is stored and the window stays; answers false), stores the instruction in
-    // place of the one opened, adds its descriptions, and ends.
+    // place of the one opened, adds its descriptions, and ends. A match text that is another
+    // instruction's is refused the same way (Save is disabled while it is typed).
     bool save(const InstructionInput& typed);
     void cancel();
     void deleteInstruction();
@@ -221,6 +223,8 @@ private:
                     const std::optional<SplitList>& splits);
     void updateSplitButton();
     void updateWarningLine();
+    // Whether the match text typed is another instruction's (letter case aside).
+    bool matchTakenByAnother() const;
     void edited();
     void updateSaveButton();
     void buildChangedInstructionDictionary();

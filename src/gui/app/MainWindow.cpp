@@ -138,6 +138,8 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     setCentralWidget(m_pages);
     setAcceptDrops(true);
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
+    editors::installInstructionEditor(m_controller.bankingCreditCardQIF(), confirmationWindow(),
+                                      m_controller.prompts());
     buildMenus();
 
     // Every activation of the application looks at the clipboard.
@@ -527,6 +529,8 @@ void MainWindow::buildMenus()
     edit->addSeparator();
     // The list editors; the alerts about missing lists send the user to them.
     const QList<std::tuple<QString, QString, MenuCommand, std::function<void()>>> listEditors = {
+        {u"editInstructionsMenuItem"_s, tr("&Instructions…"), MenuCommand::editInstructions,
+         [this] { editors::editInstructions(this, m_controller); }},
         {u"editDescriptionsMenuItem"_s, tr("&Descriptions…"), MenuCommand::editDescriptions,
          [this] { editors::editDescriptions(this, m_controller); }},
         {u"editAccountsMenuItem"_s, tr("&Accounts…"), MenuCommand::editAccounts,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -29,12 +30,26 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // Ends the editing of a cell: the editor is closed first, then (with `store`) what it holds
+    // goes to the model. In that order a model that shows its rows afresh on a change (sorted
+    // anew, a split added) never pulls the editor from under the view that is closing it.
+    void finishEditing(QWidget* editor, bool store);
+
+protected:
+    // Return, Tab and the focus leaving the cell store it; Return only that (the window's
+    // default button is not pressed).
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
+    static QVariant editedValue(QWidget* editor);
+
     QHash<int, QStringList> m_choices;
     QHash<int, std::function<ZuNSComboBoxPlus*(QWidget*)>> m_listFields;
+    mutable QHash<QWidget*, QPersistentModelIndex> m_editors; // open editors and their cells
 };
 
 // A table view whose cell being edited can be ended from outside: stored (as Return does) or

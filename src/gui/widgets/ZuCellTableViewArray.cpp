@@ -159,6 +159,12 @@ void ZuCellTableViewArray::initWithArray(QVariantList* array, const QList<ListTa
 {
     m_view->endEditing(false);
     m_table.initWithArray(array, columns, keys, std::move(delegate));
+    reload();
+}
+
+void ZuCellTableViewArray::configure()
+{
+    const QList<ListTableColumn>& columns = m_table.columns();
     for (int column = 0; column < columns.size(); ++column) {
         if (!columns.at(column).choices.isEmpty())
             m_delegate->setChoices(column, columns.at(column).choices);
@@ -168,7 +174,6 @@ void ZuCellTableViewArray::initWithArray(QVariantList* array, const QList<ListTa
                                 ? QAbstractItemView::EditKeyPressed
                                 : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::SelectedClicked);
-    reload();
 }
 
 int ZuCellTableViewArray::ok()
@@ -203,6 +208,7 @@ void ZuCellTableViewArray::setAddButtonShown(bool shown)
 
 void ZuCellTableViewArray::reload()
 {
+    configure();
     {
         const QScopedValueRollback<bool> rollback(m_rendering, true);
         m_model->aboutToReset();

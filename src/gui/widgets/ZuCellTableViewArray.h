@@ -49,7 +49,8 @@ public:
     int ok();
     int cancel();
 
-    // The owner changed the list (or the table's selection) itself: shown anew.
+    // The owner changed the list (or the table's selection) itself, or bound the table itself
+    // (table().initWithArray): shown anew.
     void reloadData();
 
     // Makes the column's cells list fields, made by `make` (for example over the category list).
@@ -67,6 +68,8 @@ public:
 private:
     class Model;
 
+    // Sets the view up for the table's columns: pop-up cells, what a double-click does.
+    void configure();
     // Shows the list as the table now holds it (all rows read again), then its state.
     void reload();
     // Shows the table's state: the selection, the error line, Delete; then takes its requests

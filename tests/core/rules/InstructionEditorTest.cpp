@@ -142,16 +142,25 @@ TEST_F(InstructionEditorTest, aDescriptionToKeepMatchingDecidesTheWarningAndSave
     }
 }
 
-TEST_F(InstructionEditorTest, typingAnotherInstructionsMatchWarnsThatSavingReplacesIt)
+TEST_F(InstructionEditorTest, renamingOntoAnotherInstructionsMatchIsRefused)
 {
+    const QByteArray before = storeFile();
     open(Instructions().instructionFor(u"SAFEWAY"_s).value());
     EXPECT_EQ(dialog.state().matchDescriptionHelp.text, instructiontext::anyMatchHelp);
-    EXPECT_EQ(typeMatch(u"amazon mktplace"_s).notContainedLabel.text, instructiontext::replacementWarning);
-    EXPECT_TRUE(dialog.state().notContainedLabel.visible);
+    const InstructionDialogState& taken = typeMatch(u"amazon mktplace"_s);
+    EXPECT_EQ(taken.notContainedLabel.text, instructiontext::matchTakenWarning);
+    EXPECT_TRUE(taken.notContainedLabel.visible);
+    EXPECT_FALSE(taken.saveChangesButton.enabled);
+    EXPECT_FALSE(dialog.save(taken.input()));
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_EQ(matches(), (QStringList{u"AMAZON MKTPLACE"_s, u"SAFEWAY"_s})) << "the other instruction stays";
     // The instruction's own match in another case is no other instruction.
     EXPECT_FALSE(typeMatch(u"Safeway"_s).notContainedLabel.visible);
+    EXPECT_TRUE(dialog.state().saveChangesButton.enabled);
     EXPECT_EQ(typeMatch(u"SAFE WAY"_s).notContainedLabel.text, instructiontext::anyMatchWarning);
     EXPECT_FALSE(typeMatch(u""_s).saveChangesButton.enabled) << "an empty match would match everything";
+    dialog.cancel();
+    EXPECT_EQ(storeFile(), before);
 }
 
 TEST_F(InstructionEditorTest, aCategoryEndingWithAColonIsWarnedOf)
