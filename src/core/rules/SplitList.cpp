@@ -8,7 +8,7 @@
 
 namespace tallyfox {
 
-SplitEntry SplitList::emptySplit()
+QVariantMap SplitList::emptySplit()
 {
     return {{split::category, QString()}, {split::memo, QString()}, {split::amount, QString()}};
 }

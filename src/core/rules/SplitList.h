@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/Decimal.h"
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 
 #include <QList>
 #include <QString>
@@ -22,13 +22,13 @@ public:
     explicit SplitList(const QVariantList& entries) : m_entries(entries) {}
 
     // A split with "" under category, memo and amount.
-    static SplitEntry emptySplit();
+    static QVariantMap emptySplit();
 
     const QVariantList& entries() const { return m_entries; }
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
 
-    void append(const SplitEntry& entry) { m_entries.append(entry); }
+    void append(const QVariantMap& entry) { m_entries.append(entry); }
     void appendEmpty() { m_entries.append(emptySplit()); }
     // Removes the rows, from the last to the first; rows outside the list are passed over.
     void removeRows(QList<qsizetype> rows);
