@@ -12,6 +12,7 @@
 #include "gui/app/QtPrompts.h"
 #include "gui/informat/LearnFormatWindows.h"
 #include "gui/informat/QtRenameFormatWindow.h"
+#include "gui/outformat/OutputFormatWindows.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     // The dialogues that the format fields open, with their windows.
     SessionDialogues dialogues(controller);
     LearnFormatWindows learnFormatWindows(dialogues.formatLearning(), &mainWindow);
+    installOutputFormatEditor(controller, &mainWindow);
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);

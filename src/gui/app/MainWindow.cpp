@@ -6,6 +6,7 @@
 #include "gui/bank/ConfirmationWindow.h"
 #include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
+#include "gui/outformat/OutputFormatWindows.h"
 #include "gui/rules/Editors.h"
 #include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
@@ -537,6 +538,8 @@ void MainWindow::buildMenus()
          [this] { editors::editAccounts(this, m_controller); }},
         {u"editCategoriesMenuItem"_s, tr("Cate&gories…"), MenuCommand::editCategories,
          [this] { editors::editCategories(this, m_controller); }},
+        {u"editOutputFormatsMenuItem"_s, tr("&Output Formats…"), MenuCommand::editOutputFormats,
+         [this] { OutputFormatListWindow::run(this, m_controller); }},
     };
     for (const auto& [name, title, validation, open] : listEditors) {
         QAction* item = command(edit, name, title, validation);
