@@ -316,13 +316,18 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
     const FieldSeparator separator = FieldSeparator::of(m_format);
     qsizetype highestUsed = 0;
     QStringList cells;
+    // The keys made once for the whole sample: every row shares them instead of making its own.
+    QStringList keys;
+    for (int column = 0; column < controls.columnCount; ++column)
+        keys.append(columnKey(column));
+    m_transactionsAsFields.reserve(m_transactionsAsLines.size());
     for (const QByteArray& line : std::as_const(m_transactionsAsLines)) {
         if (line.isEmpty())
             continue;
         cutSampleCells(line, separator, controls.columnCount, cells);
         QVariantMap row;
         for (qsizetype column = 0; column < cells.size(); ++column) {
-            row.insert(columnKey(column), cells.at(column));
+            row.insert(column < keys.size() ? keys.at(column) : columnKey(column), cells.at(column));
             if (!cells.at(column).isEmpty())
                 highestUsed = std::max(highestUsed, column);
         }
