@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/base/Decimal.h"
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace tallyfox {
@@ -22,13 +24,13 @@ public:
     explicit SplitList(const QVariantList& entries) : m_entries(entries) {}
 
     // A split with "" under category, memo and amount.
-    static SplitEntry emptySplit();
+    static QVariantMap emptySplit();
 
     const QVariantList& entries() const { return m_entries; }
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
 
-    void append(const SplitEntry& entry) { m_entries.append(entry); }
+    void append(const QVariantMap& entry) { m_entries.append(entry); }
     void appendEmpty() { m_entries.append(emptySplit()); }
     // Removes the rows, from the last to the first; rows outside the list are passed over.
     void removeRows(QList<qsizetype> rows);
@@ -46,6 +48,12 @@ public:
     // an amount; nothing when the amounts added up already, the list is empty, or the sum would
     // not fit.
     std::optional<qsizetype> balance(const QString& total, bool canCreate, int decimals);
+    // The same, the difference written by `written` (the bank dialogues write it as the run
+    // writes computed amounts).
+    std::optional<qsizetype> balance(const QString& total, bool canCreate,
+                                     const std::function<QString(const Decimal&)>& written);
+    // Puts `value` under `key` in the row's entry, whatever its kind.
+    void setEntryValue(qsizetype row, const QString& key, const QVariant& value);
 
 private:
     QVariantList m_entries;

@@ -1,6 +1,6 @@
 #include "gui/widgets/SplitTableView.h"
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 
 #include <QAbstractTableModel>
