@@ -99,6 +99,11 @@ struct NewInstructionDialogState {
     ButtonControl instructionAddRemoveSplitsButton;
     SplitTableControl instructionSplitsTable;
     SplitTableControl amountInstructionSplitsTable;
+    // Shown with their tab's table; delete only while some, but not every, row is selected.
+    ButtonControl instructionAddSplitButton{QString(), false};
+    ButtonControl instructionDeleteSelectedSplitButton{QString(), false, false};
+    ButtonControl amountInstructionAddSplitButton{QString(), false};
+    ButtonControl amountInstructionDeleteSelectedSplitButton{QString(), false, false};
 
     ButtonControl okButton;
     ButtonControl newInstructionCancelButton;

@@ -25,10 +25,15 @@ void SplitList::removeRows(QList<qsizetype> rows)
 
 void SplitList::setValue(qsizetype row, const QString& key, const QString& text)
 {
+    setEntryValue(row, key, text);
+}
+
+void SplitList::setEntryValue(qsizetype row, const QString& key, const QVariant& value)
+{
     if (row < 0 || row >= m_entries.size())
         return;
     QVariantMap entry = m_entries.at(row).toMap();
-    entry.insert(key, text);
+    entry.insert(key, value);
     m_entries[row] = entry;
 }
 
@@ -39,6 +44,13 @@ Decimal SplitList::amountOf(const QString& text)
 }
 
 std::optional<qsizetype> SplitList::balance(const QString& total, bool canCreate, int decimals)
+{
+    const int places = std::max(0, decimals);
+    return balance(total, canCreate, [places](const Decimal& amount) { return amount.toString(places); });
+}
+
+std::optional<qsizetype> SplitList::balance(const QString& total, bool canCreate,
+                                            const std::function<QString(const Decimal&)>& written)
 {
     if (m_entries.isEmpty())
         return std::nullopt;
@@ -67,7 +79,7 @@ std::optional<qsizetype> SplitList::balance(const QString& total, bool canCreate
             m_entries.removeLast();
         return std::nullopt;
     }
-    setValue(adjusted, split::amount, amount->toString(std::max(0, decimals)));
+    setValue(adjusted, split::amount, written(*amount));
     return adjusted;
 }
 

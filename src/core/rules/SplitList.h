@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace tallyfox {
@@ -46,6 +48,12 @@ public:
     // an amount; nothing when the amounts added up already, the list is empty, or the sum would
     // not fit.
     std::optional<qsizetype> balance(const QString& total, bool canCreate, int decimals);
+    // The same, the difference written by `written` (the bank dialogues write it as the run
+    // writes computed amounts).
+    std::optional<qsizetype> balance(const QString& total, bool canCreate,
+                                     const std::function<QString(const Decimal&)>& written);
+    // Puts `value` under `key` in the row's entry, whatever its kind.
+    void setEntryValue(qsizetype row, const QString& key, const QVariant& value);
 
 private:
     QVariantList m_entries;
