@@ -346,6 +346,10 @@ QPushButton* NewInstructionWindow::deleteSplitButton(int tab) const
 void NewInstructionWindow::splitAnswer(const NewInstructionDialogState& state)
 {
     render(state);
+    // A split table shown takes more room than the category field it replaces.
+    if (layout())
+        layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     for (const int tab : {int(InstructionTabIndex), int(AmountInstructionTabIndex)}) {
         const SplitTableControl& control = tab == AmountInstructionTabIndex
                                                ? state.amountInstructionSplitsTable
