@@ -100,10 +100,10 @@ struct NewInstructionDialogState {
     SplitTableControl instructionSplitsTable;
     SplitTableControl amountInstructionSplitsTable;
     // Shown with their tab's table; delete only while some, but not every, row is selected.
-    ButtonControl instructionAddSplitButton{QString(), false};
-    ButtonControl instructionDeleteSelectedSplitButton{QString(), false, false};
-    ButtonControl amountInstructionAddSplitButton{QString(), false};
-    ButtonControl amountInstructionDeleteSelectedSplitButton{QString(), false, false};
+    ButtonControl instructionAddSplitButton{.visible = false};
+    ButtonControl instructionDeleteSelectedSplitButton{.visible = false, .enabled = false};
+    ButtonControl amountInstructionAddSplitButton{.visible = false};
+    ButtonControl amountInstructionDeleteSelectedSplitButton{.visible = false, .enabled = false};
 
     ButtonControl okButton;
     ButtonControl newInstructionCancelButton;

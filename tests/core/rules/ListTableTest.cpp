@@ -177,7 +177,11 @@ TEST_F(ListTableTest, deletingSelectsTheRowThatTakesTheFirstDeletedPlace)
         table.takeScrollRequest();
         table.deleteSelectedEntriesFromTable();
         EXPECT_EQ(array, strings(c.left));
-        EXPECT_EQ(table.state().selectedRows, c.selected);
+        // Qt compares empty lists of numbers with a null memcmp, which the sanitizers refuse.
+        if (c.selected.isEmpty())
+            EXPECT_TRUE(table.state().selectedRows.isEmpty());
+        else
+            EXPECT_EQ(table.state().selectedRows, c.selected);
         EXPECT_EQ(table.state().deleteButton.enabled, !c.selected.isEmpty());
         if (!c.left.isEmpty()) {
             EXPECT_EQ(table.takeScrollRequest(), c.scrolled);
