@@ -109,10 +109,6 @@ void ListTable::select(const QList<qsizetype>& rows)
     QList<qsizetype> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    // No selection is the empty list without storage: Qt compares an empty list that has storage
-    // with one that has none by a memcmp of a null pointer.
-    if (sorted.isEmpty())
-        sorted = QList<qsizetype>();
     if (sorted == m_state.selectedRows)
         return;
     m_state.selectedRows = sorted;
@@ -149,7 +145,7 @@ void ListTable::unbind()
 {
     m_array = nullptr;
     m_keys.clear();
-    m_state.selectedRows = QList<qsizetype>();
+    m_state.selectedRows.clear();
     m_state.deleteButton.enabled = false;
     m_editRequest.reset();
     m_scrollRequest.reset();
@@ -214,7 +210,7 @@ void ListTable::deleteSelectedEntriesFromTable()
         if (*it >= 0 && *it < m_array->size())
             m_array->removeAt(*it);
     }
-    m_state.selectedRows = QList<qsizetype>();
+    m_state.selectedRows.clear();
     if (!m_array->isEmpty()) {
         const qsizetype row = std::min(rows.first(), m_array->size() - 1);
         m_state.selectedRows = {row};
@@ -310,7 +306,7 @@ void ListTable::selectionDidChange(const QList<qsizetype>& rows)
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    m_state.selectedRows = kept.isEmpty() ? QList<qsizetype>() : kept;
+    m_state.selectedRows = kept;
     selectionChanged();
 }
 
