@@ -41,6 +41,7 @@ struct Cell {
 struct Line {
     std::vector<Cell> cells;
     double base = 0;
+    double bottom = 0; // the baseline of its last wrapped line
     double height = 0; // of its tallest word
 };
 
@@ -48,6 +49,7 @@ struct Line {
 struct PageLine {
     QString text;
     double base = 0;
+    double bottom = 0;
     double height = 0;
     bool severalCells = false;
     bool kept = true;
@@ -59,12 +61,13 @@ bool usable(double value)
 }
 
 // A word's text on one line of its own: no line ends, tabs or runs of blanks inside it, which
-// would read as separators.
+// would read as separators; and the characters a web page would hold, not the typesetter's
+// (the ligature "ﬁ" is "fi", a no-break space a blank).
 QString cleanText(const QString& text)
 {
     QString clean;
     clean.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
         const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
         clean.append(c.isSpace() || control ? QChar(u' ') : c);
     }
@@ -135,6 +138,7 @@ std::vector<Line> linesOf(std::vector<Word> words, double charWidth)
                          [](const Word& a, const Word& b) { return a.x0 < b.x0; });
         Line line;
         line.base = lineWords.front().base;
+        line.bottom = line.base;
         for (const Word& w : lineWords) {
             line.height = std::max(line.height, w.height);
             if (line.cells.empty() || w.x0 - line.cells.back().x1 > cellGapInCharacters * charWidth) {
@@ -184,6 +188,7 @@ std::vector<Line> joinWrappedCells(std::vector<Line> lines, double charWidth)
                 if (const std::optional<std::size_t> cell = continuedCell(row, line, charWidth)) {
                     row.cells[*cell].text += u' ' + line.cells.front().text;
                     lastBase = line.base;
+                    row.bottom = line.base;
                     continue;
                 }
             }
@@ -229,7 +234,9 @@ std::vector<Interval> columnsOf(const std::vector<Line>& lines, std::size_t firs
 }
 
 // The slots of a row: its cells, with an empty slot for each column of the table it leaves
-// empty between them. Its cells alone when they do not fall into the columns in order.
+// empty between them. A cell belongs to the column it overlaps most (or the nearest), and a
+// column that a cell overlaps is not empty: a long text may run into the next column. Its cells
+// alone when they do not fall into the columns in order.
 std::vector<Slot> slotsOf(const Line& row, const std::vector<Interval>& columns)
 {
     std::vector<Slot> plain;
@@ -238,37 +245,42 @@ std::vector<Slot> slotsOf(const Line& row, const std::vector<Interval>& columns)
     if (columns.empty() || row.cells.size() >= columns.size())
         return plain;
 
-    std::vector<Slot> slots;
-    std::ptrdiff_t previousEnd = -1;
     const auto count = static_cast<std::ptrdiff_t>(columns.size());
+    const auto overlap = [&columns](const Cell& cell, std::ptrdiff_t c) {
+        return std::min(cell.x1, columns[c].x1) - std::max(cell.x0, columns[c].x0);
+    };
+    std::vector<Slot> slots;
+    std::ptrdiff_t previous = -1;
+    const Cell* previousCell = nullptr;
     for (const Cell& cell : row.cells) {
-        std::ptrdiff_t start = -1;
-        std::ptrdiff_t end = -1;
+        std::ptrdiff_t best = -1;
+        double most = 0;
         for (std::ptrdiff_t c = 0; c < count; ++c) {
-            if (columns[c].x0 < cell.x1 && cell.x0 < columns[c].x1) {
-                if (start < 0)
-                    start = c;
-                end = c;
+            if (overlap(cell, c) > most) {
+                most = overlap(cell, c);
+                best = c;
             }
         }
-        if (start < 0) { // between columns: the nearest
+        if (best < 0) { // between columns, or a word without width: the nearest
             double nearest = largestCoordinate * 4;
             for (std::ptrdiff_t c = 0; c < count; ++c) {
-                const double distance = std::max(columns[c].x0 - cell.x1, cell.x0 - columns[c].x1);
-                if (distance < nearest) {
-                    nearest = distance;
-                    start = end = c;
+                if (-overlap(cell, c) < nearest) {
+                    nearest = -overlap(cell, c);
+                    best = c;
                 }
             }
         }
-        if (start <= previousEnd)
+        if (best <= previous)
             return plain;
-        if (previousEnd >= 0) {
-            for (std::ptrdiff_t c = previousEnd + 1; c < start; ++c)
-                slots.push_back({nullptr, columns[c].x0});
+        if (previousCell) {
+            for (std::ptrdiff_t c = previous + 1; c < best; ++c) {
+                if (overlap(*previousCell, c) <= 0 && overlap(cell, c) <= 0)
+                    slots.push_back({nullptr, columns[c].x0});
+            }
         }
         slots.push_back({&cell, cell.x0});
-        previousEnd = end;
+        previous = best;
+        previousCell = &cell;
     }
     return slots;
 }
@@ -322,8 +334,8 @@ std::vector<PageLine> renderPage(const std::vector<Line>& lines, double left, do
             end - i >= 2 ? columnsOf(lines, i, end) : std::vector<Interval>();
         for (std::size_t j = i; j < end; ++j) {
             const Line& line = lines[j];
-            rendered.push_back({render(slotsOf(line, columns), left, charWidth), line.base, line.height,
-                                line.cells.size() >= 2});
+            rendered.push_back({render(slotsOf(line, columns), left, charWidth), line.base, line.bottom,
+                                line.height, line.cells.size() >= 2});
         }
         i = end;
     }
@@ -454,7 +466,8 @@ QString rebuild(const std::vector<PdfPage>& pages)
         for (const PageLine& line : page) {
             if (!line.kept)
                 continue;
-            if (previous && line.base - previous->base > 2.0 * std::max({previous->height, line.height, 1.0}))
+            if (previous &&
+                line.base - previous->bottom > 2.0 * std::max({previous->height, line.height, 1.0}))
                 text.append(u'\n');
             text.append(line.text);
             text.append(u'\n');

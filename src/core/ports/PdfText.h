@@ -28,7 +28,7 @@ struct PdfLimits {
     int maximumPages = 0;
     int timeLimitSeconds = 0;
     qint64 memoryLimitBytes = 0;
-    qint64 maximumTextBytes = 0; // of the words handed back
+    qint64 maximumTextBytes = 0; // of the words with their boxes, as the reader hands them back
 };
 
 // What came of reading a PDF file's words.

@@ -153,6 +153,8 @@ TEST_F(PdfLinesTest, aCellThatWrapsIsJoinedToItsRow)
               (QStringList{u"AMAZON MARKETPLACE PURCHASE ORDER 1234 REF 99"_s, u"-12.00"_s, u"88.00"_s}));
     EXPECT_EQ(rows[1], (QStringList{u"RENT"_s, u"-50.00"_s, u"38.00"_s}));
     EXPECT_TRUE(text.contains(u"\nContinued overleaf\n"_s)) << shown(text);
+    // The joined row ends where its last line does: no gap to the next row.
+    EXPECT_FALSE(text.contains(u"\n\n"_s)) << shown(text);
 }
 
 TEST_F(PdfLinesTest, headersAndFootersThatRepeatAreKeptOnce)
@@ -200,6 +202,7 @@ TEST_F(PdfLinesTest, wordsNoPageHasAreLeftOut)
         {QString(), 200, 90, 10, 10},
         {u"5.00"_s, 400, 90, 20, 10},
         {u"\u0007"_s, 450, 90, 5, 10},
+        {u"\uFB01nal"_s, 40, 70, 20, 10}, // the typesetter's ligature is two letters
     };
     const QString text = pdflines::rebuild({page});
     EXPECT_FALSE(text.contains(u"nan"_s) || text.contains(u"infinite"_s) || text.contains(u"far"_s) ||
@@ -207,7 +210,8 @@ TEST_F(PdfLinesTest, wordsNoPageHasAreLeftOut)
         << shown(text);
     EXPECT_EQ(fieldsOf(text, fieldkind::columns), (QList<QStringList>{{u"NOT A LINE"_s, u"5.00"_s}}))
         << shown(text);
-    EXPECT_EQ(text.count(u'\n'), 1);
+    EXPECT_TRUE(text.startsWith(u"final\n"_s)) << shown(text);
+    EXPECT_EQ(text.count(u'\n'), 2);
     EXPECT_LT(text.size(), 200);
 
     PdfPage blank = a4();
