@@ -47,6 +47,20 @@ std::optional<QByteArray> readPassword()
     return given.mid(1);
 }
 
+// A PDF file ends with "%%EOF" (some programs leave a few bytes after it). One cut short, a
+// download that broke off, may still show its first pages: it is refused rather than read in
+// part, so that no transaction is silently left out.
+bool complete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = 1024;
+    if (file.size() > tail && !file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).contains("%%EOF");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -67,6 +81,8 @@ int main(int argc, char* argv[])
     Poppler::setDebugErrorFunction(quiet, QVariant());
     std::optional<QByteArray> password = readPassword();
 
+    if (!complete(path))
+        return pdfwords::exitDamaged;
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return pdfwords::exitDamaged;
