@@ -7,9 +7,11 @@
 #include "gui/app/HelpBridge.h"
 #include "gui/app/ApplicationIcon.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/QtPasswordPrompt.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
 #include "gui/informat/QtRenameFormatWindow.h"
+#include "pdf/PdfReaderProcess.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -109,6 +111,11 @@ int main(int argc, char** argv)
     panels.setMainWindow(&mainWindow);
     QtRenameFormatWindow renameFormatWindow(&mainWindow);
     controller.formats().setRenameFormatWindow(&renameFormatWindow);
+    // PDF files are read by the reader program, in a process of its own under the limits.
+    PdfReaderProcess pdfReader;
+    QtPasswordPrompt pdfPassword;
+    PdfReading pdfReading{pdfReader, pdfPassword};
+    controller.setPdfReading(&pdfReading);
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);
@@ -131,6 +138,7 @@ int main(int argc, char** argv)
     // At quit the help viewer closes too, when it shows this application's book.
     closeHelp();
     controller.formats().setRenameFormatWindow(nullptr);
+    controller.setPdfReading(nullptr);
     gPrefs = nullptr;
     return result;
 }
