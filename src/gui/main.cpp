@@ -111,16 +111,16 @@ int main(int argc, char** argv)
     panels.setMainWindow(&mainWindow);
     QtRenameFormatWindow renameFormatWindow(&mainWindow);
     controller.formats().setRenameFormatWindow(&renameFormatWindow);
-    // PDF files are read by the reader program, in a process of its own under the limits.
-    PdfReaderProcess pdfReader;
-    QtPasswordPrompt pdfPassword;
-    PdfReading pdfReading{pdfReader, pdfPassword};
-    controller.setPdfReading(&pdfReading);
 
     FileOpenFilter fileOpen(controller);
     app.installEventFilter(&fileOpen);
     QuitFilter quit(*store, windows);
     app.installEventFilter(&quit);
+    // PDF files are read by the reader program, in a process of its own under the limits.
+    PdfReaderProcess pdfReader;
+    QtPasswordPrompt pdfPassword;
+    PdfReading pdfReading{pdfReader, pdfPassword};
+    controller.setPdfReading(&pdfReading);
     // Files named on the command line are handed over as the platform hands over a file opened
     // with the application: the first one is taken, the others refused while it is open. The
     // window shows the welcome only when no input took it.

@@ -151,7 +151,7 @@ TEST_F(PdfSafety, anEncryptedStatementIsReadWithItsPasswordOnly)
 
     // An unencrypted file asks for nothing.
     ScriptedPassword unasked;
-    EXPECT_FALSE(read(write(u"open.pdf"_s, MinimalPdf{statementLines}.bytes()), unasked));
+    EXPECT_FALSE(read(write(u"open.pdf"_s, MinimalPdf{statementLines, 1, {}, 0}.bytes()), unasked));
     EXPECT_TRUE(unasked.asked.isEmpty());
 }
 
@@ -278,7 +278,7 @@ TEST_F(PdfSafety, hostileFilesStopOnlyTheReader)
     setting(settings::pdfTimeLimit, 1);
     PdfReaderProcess endless(script(u"endless"_s, "exec sleep 60\n"));
     timer.restart();
-    refused = read(write(u"slow.pdf"_s, MinimalPdf{statementLines}.bytes()), endless, password);
+    refused = read(write(u"slow.pdf"_s, MinimalPdf{statementLines, 1, {}, 0}.bytes()), endless, password);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refusalText(*refused),
               expectedText(QString(pdftext::tooSlowText).replace(u"%2"_s, u"1"_s), u"slow.pdf"_s));
@@ -305,7 +305,7 @@ TEST_F(PdfSafety, aMissingReaderIsSaidSo)
     PdfReaderProcess missing(folder.filePath(u"no-such-reader"_s));
     ScriptedPassword password;
     const std::optional<intake::Refusal> refused =
-        read(write(u"statement.pdf"_s, MinimalPdf{statementLines}.bytes()), missing, password);
+        read(write(u"statement.pdf"_s, MinimalPdf{statementLines, 1, {}, 0}.bytes()), missing, password);
     ASSERT_TRUE(refused);
     EXPECT_TRUE(
         refusalText(*refused).startsWith(u"File \"statement.pdf\" is a PDF file, and the PDF reader"_s))
