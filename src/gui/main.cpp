@@ -8,10 +8,10 @@
 #include "gui/app/ApplicationIcon.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtPasswordPrompt.h"
+#include "pdf/PdfReaderProcess.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
 #include "gui/informat/QtRenameFormatWindow.h"
-#include "pdf/PdfReaderProcess.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
