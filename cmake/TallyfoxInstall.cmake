@@ -5,6 +5,8 @@
 #                                      through its RPATH ($ORIGIN/../lib/tallyfox)
 #   libexec/tallyfox/Pagelamp          the help viewer, which ZuHelp starts by its path relative
 #                                      to the application's folder (TALLYFOX_HELPER_FROM_BINDIR)
+#   libexec/tallyfox/tallyfox-pdftext  the PDF reader (with Poppler), which both programs start
+#                                      the same way
 #   share/tallyfox/Tallyfox Help/...   the help book (cmake/TallyfoxHelpBook.cmake)
 #   share/applications/org.tallyfox.Tallyfox.desktop
 #   share/mime/packages/org.tallyfox.Tallyfox.xml
@@ -45,6 +47,11 @@ function(tallyfox_install_rules)
         install(TARGETS Pagelamp RUNTIME DESTINATION ${TALLYFOX_INSTALL_HELPERDIR})
         set_target_properties(Pagelamp PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE
                               INSTALL_RPATH "$ORIGIN/${TALLYFOX_LIBDIR_FROM_HELPERDIR}")
+    endif()
+
+    if(TARGET tallyfox-pdftext)
+        install(TARGETS tallyfox-pdftext RUNTIME DESTINATION ${TALLYFOX_INSTALL_HELPERDIR})
+        set_target_properties(tallyfox-pdftext PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
     endif()
 
     if(NOT TARGET Tallyfox)

@@ -6,6 +6,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/base/InputFile.h"
+#include "core/base/MacRoman.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
@@ -27,9 +28,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -149,10 +152,11 @@ private:
 } // namespace
 
 BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
-    : m_options(std::move(options)), m_out(out), m_err(err), m_status(static_cast<Prompts&>(*this)),
-      m_ports{static_cast<Prompts&>(*this), static_cast<FilePanels&>(*this), m_status}
-{
-}
+    : m_options(std::move(options)), m_out(out), m_err(err),
+      m_status(static_cast<Prompts&>(*this)), m_ports{static_cast<Prompts&>(*this),
+                                                      static_cast<FilePanels&>(*this), m_status},
+      m_pdf{m_pdfReader, static_cast<PasswordPrompt&>(*this)}
+{}
 
 BatchConverter::~BatchConverter()
 {
@@ -271,6 +275,23 @@ QString BatchConverter::whyNotForOutput(const QString& input) const
 
 int BatchConverter::run()
 {
+    if (!m_options.pdfPasswordFile.isEmpty()) {
+        // The password is the file's first line; it is never printed.
+        QFile file(m_options.pdfPasswordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            tell(u"--pdf-password-file: \"%1\" could not be read: %2."_s.arg(m_options.pdfPasswordFile,
+                                                                             file.errorString()));
+            return exitBadInput;
+        }
+        QByteArray line = file.read(64 * 1024);
+        const qsizetype end = line.indexOf('\n');
+        if (end >= 0)
+            line.truncate(end);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_pdfPassword = QString::fromUtf8(line);
+        line.fill('\0');
+    }
     if (!openStore())
         return exitBadInput;
 
@@ -397,9 +418,14 @@ int BatchConverter::convert(const QString& input)
         return m_imported ? exitDone : exitBadInput;
     }
 
-    if (const std::optional<intake::Refusal> refused = intake::readFile(path, session.input)) {
+    m_pdfPasswordGiven = false;
+    if (const std::optional<intake::Refusal> refused = intake::readFile(path, session.input, &m_pdf)) {
         tellRefusal(*refused);
         return exitBadInput;
+    }
+    if (m_options.dumpText) {
+        dumpText(session.input);
+        return exitDone;
     }
     intake::Result classified = intake::classify(session.input, prompts);
     if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&classified)) {
@@ -442,6 +468,29 @@ int BatchConverter::convert(const QString& input)
         code = exitDone;
     }
     return code;
+}
+
+std::optional<QString> BatchConverter::askPassword(const QString&, const QString&)
+{
+    // The file's password is given once for each input: a wrong one is not tried again.
+    if (m_pdfPasswordGiven)
+        return std::nullopt;
+    m_pdfPasswordGiven = true;
+    if (!m_pdfPassword) {
+        tell(u"%1: the password of an encrypted PDF file is read from a file: give it with "
+             u"--pdf-password-file FILE."_s.arg(m_input));
+        return std::nullopt;
+    }
+    return m_pdfPassword;
+}
+
+void BatchConverter::dumpText(const Input& input)
+{
+    // The text holds the input's bytes one for one (see Input): they go out as they came in.
+    m_out.flush();
+    const QByteArray bytes = toMacRoman(input.text);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 void BatchConverter::tellRefusal(const intake::Refusal& refusal)

@@ -7,12 +7,14 @@
 #include "core/bank/NewInstructionDialog.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/FilePanels.h"
+#include "core/ports/PdfText.h"
 #include "core/ports/Ports.h"
 #include "core/ports/Prompts.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
 #include "core/session/Run.h"
 #include "core/session/RunSettings.h"
+#include "pdf/PdfReaderProcess.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,13 +43,15 @@ namespace tallyfox::batch {
 //  - a transaction that cannot be read is skipped and named on standard error;
 //  - the list-import questions answer no unless --import-lists;
 //  - start-up's questions: instructions are used, and no update checks asked for;
-//  - every alert that ends the session is printed in the program's own words.
+//  - every alert that ends the session is printed in the program's own words;
+//  - the password of an encrypted PDF is the one of --pdf-password-file, given once.
 // The run works on a copy of the store in memory; with --learn what it added is written back to
 // the store file at the end, and the store's lock is held from its reading to that write.
 class BatchConverter final : private Prompts,
                              private FilePanels,
                              private ConfirmationDialogPresenter,
-                             private NewInstructionDialogPresenter {
+                             private NewInstructionDialogPresenter,
+                             private PasswordPrompt {
 public:
     BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err);
     ~BatchConverter() override;
@@ -107,6 +111,10 @@ private:
     void showAgain() override {}
     void show(const NewInstructionDialogState&) override {}
     void close() override {}
+    // PasswordPrompt
+    std::optional<QString> askPassword(const QString& message, const QString& informativeText) override;
+    // --dump-text: the input's text on standard output, as its bytes.
+    void dumpText(const Input& input);
 
     BatchOptions m_options;
     QTextStream& m_out;
@@ -121,6 +129,10 @@ private:
 
     SessionStatusAlert m_status;
     Ports m_ports;
+    PdfReaderProcess m_pdfReader;
+    PdfReading m_pdf;
+    std::optional<QString> m_pdfPassword; // the first line of --pdf-password-file
+    bool m_pdfPasswordGiven = false;      // for the input being read
 
     // The input being converted, and its session.
     std::unique_ptr<Session> m_lastSession;

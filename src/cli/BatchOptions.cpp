@@ -38,6 +38,10 @@ Options:
                           program's list export found in the input (default: leave them)
   --learn                 keep what the run adds to the store (descriptions, categories,
                           imported lists); without it the store is never changed
+  --pdf-password-file FILE
+                          the password of encrypted PDF inputs is the first line of FILE
+  --dump-text             print the text of each input as it is read (for a PDF, the text
+                          rebuilt from its pages), and convert nothing
   --help                  show this text
   --version               show the version
 
@@ -68,10 +72,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption unmatched(u"unmatched"_s, {}, u"POLICY"_s);
     const QCommandLineOption importLists(u"import-lists"_s);
     const QCommandLineOption learn(u"learn"_s);
+    const QCommandLineOption pdfPasswordFile(u"pdf-password-file"_s, {}, u"FILE"_s);
+    const QCommandLineOption dumpText(u"dump-text"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
-                       number, unmatched, importLists, learn, help, version});
+                       number, unmatched, importLists, learn, pdfPasswordFile, dumpText, help, version});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -87,8 +93,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     // Every option that takes a value takes one only.
-    for (const QCommandLineOption* option :
-         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched}) {
+    for (const QCommandLineOption* option : {&prefs, &inputFormat, &output, &outputFormat, &account, &from,
+                                             &to, &date, &number, &unmatched, &pdfPasswordFile}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
@@ -112,6 +118,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         o.number = parser.value(number);
     o.importLists = parser.isSet(importLists);
     o.learn = parser.isSet(learn);
+    o.pdfPasswordFile = parser.value(pdfPasswordFile);
+    o.dumpText = parser.isSet(dumpText);
 
     if (parser.isSet(unmatched)) {
         const QString policy = parser.value(unmatched);

@@ -32,6 +32,8 @@ struct BatchOptions {
     Unmatched unmatched = Unmatched::Pass;
     bool importLists = false;
     bool learn = false;
+    QString pdfPasswordFile; // holds the password of encrypted PDF inputs
+    bool dumpText = false;   // print each input's text as the engine reads it, convert nothing
 };
 
 // What reading the command line came to.

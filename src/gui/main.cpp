@@ -8,6 +8,8 @@
 #include "gui/app/HelpBridge.h"
 #include "gui/app/ApplicationIcon.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/QtPasswordPrompt.h"
+#include "pdf/PdfReaderProcess.h"
 #include "gui/app/QtFilePanels.h"
 #include "gui/app/QtPrompts.h"
 #include "gui/informat/LearnFormatWindows.h"
@@ -121,6 +123,11 @@ int main(int argc, char** argv)
     app.installEventFilter(&fileOpen);
     QuitFilter quit(*store, windows);
     app.installEventFilter(&quit);
+    // PDF files are read by the reader program, in a process of its own under the limits.
+    PdfReaderProcess pdfReader;
+    QtPasswordPrompt pdfPassword;
+    PdfReading pdfReading{pdfReader, pdfPassword};
+    controller.setPdfReading(&pdfReading);
     // Files named on the command line are handed over as the platform hands over a file opened
     // with the application: the first one is taken, the others refused while it is open. The
     // window shows the welcome only when no input took it.
@@ -138,6 +145,7 @@ int main(int argc, char** argv)
     // At quit the help viewer closes too, when it shows this application's book.
     closeHelp();
     controller.formats().setRenameFormatWindow(nullptr);
+    controller.setPdfReading(nullptr);
     gPrefs = nullptr;
     return result;
 }

@@ -72,6 +72,24 @@ fi
 [ -x "$prefix/bin/tallyfox-convert" ] && "$prefix/bin/tallyfox-convert" --version >/dev/null 2>&1 ||
     fail "the installed tallyfox-convert does not run"
 
+# The PDF reader, once it is built (with Poppler): in the helper folder, where the installed
+# converter finds it and reads a statement with it.
+if [ -x "$build/src/pdf/tallyfox-pdftext" ]; then
+    reader=$prefix/libexec/tallyfox/tallyfox-pdftext
+    if [ ! -x "$reader" ]; then
+        fail "the PDF reader is not in libexec/tallyfox"
+    else
+        if command -v ldd >/dev/null && ldd "$reader" | grep -q "not found"; then
+            fail "$reader misses a library: $(ldd "$reader" | grep "not found" | tr -s ' ')"
+        fi
+        statement=$build/tests/pdf/one-amount-column.pdf
+        if [ -f "$statement" ]; then
+            text=$("$prefix/bin/tallyfox-convert" --dump-text "$statement" 2>&1)
+            grep -q "Balance" <<<"$text" || fail "the installed tallyfox-convert does not read $statement: $text"
+        fi
+    fi
+fi
+
 if [ "$gui" != ON ]; then
     [ "$failures" -eq 0 ] || exit 1
     echo "installed tree without the application: as expected"

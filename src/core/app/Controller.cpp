@@ -36,6 +36,8 @@ const QStringList inputExtensions = {u"txt"_s,
                                      u"QFX"_s,
                                      u"ofx"_s,
                                      u"OFX"_s,
+                                     u"pdf"_s,
+                                     u"PDF"_s,
                                      continuation::extension};
 
 constexpr int maxVisibleItems = 10;
@@ -228,7 +230,7 @@ void Controller::actuallyProcessFile(const QString& path)
         m_formats.importFile(path, m_renderFirst);
         return;
     }
-    const std::optional<intake::Refusal> refused = intake::readFile(path, m_input);
+    const std::optional<intake::Refusal> refused = intake::readFile(path, m_input, m_pdf);
     m_window.inputFrom = m_input.name;
     if (refused) {
         refuse(*refused);

@@ -6,6 +6,7 @@
 #include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/MainWindowPort.h"
+#include "core/ports/PdfText.h"
 #include "core/ports/Ports.h"
 #include "core/prefs/OutputDates.h"
 #include "core/rules/AccountType.h"
@@ -52,6 +53,9 @@ public:
     Controller& operator=(const Controller&) = delete;
 
     void setWindow(MainWindowPort* window);
+    // How PDF files are read (the reader and the password prompt, which must outlive the
+    // session); none: they are refused.
+    void setPdfReading(PdfReading* pdf) { m_pdf = pdf; }
 
     // ---- Intake ----
 
@@ -279,6 +283,7 @@ private:
     void refuse(const intake::Refusal& refusal);
 
     MainWindowPort* m_port = nullptr;
+    PdfReading* m_pdf = nullptr;
     Prompts& m_prompts;
     FilePanels& m_panels;
     RenderFirst m_renderFirst;

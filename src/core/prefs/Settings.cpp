@@ -81,6 +81,38 @@ qint64 maximumInputBytes()
     return std::max<qint64>(1, std::llround(maximumInputMegabytes() * 1024 * 1024));
 }
 
+namespace {
+
+// A whole-number setting: the stored number (a fraction cut to whole), or the default when it is
+// missing, not a number, or not above zero; held to `largest`.
+int positiveSetting(const QString& key, int fallback, int largest)
+{
+    const QVariant stored = gPrefs ? gPrefs->objectForKey(key) : QVariant();
+    const bool number = stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int ||
+                        stored.typeId() == QMetaType::Double;
+    const double value = number ? stored.toDouble() : 0;
+    if (!(value >= 1))
+        return fallback;
+    return static_cast<int>(std::min<double>(value, largest));
+}
+
+} // namespace
+
+int pdfMaximumPagesSetting()
+{
+    return positiveSetting(pdfMaximumPages, defaultPdfMaximumPages, 1000000);
+}
+
+int pdfTimeLimitSeconds()
+{
+    return positiveSetting(pdfTimeLimit, defaultPdfTimeLimit, 24 * 3600);
+}
+
+int pdfMemoryLimitMegabytes()
+{
+    return positiveSetting(pdfMemoryLimit, defaultPdfMemoryLimit, 1024 * 1024);
+}
+
 bool firstRunNotice(StatusAlert& alert, const QString& applicationID, const QString& legacyApplicationID)
 {
     const QString storePath = ZuPrefs::pathForIdentifier(applicationID);

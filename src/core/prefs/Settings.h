@@ -35,6 +35,12 @@ inline const QString controlSettings = QStringLiteral("ControlSettings");
 // number; fractions are allowed). Read where it is needed; a missing, zero or negative value is
 // the default, which is not written into the store.
 inline const QString maximumInputSize = QStringLiteral("MaximumInputSize");
+// What reading one PDF file may cost (a number each; missing, zero or negative: the default,
+// which is not written into the store): the most pages, the seconds, and the megabytes of
+// memory of the process that reads it. A file that needs more is refused.
+inline const QString pdfMaximumPages = QStringLiteral("PdfMaximumPages");
+inline const QString pdfTimeLimit = QStringLiteral("PdfTimeLimit");
+inline const QString pdfMemoryLimit = QStringLiteral("PdfMemoryLimit");
 
 // Defaults written at start-up when missing.
 inline constexpr int defaultAmountsPrecision = 2;
@@ -46,6 +52,9 @@ inline const QString defaultOutputDateFormatShortYear = QStringLiteral("M/d/yy")
 inline const QString defaultDescriptionOutput = QStringLiteral("%d");
 inline const QString defaultMemoOutput = QStringLiteral("%m");
 inline constexpr double defaultMaximumInputSize = 256;
+inline constexpr int defaultPdfMaximumPages = 500;
+inline constexpr int defaultPdfTimeLimit = 30;
+inline constexpr int defaultPdfMemoryLimit = 1024;
 
 // The entries of the remembered run settings ("ControlSettings") that start-up converts, and the
 // one the preferences dialogue removes.
@@ -100,6 +109,11 @@ inline const QString noButton = QStringLiteral("NO");
 // "MaximumInputSize" as it applies: in megabytes, and in bytes.
 double maximumInputMegabytes();
 qint64 maximumInputBytes();
+
+// "PdfMaximumPages", "PdfTimeLimit" (seconds) and "PdfMemoryLimit" (megabytes) as they apply.
+int pdfMaximumPagesSetting();
+int pdfTimeLimitSeconds();
+int pdfMemoryLimitMegabytes();
 
 // Before the store exists: when the store file of `applicationID` is missing, copies the legacy
 // application's store file to its place (when there is one; a failed copy is ignored) and shows

@@ -14,6 +14,7 @@
 #include "core/rules/Categories.h"
 #include "core/scan/find.h"
 #include "core/session/ContinuationFile.h"
+#include "core/session/PdfInput.h"
 #include "core/session/SessionText.h"
 
 #include <QFileInfo>
@@ -218,7 +219,7 @@ QString matchingInputFormat(const QString& text)
 
 } // namespace
 
-std::optional<Refusal> readFile(const QString& path, Input& input)
+std::optional<Refusal> readFile(const QString& path, Input& input, PdfReading* pdf)
 {
     // The input before this one goes first: its text, lines and byte copy are not kept beside
     // the new one.
@@ -249,6 +250,9 @@ std::optional<Refusal> readFile(const QString& path, Input& input)
     }
     input.continuation.reset();
     input.source = formatWithArgument(sessiontext::fileSource, name);
+    // A PDF's text is rebuilt from its words; then it is text as a web page's copy is.
+    if (pdfinput::isPdfPath(path))
+        return pdfinput::read(path, input, pdf);
     return readInputFile(path, input);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/PdfText.h"
 #include "core/ports/Prompts.h"
 #include "core/rules/AccountType.h"
 #include "core/session/Input.h"
@@ -29,7 +30,9 @@ struct Refusal {
 // output text becomes the text), or any other input, within the size the setting
 // "MaximumInputSize" allows; pipes, devices and folders are refused unread, UTF-16 and UTF-32
 // text by its encoding. (An exported input format, "lxef", is no input: the caller imports it.)
-std::optional<Refusal> readFile(const QString& path, Input& input);
+// A PDF file (extension "pdf") is read through `pdf`: its text rebuilt from its words
+// (PdfInput.h); without it, PDF files are refused.
+std::optional<Refusal> readFile(const QString& path, Input& input, PdfReading* pdf = nullptr);
 
 // The clipboard's text as the input; nothing on the clipboard, or more than an input may be,
 // is refused.

@@ -635,10 +635,51 @@ TEST_F(IntakeTest, theOpenPanelOffersTheInputKindsInTheLastFolder)
     EXPECT_EQ(request.directory, homePath());
     EXPECT_TRUE(request.allowNoExtension);
     for (const QString& extension : {u"txt"_s, u"qif"_s, u"QIF"_s, u"csv"_s, u"jsp"_s, u"asp"_s, u"qfx"_s,
-                                     u"QFX"_s, u"ofx"_s, u"OFX"_s, u"qifk"_s})
+                                     u"QFX"_s, u"ofx"_s, u"OFX"_s, u"pdf"_s, u"PDF"_s, u"qifk"_s})
         EXPECT_TRUE(request.allowedExtensions.contains(extension)) << extension.toStdString();
     EXPECT_EQ(shown().inputFrom, u"june.qif"_s);
     EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), QFileInfo(path).absolutePath());
+}
+
+TEST_F(IntakeTest, aPdfIsReadThroughTheReaderItIsGivenAsText)
+{
+    // A reader that finds one statement line on one page, and asks nothing.
+    class OnePage final : public PdfText, public PasswordPrompt {
+    public:
+        PdfExtraction extract(const QString& path, const std::optional<QString>&, const PdfLimits&) override
+        {
+            paths.append(path);
+            PdfExtraction read;
+            read.status = PdfExtraction::Status::Read;
+            PdfPage page{595, 842, {}};
+            page.words = {{u"Fernhill"_s, 40, 30, 40, 10},
+                          {u"Bank"_s, 83, 30, 20, 10},
+                          {u"3/1/2024"_s, 40, 60, 40, 10},
+                          {u"Coffee"_s, 120, 60, 30, 10},
+                          {u"-4.50"_s, 300, 60, 25, 10}};
+            read.pages = {page};
+            return read;
+        }
+        std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
+        QStringList paths;
+    } reader;
+    PdfReading reading{reader, reader};
+    addInputFormat(u"Fernhill"_s, formattype::bank, u"Fernhill Bank"_s);
+
+    // Without a reader, the session refuses PDF files.
+    open(u"march.pdf"_s, u"%PDF-1.4"_s);
+    EXPECT_EQ(lastAlertTitle(), u"PDF Not Read"_s);
+    EXPECT_FALSE(controller->session().processing);
+
+    controller->setPdfReading(&reading);
+    open(u"march.PDF"_s, u"%PDF-1.4"_s);
+    ASSERT_EQ(reader.paths.size(), 1);
+    EXPECT_TRUE(reader.paths.first().endsWith(u"march.PDF"_s));
+    EXPECT_TRUE(controller->session().processing);
+    EXPECT_TRUE(controller->doingExtract());
+    EXPECT_EQ(shown().inputFrom, u"march.PDF"_s);
+    EXPECT_EQ(shown().inputFormatText.text, u"Fernhill"_s);
+    EXPECT_EQ(controller->session().type, BankType);
 }
 
 TEST_F(IntakeTest, cancellingTheWindowEndsTheSession)
