@@ -22,6 +22,8 @@
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 #include "core/rules/Categories.h"
+#include "core/rules/InstructionFile.h"
+#include "core/rules/RuleKeys.h"
 #include "core/session/Intake.h"
 #include "core/session/SessionFiles.h"
 #include "core/session/SessionText.h"
@@ -183,7 +185,7 @@ bool BatchConverter::openStore()
              u"--learn) until Tallyfox, at its next start, moves it to \"%2\"."_s.arg(
                  m_storePath, ZuPrefs::platformPathForIdentifier(applicationIdentifier())));
     }
-    if (m_options.learn && !lockStore())
+    if ((m_options.learn || !m_options.importInstructions.isEmpty()) && !lockStore())
         return false;
     QVariantMap contents;
     const QFileInfo info(m_storePath);
@@ -318,6 +320,11 @@ int BatchConverter::run()
         return exitBadInput;
     }
 
+    if (!instructionFiles()) {
+        m_storeLock.reset();
+        return exitBadInput;
+    }
+
     int code = exitDone;
     for (const QString& input : std::as_const(m_options.inputs))
         code = std::max(code, convert(input));
@@ -325,6 +332,50 @@ int BatchConverter::run()
         code = exitBadInput;
     m_storeLock.reset();
     return code;
+}
+
+bool BatchConverter::instructionFiles()
+{
+    if (const QString& path = m_options.importInstructions; !path.isEmpty()) {
+        const instructionfile::Read read = instructionfile::readFile(path);
+        if (!read.ok()) {
+            tell(instructionfile::refusalText(path, read));
+            return false;
+        }
+        const QVariantList stored = m_store->objectForKey(listKey::instructions).toList();
+        m_store->setObject(instructionfile::merged(stored, read.instructions), listKey::instructions);
+        const FileResult written = m_store->writeBack();
+        if (!written) {
+            tell(u"The preference store \"%1\" could not be written (%2); no instruction was imported."_s.arg(
+                m_storePath, written.reason));
+            return false;
+        }
+        const qsizetype imported = read.instructions.size();
+        m_out << u"%1 instruction%2 imported from \"%3\"."_s.arg(QString::number(imported),
+                                                                 imported == 1 ? QString() : u"s"_s, path)
+              << Qt::endl;
+    }
+    if (const QString& path = m_options.exportInstructions; !path.isEmpty()) {
+        if (const std::optional<QString> failed = instructionfile::exportTo(path)) {
+            tell(u"The instructions could not be written to \"%1\" (%2)."_s.arg(path, *failed));
+            return false;
+        }
+        const qsizetype exported = m_store->objectForKey(listKey::instructions).toList().size();
+        m_out << u"%1 instruction%2 exported to \"%3\"."_s.arg(QString::number(exported),
+                                                               exported == 1 ? QString() : u"s"_s, path)
+              << Qt::endl;
+    }
+    if (const QString& path = m_options.instructions; !path.isEmpty()) {
+        const instructionfile::Read read = instructionfile::readFile(path);
+        if (!read.ok()) {
+            tell(instructionfile::refusalText(path, read, true));
+            return false;
+        }
+        // The run's instructions; the store's are put back before it is written.
+        m_runEntries.insert(listKey::instructions, m_store->objectForKey(listKey::instructions));
+        m_store->setObject(instructionfile::merged({}, read.instructions), listKey::instructions);
+    }
+    return true;
 }
 
 QString BatchConverter::defaultOutputPath(const QString& input, const QString& extension) const
@@ -345,6 +396,9 @@ int BatchConverter::convert(const QString& input)
     m_imported = false;
     m_summary.clear();
     m_undecided = 0;
+    m_duplicatesRefused = false;
+    m_proposals.clear();
+    m_proposer.reset();
 
     const QFileInfo info(input);
     // Looked at before anything is opened: a pipe would hold the run up, a device never end.
@@ -449,6 +503,9 @@ int BatchConverter::convert(const QString& input)
     session.run = std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats}, session.input,
                                         session.classification, settings);
     session.run->outputWanted = [this](qint64) { return m_undecided == 0; };
+    session.run->duplicatesFound = [this](const Run::DuplicatesFound& found) {
+        return duplicatesFound(found);
+    };
     session.run->setOutputFile(m_outputPath, chosenInSavePanel);
     std::optional<Outcome> outcome;
     session.run->start([&outcome](const Outcome& ended) { outcome = ended; });
@@ -457,15 +514,18 @@ int BatchConverter::convert(const QString& input)
         tellOutcome(*outcome);
 
     int code = exitBadInput;
-    if (takenForQIF && !m_finished && !m_failed && m_undecided == 0)
+    if (takenForQIF && !m_finished && !m_failed && m_undecided == 0 && !m_duplicatesRefused)
         tell(u"%1: was read as QIF; to read it as text, name its input format with --input-format."_s.arg(input));
-    if (m_undecided > 0) {
+    if (m_duplicatesRefused) {
+        tell(u"%1: transactions were output before (--duplicates=fail); nothing was written."_s.arg(input));
+        code = exitUndecided;
+    } else if (m_undecided > 0) {
         tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
             input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
         code = exitUndecided;
     } else if (m_finished && !m_failed) {
         m_out << m_summary << Qt::endl;
-        code = exitDone;
+        code = writeProposals() ? exitDone : exitBadInput;
     }
     return code;
 }
@@ -708,12 +768,79 @@ void BatchConverter::unmatched()
         tell(u"%1: transaction %2 left out: it matches no instruction."_s.arg(m_input, transactionText()));
         bank.skipTransaction();
         return;
+    case Unmatched::Propose: {
+        if (!m_proposer)
+            m_proposer =
+                std::make_unique<proposal::Proposer>(m_store->objectForKey(listKey::instructions).toList());
+        const qint64 index = bank.currentTransactionIndex;
+        if (index >= 0 && index < bank.qif.size()) {
+            const proposal::Proposal proposed =
+                m_proposer->propose(bank.qif.text(bank.qif.at(index).description));
+            const bool known =
+                std::any_of(m_proposals.cbegin(), m_proposals.cend(), [&proposed](const QVariant& item) {
+                    return QString::compare(item.toMap().value(instr::descriptionMatch).toString(),
+                                            proposed.match, Qt::CaseInsensitive) == 0;
+                });
+            if (!known)
+                m_proposals.append(QVariantMap{{instr::descriptionMatch, proposed.match},
+                                               {instr::category, proposed.category}});
+        }
+        bank.passTransaction();
+        return;
+    }
     case Unmatched::Fail:
         ++m_undecided;
         tell(u"%1: transaction %2 matches no instruction."_s.arg(m_input, transactionText()));
         bank.skipTransaction();
         return;
     }
+}
+
+bool BatchConverter::writeProposals()
+{
+    if (m_proposals.isEmpty())
+        return true;
+    const QFileInfo output(m_outputPath);
+    const QString path = output.absolutePath() + u'/' + output.completeBaseName() + u"-proposals."_s +
+                         instructionfile::extension;
+    QVariantList sorted = instructionfile::merged({}, m_proposals);
+    const FileResult written = AtomicFile::write(path, instructionfile::write(sorted));
+    if (!written) {
+        tell(u"%1: the proposals could not be written to \"%2\" (%3)."_s.arg(m_input, path, written.reason));
+        return false;
+    }
+    m_out << u"%1 proposed instruction%2 written to \"%3\"."_s.arg(
+                 QString::number(sorted.size()), sorted.size() == 1 ? QString() : u"s"_s, path)
+          << Qt::endl;
+    return true;
+}
+
+Run::DuplicateChoice BatchConverter::duplicatesFound(const Run::DuplicatesFound& found)
+{
+    switch (m_options.duplicates) {
+    case Duplicates::Keep:
+        tell(u"%1: %2 of %3 transactions were output before; they are written again (--duplicates=keep)."_s
+                 .arg(m_input, QString::number(found.indices.size()), QString::number(found.total)));
+        return Run::DuplicateChoice::Keep;
+    case Duplicates::Skip:
+        for (const qsizetype index : found.indices)
+            tell(u"%1: transaction %2 left out: it was output before."_s.arg(
+                m_input, transactionText(found.list, index)));
+        return Run::DuplicateChoice::LeaveOut;
+    case Duplicates::Fail:
+        for (const qsizetype index : found.indices)
+            tell(u"%1: transaction %2 was output before."_s.arg(m_input, transactionText(found.list, index)));
+        m_duplicatesRefused = true;
+        return Run::DuplicateChoice::Stop;
+    }
+    return Run::DuplicateChoice::Keep;
+}
+
+QString BatchConverter::transactionText(const TransactionList& list, qsizetype index)
+{
+    const Transaction& record = list.at(index);
+    return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), list.text(record.date),
+                                      list.text(record.description), list.text(record.amount));
 }
 
 QString BatchConverter::transactionText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/BatchOptions.h"
+#include "core/rules/Proposal.h"
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/ConfirmationDialog.h"
@@ -67,6 +68,8 @@ private:
     bool openStore();
     bool saveStore();
     bool lockStore();
+    // The instruction files of --import-instructions, --export-instructions and --instructions.
+    bool instructionFiles();
     // Why the output must not be written for this input: it is the input, another input of the
     // run, or the store. Empty when it may.
     QString whyNotForOutput(const QString& input) const;
@@ -93,6 +96,10 @@ private:
     void drive();
     void unmatched();
     QString transactionText() const;
+    // The transaction at `index` of `list`, as the messages name it.
+    static QString transactionText(const TransactionList& list, qsizetype index);
+    // The --duplicates policy's answer, each transaction left out named.
+    Run::DuplicateChoice duplicatesFound(const Run::DuplicatesFound& found);
     QString defaultOutputPath(const QString& input, const QString& extension) const;
 
     // A message on standard error, after the program's name.
@@ -143,7 +150,13 @@ private:
     bool m_imported = false;  // an exported input format was taken into the store
     bool m_failed = false;    // the output could not be written
     QString m_summary;
-    int m_undecided = 0; // transactions that needed a decision (--unmatched=fail)
+    int m_undecided = 0;              // transactions that needed a decision (--unmatched=fail)
+    bool m_duplicatesRefused = false; // --duplicates=fail found some
+    // --unmatched=propose: the proposals of this input, one per match text, and what they come from.
+    QVariantList m_proposals;
+    std::unique_ptr<proposal::Proposer> m_proposer;
+    // Writes the proposals beside the output; false when they cannot be written.
+    bool writeProposals();
 };
 
 } // namespace tallyfox::batch

@@ -34,6 +34,9 @@ Options:
                             pass: written as read, with its own category (the default)
                             skip: left out, and named on standard error
                             fail: named on standard error; nothing is written, exit code 1
+                            propose: written as read, and an instruction proposed for it from
+                              the instructions taught before, all written to the instruction
+                              file OUTPUT-proposals.csv (see --import-instructions)
   --import-lists          take the account, category and security lists of a finance
                           program's list export found in the input (default: leave them)
   --learn                 keep what the run adds to the store (descriptions, categories,
@@ -42,6 +45,19 @@ Options:
                           the password of encrypted PDF inputs is the first line of FILE
   --dump-text             print the text of each input as it is read (for a PDF, the text
                           rebuilt from its pages), and convert nothing
+  --export-instructions FILE
+                          write the store's instructions to FILE as CSV (after any import)
+  --import-instructions FILE
+                          put the instructions of the CSV file FILE into the store (before any
+                          input), each replacing the one of the same match text; a file with a
+                          bad row imports nothing
+  --instructions FILE     convert with the instructions of the CSV file FILE instead of the
+                          store's, which are left as they are
+  --duplicates=POLICY     a transaction output before (when appending, or writing OFX for an
+                          account written before; kept in the store with --learn) is
+                            skip: left out, and named on standard error (the default)
+                            keep: written again
+                            fail: named on standard error; nothing is written, exit code 1
   --help                  show this text
   --version               show the version
 
@@ -74,10 +90,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption learn(u"learn"_s);
     const QCommandLineOption pdfPasswordFile(u"pdf-password-file"_s, {}, u"FILE"_s);
     const QCommandLineOption dumpText(u"dump-text"_s);
+    const QCommandLineOption exportInstructions(u"export-instructions"_s, {}, u"FILE"_s);
+    const QCommandLineOption importInstructions(u"import-instructions"_s, {}, u"FILE"_s);
+    const QCommandLineOption instructions(u"instructions"_s, {}, u"FILE"_s);
+    const QCommandLineOption duplicates(u"duplicates"_s, {}, u"POLICY"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
                        number, unmatched, importLists, learn, pdfPasswordFile, dumpText, help, version});
+    parser.addOptions({exportInstructions, importInstructions, instructions, duplicates});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -93,8 +114,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     // Every option that takes a value takes one only.
-    for (const QCommandLineOption* option : {&prefs, &inputFormat, &output, &outputFormat, &account, &from,
-                                             &to, &date, &number, &unmatched, &pdfPasswordFile}) {
+    for (const QCommandLineOption* option :
+         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched,
+          &pdfPasswordFile, &exportInstructions, &importInstructions, &instructions, &duplicates}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
@@ -120,6 +142,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     o.learn = parser.isSet(learn);
     o.pdfPasswordFile = parser.value(pdfPasswordFile);
     o.dumpText = parser.isSet(dumpText);
+    o.exportInstructions = parser.value(exportInstructions);
+    o.importInstructions = parser.value(importInstructions);
+    o.instructions = parser.value(instructions);
+    for (const QCommandLineOption* option : {&exportInstructions, &importInstructions, &instructions}) {
+        if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
+            result.error = u"--%1 takes a file."_s.arg(option->names().constFirst());
+            return result;
+        }
+    }
 
     if (parser.isSet(unmatched)) {
         const QString policy = parser.value(unmatched);
@@ -129,13 +160,29 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             o.unmatched = Unmatched::Skip;
         else if (policy == u"fail"_s)
             o.unmatched = Unmatched::Fail;
+        else if (policy == u"propose"_s)
+            o.unmatched = Unmatched::Propose;
         else {
-            result.error = u"--unmatched takes pass, skip or fail, not \"%1\"."_s.arg(policy);
+            result.error = u"--unmatched takes pass, skip, fail or propose, not \"%1\"."_s.arg(policy);
             return result;
         }
     }
 
-    if (o.inputs.isEmpty()) {
+    if (parser.isSet(duplicates)) {
+        const QString policy = parser.value(duplicates);
+        if (policy == u"skip"_s)
+            o.duplicates = Duplicates::Skip;
+        else if (policy == u"keep"_s)
+            o.duplicates = Duplicates::Keep;
+        else if (policy == u"fail"_s)
+            o.duplicates = Duplicates::Fail;
+        else {
+            result.error = u"--duplicates takes skip, keep or fail, not \"%1\"."_s.arg(policy);
+            return result;
+        }
+    }
+
+    if (o.inputs.isEmpty() && o.exportInstructions.isEmpty() && o.importInstructions.isEmpty()) {
         result.error = u"No input file is given."_s;
         return result;
     }

@@ -10,8 +10,17 @@ namespace tallyfox::batch {
 // What to do with a transaction that no instruction matches, where the application would ask
 // for a new instruction.
 enum class Unmatched {
-    Pass, // written as read, with its own description and category
-    Skip, // not written; named on standard error
+    Pass,    // written as read, with its own description and category
+    Skip,    // not written; named on standard error
+    Fail,    // named on standard error; nothing is written and the exit code is 1
+    Propose, // written as read; a proposed instruction for each kept in an instruction file
+};
+
+// What to do with transactions that were output before (appending, or OFX for an account written
+// before).
+enum class Duplicates {
+    Skip, // left out, each named on standard error
+    Keep, // written again
     Fail, // named on standard error; nothing is written and the exit code is 1
 };
 
@@ -34,6 +43,10 @@ struct BatchOptions {
     bool learn = false;
     QString pdfPasswordFile; // holds the password of encrypted PDF inputs
     bool dumpText = false;   // print each input's text as the engine reads it, convert nothing
+    QString exportInstructions; // FILE: the store's instructions written as a CSV file
+    QString importInstructions; // FILE: a CSV file's instructions put into the store
+    QString instructions;       // FILE: a CSV file's instructions used for this run only
+    Duplicates duplicates = Duplicates::Skip;
 };
 
 // What reading the command line came to.

@@ -270,6 +270,40 @@ void makeSpecialFiles(const QString& work)
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u'/' + name).constData(), 0600), 0);
 }
 
+// Instruction files as a person edits them: one with a bad row, one for a single run.
+void makeInstructionFiles(const QString& work)
+{
+    const QByteArray header = "kind,match,amount,description,memo,category,confirm,number,empty\r\n";
+    QFile bad(work + u"/bad.csv"_s);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(header +
+              "description,WALLY,,Walmart,,Groceries,,,\r\ndescription,ZOO,,,,Household,Y,maybe,\r\n");
+    QFile one(work + u"/run.csv"_s);
+    ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+    one.write(header + "description,WALLY,,\"Walmart, as taught\",,Groceries,,,\r\n");
+}
+
+// Two statements of one account that overlap (the second begins with the last two of the
+// first), one with two equal transactions on a day, and an OFX statement whose bank gave its
+// transactions new ids.
+void makeOverlappingStatements(const QString& work)
+{
+    const auto write = [&work](const QString& name, const QByteArray& bytes) {
+        QFile file(work + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(u"first.qif"_s, "!Type:Bank\nD3/1/2024\nT-4.50\nPCOFFEE\n^\nD3/2/2024\nT-60.00\nPGROCER\n^\n"
+                          "D3/4/2024\nT1500.00\nPPAYROLL\n^\nD3/5/2024\nT-20.00\nPTAXI\n^\n");
+    write(u"second.qif"_s, "!Type:Bank\nD3/6/2024\nT1500.00\nPPAYROLL\n^\nD3/5/2024\nT-20.00\nPTAXI\n^\n"
+                           "D3/8/2024\nT-4.50\nPCOFFEE\n^\nD3/8/2024\nT-4.50\nPCOFFEE\n^\n");
+    write(u"third.qif"_s, "!Type:Bank\nD3/8/2024\nT-4.50\nPCOFFEE\n^\nD3/8/2024\nT-4.50\nPCOFFEE\n^\n"
+                          "D3/8/2024\nT-4.50\nPCOFFEE\n^\nD3/12/2024\nT-20.00\nPTAXI\n^\n");
+    QByteArray ofx = readFile(corpusPath(u"ofx/ledgerautosync-no-institution.ofx"_s));
+    write(u"statement.ofx"_s, ofx);
+    write(u"new-ids.ofx"_s, ofx.replace("<FITID>", "<FITID>NEW"));
+}
+
 const PolicyCase policyCases[] = {
     // A transaction that matches no instruction stops the run with code 1 and writes nothing,
     // and every such transaction is named; with skip they are left out.
@@ -427,6 +461,47 @@ const PolicyCase policyCases[] = {
       {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"jgnash-bank1.qif"_s}},
      nullptr,
      0.001},
+    // OFX output: an OFX statement as OFX 1.02 SGML and as OFX 2 XML, with the statement's own
+    // ids, account and balance; QIF as OFX, its ids digests of each transaction, its account named.
+    {"ofxOutput",
+     "corpus",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"OFX"_s, u"--output"_s, u"$OUT/checking.ofx"_s,
+       u"ofx/ledgerautosync-checking-payee-match.ofx"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"OFX 2"_s, u"--output"_s, u"$OUT/checking-2.ofx"_s,
+       u"ofx/ledgerautosync-checking-payee-match.ofx"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-format"_s, u"OFX"_s, u"--account"_s, u"Checking"_s,
+       u"--output"_s, u"$OUT/from-qif.ofx"_s, u"qif/jgnash-bank1.qif"_s}}},
+    // The instructions as a file: exported; a file with a bad row imports nothing and names the
+    // row; a file used for one run leaves the store's instructions as they are.
+    {"instructionFiles",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--export-instructions"_s, u"$OUT/exported.csv"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--import-instructions"_s, u"$OUT/bad.csv"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--instructions"_s, u"$OUT/run.csv"_s, u"--output"_s, u"$OUT/out.qif"_s,
+       u"jgnash-bank1.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--import-instructions"_s, u"$OUT/run.csv"_s}},
+     makeInstructionFiles},
+    // Transactions output before: the second statement's first two were appended with the first
+    // (PAYROLL a day later, in the window); of two equal ones a day only those output before;
+    // --duplicates=fail writes nothing, keep writes them again. OFX output for the account written
+    // before: a bank's new ids, caught by date, amount and description.
+    {"duplicates",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"$OUT/first.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"$OUT/second.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+       u"$OUT/checking.qif"_s, u"$OUT/third.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--duplicates=fail"_s, u"--append"_s, u"--account"_s, u"Checking"_s,
+       u"--output"_s, u"$OUT/checking.qif"_s, u"$OUT/first.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--duplicates=keep"_s, u"--append"_s, u"--account"_s, u"Checking"_s,
+       u"--output"_s, u"$OUT/checking.qif"_s, u"$OUT/first.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--output-format"_s, u"OFX"_s, u"--output"_s,
+       u"$OUT/statement-out.ofx"_s, u"$OUT/statement.ofx"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--output-format"_s, u"OFX"_s, u"--output"_s,
+       u"$OUT/new-ids-out.ofx"_s, u"$OUT/new-ids.ofx"_s}},
+     makeOverlappingStatements},
     // Text in UTF-16 or UTF-32 (with a byte order mark or without) is refused by its encoding.
     {"wideText",
      "e2e/batch",

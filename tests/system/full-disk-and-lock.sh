@@ -51,7 +51,8 @@ full_disk() {
     # output that two runs appended to.
     make_store "$small/store.prefs" 150
     make_statement "$WORK/first.qif" "First Category"
-    make_statement "$WORK/second.qif" "Second Category"
+    # Another payee: the same transaction appended twice would be left out as output before.
+    make_statement "$WORK/second.qif" "Second Category" "TEA HOUSE"
     run first --prefs "$small/store.prefs" --learn --append --account Checking --output "$small/out.qif" \
         "$WORK/first.qif"
     run second --prefs "$small/store.prefs" --learn --append --account Checking --output "$small/out.qif" \

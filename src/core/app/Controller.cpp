@@ -10,6 +10,8 @@
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Categories.h"
+#include "core/rules/InstructionFile.h"
+#include "core/rules/Instructions.h"
 #include "core/scan/find.h"
 #include "core/session/SessionFiles.h"
 
@@ -988,6 +990,54 @@ void Controller::importFormat()
     m_formats.import(m_ports);
 }
 
+void Controller::importInstructions()
+{
+    if (!validateMenuItem(MenuCommand::importInstructions))
+        return;
+    Update update(*this);
+    render();
+    OpenPanelRequest request;
+    request.directory = sessionfiles::lastRootDirectory();
+    request.allowedExtensions = {instructionfile::extension};
+    const std::optional<QString> path = m_ports.filePanels.openFile(request);
+    if (!path)
+        return;
+    const instructionfile::Read read = instructionfile::readFile(*path);
+    if (!read.ok()) {
+        m_ports.prompts.alert(u"Instructions Not Imported"_s, instructionfile::refusalText(*path, read), {});
+        return;
+    }
+    Instructions instructions;
+    instructions.setInstructionsArray(
+        instructionfile::merged(instructions.getInstructionsArray(), read.instructions));
+    m_ports.prompts.alert(u"Instructions Imported"_s,
+                          (read.instructions.size() == 1 ? u"%1 instruction was imported from \"%2\"."_s
+                                                            : u"%1 instructions were imported from \"%2\"."_s)
+                              .arg(QString::number(read.instructions.size()), sessionfiles::fileNameOf(*path)),
+                          {});
+}
+
+void Controller::exportInstructions()
+{
+    if (!validateMenuItem(MenuCommand::exportInstructions))
+        return;
+    Update update(*this);
+    render();
+    SavePanelRequest request;
+    request.directory = sessionfiles::lastRootDirectory();
+    request.proposedName = u"Instructions."_s + instructionfile::extension;
+    request.allowedExtensions = {instructionfile::extension};
+    const std::optional<QString> path = m_ports.filePanels.saveFile(request);
+    if (!path)
+        return;
+    if (const std::optional<QString> failed = instructionfile::exportTo(*path)) {
+        m_ports.prompts.alert(u"Instructions Not Exported"_s,
+                              u"The instructions could not be written to \"%1\" (%2)."_s.arg(
+                                  sessionfiles::fileNameOf(*path), *failed),
+                              {});
+    }
+}
+
 // ---- List checks ----
 
 bool Controller::checkCategories()
@@ -1163,6 +1213,17 @@ void Controller::startRun()
     if (!m_run)
         return;
     m_run->setOutputFile(m_outputFilePath.value_or(QString()), m_outputChosenInSavePanel);
+    // Transactions output before are left out unless the user keeps them.
+    m_run->duplicatesFound = [this](const Run::DuplicatesFound& found) {
+        const int answer =
+            m_ports.prompts.alert(u"%1 of %2 transactions were output before"_s.arg(
+                                      QString::number(found.indices.size()), QString::number(found.total)),
+                                  u"They were written to an earlier output of this account. Leave them out "
+                                  u"of this output, or write "
+                                  u"them again?"_s,
+                                  {u"Leave Them Out"_s, u"Keep Them"_s});
+        return answer == 1 ? Run::DuplicateChoice::Keep : Run::DuplicateChoice::LeaveOut;
+    };
     m_run->start([this](const Outcome& outcome) { runEnded(outcome); });
 }
 

@@ -135,6 +135,10 @@ public:
     QStringList exportMenuItems() const { return m_formats.menuNeedsUpdate(); }
     void exportFormat(const QString& title);
     void importFormat();
+    // File > Import Instructions… and Export Instructions…: the instructions as a CSV file
+    // (instructionfile); an import with a bad row changes nothing and names the row.
+    void importInstructions();
+    void exportInstructions();
 
     // ---- List checks ----
 

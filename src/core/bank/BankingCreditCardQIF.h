@@ -86,6 +86,7 @@ inline const QString memo = QStringLiteral("<MEMO>");
 inline const QString name = QStringLiteral("<NAME>");
 inline const QString amount = QStringLiteral("<TRNAMT>");
 inline const QString type = QStringLiteral("<TRNTYPE>");
+inline const QString fitid = QStringLiteral("<FITID>");
 // Texts that tell a credit-card statement and a bank statement.
 inline const QString creditCardMessages = QStringLiteral("CREDITCARDMSG");
 inline const QString bankMessages = QStringLiteral("BANKMSG");
@@ -382,6 +383,8 @@ public:
                                                                  NewInstructionField changed);
     // The switch actions, with the switch as the user left it in `typed`.
     const NewInstructionDialogState& useDescription(const NewInstructionInput& typed);
+    // Puts the shown proposal into the match field and (when it has one) the category field.
+    const NewInstructionDialogState& acceptProposal(const NewInstructionInput& typed);
     const NewInstructionDialogState& useMemo(const NewInstructionInput& typed);
     const NewInstructionDialogState& amountUseMemo(const NewInstructionInput& typed);
     const NewInstructionDialogState& amountSwitchChanged(const NewInstructionInput& typed);
@@ -513,6 +516,8 @@ private:
     // The amount as an amount field shows it with its formatter.
     static QString shownAmount(const QString& amount, const NumberFormatter& formatter);
     void applyNewInstructionInput(const NewInstructionInput& typed);
+    // Fills in the proposal for a transaction no instruction matches.
+    void proposeFor(NewInstructionDialogState& state, const QString& description) const;
     void updateOKButton();
     void openFromConfirmation(bool forAmount);
 

@@ -584,6 +584,7 @@ enum Element {
     nameElement,
     amountElement,
     typeElement,
+    fitidElement,
     elementCount
 };
 
@@ -597,6 +598,7 @@ std::optional<Element> elementNamed(QStringView name)
         {nameInside(ofxtag::name), nameElement},
         {nameInside(ofxtag::amount), amountElement},
         {nameInside(ofxtag::type), typeElement},
+        {nameInside(ofxtag::fitid), fitidElement},
     };
     for (const auto& [elementName, element] : elements) {
         if (isNamed(name, elementName))
@@ -764,8 +766,12 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
                 }
             }
         }
-        if (!record.isError())
+        if (!record.isError()) {
             record.amount = qif.store(kept);
+            // Kept for OFX output, which writes the statement's own ids and types.
+            setFrom(&Transaction::fitid, fitidElement, record);
+            setFrom(&Transaction::ofxType, typeElement, record);
+        }
         qif.append(record);
     };
     auto finishPiece = [&](qsizetype end) {

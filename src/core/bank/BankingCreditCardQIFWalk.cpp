@@ -102,8 +102,9 @@ void BankingCreditCardQIF::write(const Transaction& record, const std::optional<
 {
     if (!fileAsString)
         return;
-    outputFormats().produceBankCCOutput(*fileAsString, changedDate, description, memo, amount, number,
-                                        category, clearedFor(record), splits);
+    outputFormats().produceBankCCOutput(
+        *fileAsString, changedDate, description, memo, amount, number, category, clearedFor(record), splits,
+        {optionalField(record.fitid), optionalField(record.ofxType), record.parsedDate});
 }
 
 // ---- Starting, resuming, ending ----

@@ -10,6 +10,7 @@
 #include "core/rules/Categories.h"
 #include "core/rules/Descriptions.h"
 #include "core/rules/Instructions.h"
+#include "core/rules/Proposal.h"
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +169,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         if (prompt) {
             state.descriptionMatchText.text = description;
             state.initialFocus = {descriptionMatchOutlet, false};
+            proposeFor(state, description);
         } else {
             state.initialFocus = {categoryOutlet, true};
         }
@@ -223,6 +225,56 @@ BankingCreditCardQIF::newInstructionTextDidChange(const NewInstructionInput& typ
         s.categoryNewLabel = categoryWarningLabel(typed.categoryText);
     if (changed == NewInstructionField::AmountCategoryText)
         s.amountCategoryNewLabel = categoryWarningLabel(typed.amountCategoryText);
+    updateOKButton();
+    return m_newInstruction;
+}
+
+namespace {
+
+// The proposer of the stored instruction list, made again only when the list changed: the list
+// is kept, so that the store's list shares its data exactly while it is the same list.
+const proposal::Proposer& proposerFor(const QVariantList& instructions)
+{
+    struct Made {
+        QVariantList instructions;
+        std::optional<proposal::Proposer> proposer;
+    };
+    static Made made;
+    if (!made.proposer || made.instructions.constData() != instructions.constData() ||
+        made.instructions.size() != instructions.size()) {
+        made.instructions = instructions;
+        made.proposer.emplace(instructions);
+    }
+    return *made.proposer;
+}
+
+} // namespace
+
+void BankingCreditCardQIF::proposeFor(NewInstructionDialogState& state, const QString& description) const
+{
+    const proposal::Proposal proposed = proposerFor(Instructions().getInstructionsArray()).propose(description);
+    // Only a proposal the match field can hold (a beginning of the description) that says more
+    // than the field already does.
+    if (proposed.match.isEmpty() || !description.startsWith(proposed.match) ||
+        (proposed.match == description && proposed.category.isEmpty()))
+        return;
+    state.proposedMatch = proposed.match;
+    state.proposedCategory = proposed.category;
+    state.proposalText.text = proposed.category.isEmpty()
+                                  ? newinstructiontext::proposalMatchOnly.arg(proposed.match)
+                                  : newinstructiontext::proposal.arg(proposed.match, proposed.category);
+    state.proposalText.visible = true;
+}
+
+const NewInstructionDialogState& BankingCreditCardQIF::acceptProposal(const NewInstructionInput& typed)
+{
+    NewInstructionInput accepted = typed;
+    if (!m_newInstruction.proposedMatch.isEmpty())
+        accepted.descriptionMatchText = m_newInstruction.proposedMatch;
+    if (!m_newInstruction.proposedCategory.isEmpty())
+        accepted.categoryText = m_newInstruction.proposedCategory;
+    applyNewInstructionInput(accepted);
+    m_newInstruction.categoryNewLabel = categoryWarningLabel(accepted.categoryText);
     updateOKButton();
     return m_newInstruction;
 }

@@ -31,6 +31,12 @@ inline const QString alreadyExistText = QStringLiteral(
     "instructions for \"%@\".    Do you want to save the changes?.");
 inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");
+// The proposal line, and the key that accepts it.
+inline const QString proposalKey = QStringLiteral("Ctrl+P");
+inline const QString proposal =
+    QStringLiteral("Proposal: starts with \u201c%1\u201d, category \u201c%2\u201d (Ctrl+P accepts)");
+inline const QString proposalMatchOnly =
+    QStringLiteral("Proposal: starts with \u201c%1\u201d (Ctrl+P accepts)");
 } // namespace newinstructiontext
 
 } // namespace tallyfox

@@ -59,6 +59,28 @@ enum SplitsOutput : qint64 {
 // The pattern the editor offers when a record has no "ReformatDateFormat".
 inline const QString defaultReformatDateFormat = QStringLiteral("%m/%d/%Y");
 
+// OFX and QFX output (Web Connect files). A record with "Layout" "OFX" or "QFX" writes one
+// statement of the run's transactions instead of QIF or delimited lines; its other entries
+// ("Separator", "Order", ...) are not read. Absent entries read as the comment says.
+inline const QString layout = QStringLiteral("Layout");         // "OFX", "QFX"; absent: QIF or delimited
+inline const QString ofxVersion = QStringLiteral("OFXVersion"); // "102" SGML (absent), "220" XML
+inline const QString intuBid = QStringLiteral("INTU.BID");      // QFX: the institution's Intuit id
+inline const QString fiOrg = QStringLiteral("FIOrg");           // QFX: <FI><ORG>
+inline const QString fiId = QStringLiteral("FIID");             // QFX: <FI><FID>
+inline const QString currency = QStringLiteral("Currency");     // when the input names none; absent: USD
+inline const QString bankId = QStringLiteral("BankID"); // when the input names none; absent: 000000000
+
+// Values of "Layout" and "OFXVersion".
+inline const QString ofxLayout = QStringLiteral("OFX");
+inline const QString qfxLayout = QStringLiteral("QFX");
+inline const QString sgmlVersion = QStringLiteral("102");
+inline const QString xmlVersion = QStringLiteral("220");
+
+// The built-in OFX formats: offered for bank and credit-card input like the QIF record, and
+// answered by name when the store holds no format of that name.
+inline const QString ofxName = QStringLiteral("OFX");
+inline const QString ofxXmlName = QStringLiteral("OFX 2");
+
 } // namespace outformat
 
 // Column identifiers that output production understands. Any other identifier writes an
@@ -104,6 +126,21 @@ inline OutputFormatRecord qifRecord()
 inline bool isQIFRecord(const OutputFormatRecord& record)
 {
     return text(record, name) == qifName;
+}
+
+// Whether the record writes OFX or QFX.
+inline bool isOFXRecord(const OutputFormatRecord& record)
+{
+    const QString value = text(record, layout);
+    return value == ofxLayout || value == qfxLayout;
+}
+
+// The built-in OFX records: 1.02 SGML, and 2.2 XML.
+inline OutputFormatRecord ofxRecord(bool xml)
+{
+    return OutputFormatRecord{{name, xml ? ofxXmlName : ofxName},
+                              {layout, ofxLayout},
+                              {ofxVersion, xml ? xmlVersion : sgmlVersion}};
 }
 
 // A new delimited format under `formatName`: comma-separated bank output of date, number,

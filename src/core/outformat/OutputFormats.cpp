@@ -2,6 +2,8 @@
 
 #include "core/rules/StoredList.h"
 
+#include <algorithm>
+
 namespace tallyfox {
 
 namespace {
@@ -20,6 +22,9 @@ bool offeredFor(const OutputFormatRecord& record, qint64 type)
 {
     if (text(record, outformat::name) == outformat::qifName)
         return true;
+    // OFX is one statement of a bank or card account, whichever "Type" the record holds.
+    if (outformat::isOFXRecord(record))
+        return type == 0 || type == 1 || type == 3;
     const QString formatType = text(record, outformat::type);
     if (formatType == outformat::investmentType)
         return type == 2;
@@ -49,6 +54,11 @@ std::optional<OutputFormatRecord> OutputFormats::formatForName(const QString& na
     for (const QVariant& entry : list) {
         if (sameName(nameOf(entry), name))
             return entry.toMap();
+    }
+    for (const bool xml : {false, true}) {
+        if (OutputFormatRecord builtIn = outformat::ofxRecord(xml);
+            sameName(text(builtIn, outformat::name), name))
+            return builtIn;
     }
     return std::nullopt;
 }

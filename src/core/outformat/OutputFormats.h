@@ -3,6 +3,7 @@
 #include "core/rules/Transaction.h"
 #include "core/base/DateFormatter.h"
 #include "core/ports/Prompts.h"
+#include "core/outformat/OfxOutput.h"
 #include "core/outformat/OutputFormatKeys.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/TypedTextFilter.h"
@@ -127,12 +128,14 @@ public:
     // empty text where QIF writes a line only for a given value: the amount, the category, the
     // cleared mark, and the splits (an empty list writes no "L" line). `date` is in the run's
     // output date format. The category is added to the category list. A name that no format
-    // has writes nothing.
+    // has writes nothing. An OFX format writes one <STMTTRN> block (ofxoutput::appendTransaction)
+    // with the input's own id and type from `source`.
     void produceBankCCOutput(QString& output, const std::optional<QString>& date,
                              const std::optional<QString>& description, const std::optional<QString>& memo,
                              const std::optional<QString>& amount, const std::optional<QString>& number,
                              const std::optional<QString>& category, const std::optional<QString>& cleared,
-                             const std::optional<QVariantList>& splits);
+                             const std::optional<QVariantList>& splits,
+                             const ofxoutput::SourceFacts& source = {});
     // The same for a transaction of a list as it stands: each text present gives its value,
     // each absent one nothing.
     void produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index);
@@ -157,7 +160,7 @@ public:
     // Whether the format is comma-separated ("Separator" begins with "Comma").
     static bool isCommaSeparated(const OutputFormatRecord& format);
     // The extension of a file of the format's delimited output: "csv" for comma-separated
-    // values, "txt" for tab-separated ones (and for no format).
+    // values, "txt" for tab-separated ones (and for no format); "ofx" or "qfx" for OFX.
     static QString delimitedExtension(const std::optional<OutputFormatRecord>& format);
     // Sets the reformatting date formatter from the format's "ReformatDate" and
     // "ReformatDateFormat", or clears it (every delimited production does, before its line).
@@ -188,6 +191,7 @@ private:
 
     std::optional<DateFormatter> m_reformatDateFormatter;
     QString m_account;
+    ofxoutput::IdSequence m_ofxIds;
     Prompts* m_prompts = nullptr;
     QString m_outputFormatText;
     QVariantList m_filteredOutputFormats;

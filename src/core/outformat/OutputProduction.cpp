@@ -89,6 +89,9 @@ bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
 
 QString OutputFormats::delimitedExtension(const std::optional<OutputFormatRecord>& format)
 {
+    if (format && outformat::isOFXRecord(*format))
+        return text(*format, outformat::layout) == outformat::qfxLayout ? QStringLiteral("qfx")
+                                                                        : QStringLiteral("ofx");
     return format && isCommaSeparated(*format) ? QStringLiteral("csv") : QStringLiteral("txt");
 }
 
@@ -187,7 +190,8 @@ void OutputFormats::produceBankCCOutput(
     QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
     const std::optional<QString>& memo, const std::optional<QString>& amount,
     const std::optional<QString>& number, const std::optional<QString>& category,
-    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits)
+    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits,
+    const ofxoutput::SourceFacts& source)
 {
     if (m_holding && !m_held)
         m_held = currentSettings();
@@ -235,6 +239,17 @@ void OutputFormats::produceBankCCOutput(
     const std::optional<OutputFormatRecord> format = formatForName(m_outputFormatText);
     if (!format)
         return;
+    if (outformat::isOFXRecord(*format)) {
+        const ofxoutput::Fields fields{m_account,
+                                       date.value_or(QString()),
+                                       amount.value_or(QString()),
+                                       writtenDescription,
+                                       writtenMemo,
+                                       writtenNumber.value_or(QString()),
+                                       source};
+        ofxoutput::appendTransaction(output, ofxoutput::isXml(*format), fields, m_ofxIds);
+        return;
+    }
     setReformatDateFormatter(*format);
     const qint64 splitsOutput = integer(*format, outformat::splitsOutput);
     const QString amountText = amount.value_or(QString());
@@ -300,10 +315,11 @@ void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& 
             splits->append(part);
         }
     }
-    produceBankCCOutput(output, list.optionalText(record.date), list.optionalText(record.description),
-                        list.optionalText(record.memo), list.optionalText(record.amount),
-                        list.optionalText(record.number), list.optionalText(record.category),
-                        list.optionalText(record.cleared), splits);
+    produceBankCCOutput(
+        output, list.optionalText(record.date), list.optionalText(record.description),
+        list.optionalText(record.memo), list.optionalText(record.amount), list.optionalText(record.number),
+        list.optionalText(record.category), list.optionalText(record.cleared), splits,
+        {list.optionalText(record.fitid), list.optionalText(record.ofxType), record.parsedDate});
 }
 
 } // namespace tallyfox

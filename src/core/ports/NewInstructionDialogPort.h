@@ -105,6 +105,13 @@ struct NewInstructionDialogState {
     ButtonControl amountInstructionAddSplitButton{.visible = false};
     ButtonControl amountInstructionDeleteSelectedSplitButton{.visible = false, .enabled = false};
 
+    // A proposal from what the user taught before (the description's stable leading words and
+    // the category given most to similar descriptions), shown with the key that puts it into the
+    // match and category fields (BankingCreditCardQIF::acceptProposal). Hidden without one.
+    TextControl proposalText{QString(), false, true, QString()};
+    QString proposedMatch;
+    QString proposedCategory;
+
     ButtonControl okButton;
     ButtonControl newInstructionCancelButton;
     ButtonControl instructionBackButton;

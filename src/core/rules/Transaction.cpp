@@ -12,6 +12,22 @@ void TransactionList::clear()
     m_bytes = QByteArray();
 }
 
+void TransactionList::remove(const std::vector<qsizetype>& indices)
+{
+    std::vector<Transaction> kept;
+    kept.reserve(m_entries.size() - std::min(m_entries.size(), indices.size()));
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (next < indices.size() && std::size_t(indices[next]) == i) {
+            ++next;
+            continue;
+        }
+        kept.push_back(m_entries[i]);
+    }
+    m_entries = std::move(kept);
+    m_marks = {};
+}
+
 TextRef TransactionList::store(QStringView text)
 {
     const qsizetype start = m_bytes.size();

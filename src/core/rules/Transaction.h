@@ -50,6 +50,8 @@ struct Transaction {
     TextRef cleared;
     TextRef amount;       // the amount's text as kept for output
     TextRef trntype;      // the OFX type (error entries keep it too)
+    TextRef fitid;        // the OFX input's own transaction id
+    TextRef ofxType;      // the OFX input's own type, whichever option reads the statement
     TextRef errorMessage; // an error entry's message
     TextRef errorText;    // and the transaction's text
     QDate parsedDate;     // the day the date names, where the reader read it
@@ -81,6 +83,8 @@ public:
     Transaction& operator[](qsizetype index) { return m_entries[std::size_t(index)]; }
     const Transaction& operator[](qsizetype index) const { return at(index); }
     void append(const Transaction& transaction) { m_entries.push_back(transaction); }
+    // Takes the entries at `indices` (ascending) out of the list, before the walk has reached any.
+    void remove(const std::vector<qsizetype>& indices);
     std::vector<Transaction>::const_iterator begin() const { return m_entries.begin(); }
     std::vector<Transaction>::const_iterator end() const { return m_entries.end(); }
 

@@ -40,6 +40,8 @@ QVariantMap toDictionary(const TransactionList& list, qsizetype index)
     put(record, txn::cleared, list, t.cleared);
     put(record, txn::amount, list, t.amount);
     put(record, txn::trntype, list, t.trntype);
+    put(record, txn::fitid, list, t.fitid);
+    put(record, txn::ofxType, list, t.ofxType);
     if (t.hasSplits) {
         QVariantList splits;
         for (const SplitEntry& entry : list.splitsOf(t)) {
@@ -96,6 +98,8 @@ TransactionList fromDictionaries(const QVariantList& dictionaries)
         t.cleared = take(list, record, txn::cleared);
         t.amount = take(list, record, txn::amount);
         t.trntype = take(list, record, txn::trntype);
+        t.fitid = take(list, record, txn::fitid);
+        t.ofxType = take(list, record, txn::ofxType);
         if (t.amount.present()) {
             const AmountText reading = AmountText::read(list.text(t.amount));
             t.hasValue = reading.isAmount();

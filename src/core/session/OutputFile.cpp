@@ -48,6 +48,11 @@ QString qifHeader(bool appendOption, const QString& accountName, qint64 accountT
 
 Written write(const Target& target, const QString& output, qint64 count, const QString& inputPath)
 {
+    return write(target, toMacRoman(output), count, inputPath);
+}
+
+Written write(const Target& target, const QByteArray& output, qint64 count, const QString& inputPath)
+{
     using sessionfiles::fileFailureText;
     const QString& path = target.path;
     const QString name = sessionfiles::fileNameOf(path);
@@ -64,7 +69,7 @@ Written write(const Target& target, const QString& output, qint64 count, const Q
         if (!old.isOpen() || old.error() != QFileDevice::NoError)
             return {false, path, fileFailureText(sessiontext::appendNotReadText, name, reasonOf(old), count)};
     }
-    bytes += toMacRoman(output);
+    bytes += output;
 
     // The old file stays whole until the new one, old text and all, is safely in its place.
     const FileResult written = AtomicFile::write(path, bytes);
@@ -74,6 +79,14 @@ Written write(const Target& target, const QString& output, qint64 count, const Q
 }
 
 std::optional<QString> saveElsewhere(QString failure, const QString& output, qint64 count,
+                                     const QString& extension, const QString& proposedName,
+                                     const QString& inputPath, Ports& ports)
+{
+    return saveElsewhere(std::move(failure), toMacRoman(output), count, extension, proposedName, inputPath,
+                         ports);
+}
+
+std::optional<QString> saveElsewhere(QString failure, const QByteArray& output, qint64 count,
                                      const QString& extension, const QString& proposedName,
                                      const QString& inputPath, Ports& ports)
 {
@@ -90,7 +103,7 @@ std::optional<QString> saveElsewhere(QString failure, const QString& output, qin
         if (!path)
             continue;
         QString reason = sessionfiles::whyNotForOutput(*path, inputPath);
-        const FileResult written = reason.isEmpty() ? AtomicFile::write(*path, toMacRoman(output)) : FileResult{};
+        const FileResult written = reason.isEmpty() ? AtomicFile::write(*path, output) : FileResult{};
         if (reason.isEmpty() && written)
             return *path;
         if (reason.isEmpty())

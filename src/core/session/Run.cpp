@@ -1,5 +1,6 @@
 #include "core/session/Run.h"
 
+#include "core/base/MacRoman.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
@@ -7,6 +8,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 #include "core/session/ContinuationFile.h"
 #include "core/session/OutputFile.h"
@@ -164,6 +166,8 @@ void Run::readAndWalk()
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
+        if (!checkDuplicates())
+            return;
         prepareWalk();
         bank.processInstructionsAndAppendToString(&m_output, walkEnd);
         return;
@@ -171,6 +175,7 @@ void Run::readAndWalk()
     if (m_input.text.contains(ofxHeader)) {
         m_input.lines = QStringList();
         m_input.freeByteCopy();
+        m_statement = ofxoutput::readStatement(m_input.text);
         const bool whole = bank.fromOFX(m_input.text, m_fromDate, m_toDate);
         m_input.release();
         if (!whole) {
@@ -178,6 +183,8 @@ void Run::readAndWalk()
             m_parts.ports.prompts.alert(ofxerror::incompleteTitle,
                                         formatWithArgument(ofxerror::incompleteText, source));
         }
+        if (!checkDuplicates())
+            return;
         prepareWalk();
         bank.processInstructionsAndAppendToString(&m_output, walkEnd);
         return;
@@ -193,6 +200,8 @@ void Run::readAndWalk()
         refuse(sessiontext::invalidInputTitle, formatWithArgument(message, source));
         return;
     }
+    if (!checkDuplicates())
+        return;
     prepareWalk();
     bank.processInstructionsAndAppendToString(&m_output, walkEnd);
 }
@@ -223,14 +232,20 @@ void Run::writeOutput(qint64 count)
     target.chosenInSavePanel = m_chosenInSavePanel;
     target.append = m_settings.append;
     target.appendAllowed = isOn(options::append) || !m_parts.outputFormats.producesQIF();
-    const outputfile::Written written = outputfile::write(target, m_output, count, m_input.path);
+    // An OFX file is one statement: never appended to.
+    if (const std::optional<OutputFormatRecord> format =
+            m_parts.outputFormats.formatForName(m_settings.outputFormat);
+        format && outformat::isOFXRecord(*format))
+        target.appendAllowed = false;
+    const QByteArray bytes = outputBytes();
+    const outputfile::Written written = outputfile::write(target, bytes, count, m_input.path);
     QString path = m_outputPath;
     if (!written.ok) {
         const QString extension = outputExtension();
         const QString proposed =
             m_outputPath.isEmpty() ? u"Tallyfox."_s + extension : sessionfiles::fileNameOf(m_outputPath);
         const std::optional<QString> elsewhere = outputfile::saveElsewhere(
-            written.failure, m_output, count, extension, proposed, m_input.path, m_parts.ports);
+            written.failure, bytes, count, extension, proposed, m_input.path, m_parts.ports);
         if (!elsewhere) {
             finish({Outcome::Kind::Discarded, count, QString(), sessiontext::outputDiscardedTitle,
                     QString(sessiontext::outputDiscardedText).replace(u"%1"_s, sessionfiles::countText(count))});
@@ -245,10 +260,96 @@ void Run::writeOutput(qint64 count)
             gPrefs->setObject(record, settings::controlSettings);
         }
     }
+    duplicates::record(m_account, writtenEntries(), QFileInfo(path).absoluteFilePath());
     const QString message = sessiontext::transactionsOutput.arg(count)
                                 .arg(count == 1 ? QString() : u"s"_s)
                                 .arg(sessionfiles::fileNameOf(path));
     finish({Outcome::Kind::Written, count, path, sessiontext::finishedTitle, message});
+}
+
+bool Run::checkDuplicates()
+{
+    const TransactionList& list = m_parts.bank.qif;
+    m_entries.clear();
+    m_entries.reserve(std::size_t(list.size()));
+    qint64 total = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        m_entries.push_back(duplicates::entryOf(list, i));
+        total += m_entries.back() ? 1 : 0;
+    }
+    const std::optional<OutputFormatRecord> format =
+        m_parts.outputFormats.formatForName(m_settings.outputFormat);
+    const bool ofx = !m_parts.outputFormats.producesQIF() && format && outformat::isOFXRecord(*format);
+    const bool appending = m_settings.append && !m_chosenInSavePanel && QFileInfo(m_outputPath).isFile();
+    if (!ofx && !appending)
+        return true;
+    // Appended to, a file holds what was written to it; an OFX statement is one of the account's.
+    QList<duplicates::Entry> earlier = duplicates::history(m_account);
+    if (!ofx) {
+        const QString file = QFileInfo(m_outputPath).absoluteFilePath();
+        earlier.removeIf([&file](const duplicates::Entry& entry) { return entry.file != file; });
+    }
+    const std::vector<qsizetype> found = duplicates::find(m_entries, earlier, duplicates::dateWindow());
+    if (found.empty() || !duplicatesFound)
+        return true;
+    switch (duplicatesFound({list, found, total})) {
+    case DuplicateChoice::Keep:
+        return true;
+    case DuplicateChoice::Stop:
+        finish({});
+        return false;
+    case DuplicateChoice::LeaveOut:
+        break;
+    }
+    m_parts.bank.qif.remove(found);
+    m_parts.bank.maxTransactionIndex = m_parts.bank.qif.size();
+    std::vector<std::optional<duplicates::Entry>> kept;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (next < found.size() && std::size_t(found[next]) == i)
+            ++next;
+        else
+            kept.push_back(m_entries[i]);
+    }
+    m_entries = std::move(kept);
+    return true;
+}
+
+QList<duplicates::Entry> Run::writtenEntries() const
+{
+    // A transaction was written when its output is not empty: it ends where the next one
+    // reached begins, or at the end of the output.
+    QList<duplicates::Entry> written;
+    const TransactionList& list = m_parts.bank.qif;
+    const qsizetype count = std::min<qsizetype>(list.size(), qsizetype(m_entries.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<qint64> start = list.marks(i).outputLength;
+        if (!start || !m_entries[std::size_t(i)])
+            continue;
+        qint64 end = m_output.size();
+        for (qsizetype j = i + 1; j < list.size(); ++j) {
+            if (const std::optional<qint64> next = list.marks(j).outputLength) {
+                end = *next;
+                break;
+            }
+        }
+        if (end > *start)
+            written.append(*m_entries[std::size_t(i)]);
+    }
+    return written;
+}
+
+QByteArray Run::outputBytes() const
+{
+    const std::optional<OutputFormatRecord> format =
+        m_parts.outputFormats.formatForName(m_settings.outputFormat);
+    if (m_parts.outputFormats.producesQIF() || !format || !outformat::isOFXRecord(*format))
+        return toMacRoman(m_output);
+    // A bank-or-card input is written as the format's type says.
+    const bool creditCard = m_classification.accountType == CreditCardType ||
+                            (m_classification.accountType != BankType &&
+                             text(*format, outformat::type) == outformat::creditCardType);
+    return ofxoutput::document(*format, creditCard, m_statement, m_account, m_output);
 }
 
 void Run::saveContinuation(const QVariantMap& given)

@@ -4,6 +4,7 @@
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
 #include "core/ports/WalkHost.h"
+#include "core/session/Duplicates.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
 #include "core/session/RunSettings.h"
@@ -69,6 +70,17 @@ public:
     // converter refuses a run in which transactions needed a decision).
     std::function<bool(qint64 count)> outputWanted;
 
+    // Transactions output before (duplicates::find), found after the input is read and before the
+    // walk, when the output is appended to an earlier file or is OFX: asked what to do with them.
+    // Without an answer they are kept.
+    struct DuplicatesFound {
+        const TransactionList& list;
+        std::vector<qsizetype> indices; // of `list`, ascending
+        qint64 total = 0;               // the transactions that could be looked up
+    };
+    enum class DuplicateChoice { LeaveOut, Keep, Stop };
+    std::function<DuplicateChoice(const DuplicatesFound&)> duplicatesFound;
+
     // Reads the input and starts (or resumes) the walk.
     void start(std::function<void(const Outcome&)> done);
 
@@ -90,7 +102,7 @@ public:
     const RunSettings& settings() const { return m_settings; }
     // The account the output names: the input's own, or the settings' account.
     const QString& account() const { return m_account; }
-    // The extension of the output file: "qif", or "csv" or "txt" by the delimited format.
+    // The extension of the output file: "qif", or "csv" or "txt" by the delimited format, "ofx" or "qfx".
     QString outputExtension() const;
 
 private:
@@ -99,6 +111,13 @@ private:
     void readAndWalk();
     void walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData);
     void writeOutput(qint64 count);
+    // Looks the transactions read up in the account's history and leaves out those the user
+    // chooses to; false when the run stopped there.
+    bool checkDuplicates();
+    // What the walk wrote, for the history.
+    QList<duplicates::Entry> writtenEntries() const;
+    // The bytes of the output file: the text in Mac OS Roman, or the OFX statement around it.
+    QByteArray outputBytes() const;
     void saveContinuation(const QVariantMap& given);
 
     Parts m_parts;
@@ -118,6 +137,8 @@ private:
     QDate m_fromDate;
     QDate m_toDate;
     bool m_walking = false;
+    ofxoutput::Statement m_statement; // what OFX input says of its statement, for OFX output
+    std::vector<std::optional<duplicates::Entry>> m_entries; // each transaction as read, for the history
 };
 
 } // namespace tallyfox

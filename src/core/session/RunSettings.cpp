@@ -202,6 +202,11 @@ AppendOffer appendOffer(bool qif, bool appendOption, qsizetype accountCount, con
         }
         return offer;
     }
+    if (format && outformat::isOFXRecord(*format)) {
+        // One statement per file: a new file every time.
+        offer.fileMessageShown = true;
+        return offer;
+    }
     offer.doAppend = true;
     offer.switchShown = true;
     const QString suited = OutputFormats::delimitedExtension(format);
@@ -229,7 +234,8 @@ AccountOffer accountOffer(bool qif, bool appendOption, qsizetype accountCount,
         }
         return offer;
     }
-    if (hasAccountColumn(format)) {
+    // OFX names the statement's account: any name, or the input's own.
+    if (hasAccountColumn(format) || (format && outformat::isOFXRecord(*format))) {
         offer.field = true;
         offer.anyName = true;
     } else {

@@ -494,6 +494,13 @@ void MainWindow::buildMenus()
     m_commands.append({exportItem, MenuCommand::exportExtractFormat});
     connect(m_exportMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildExportMenu);
     file->addSeparator();
+    QAction* importInstructions = command(file, u"importInstructionsMenuItem"_s, tr("Import &Instructions…"),
+                                          MenuCommand::importInstructions);
+    connect(importInstructions, &QAction::triggered, this, [this] { m_controller.importInstructions(); });
+    QAction* exportInstructions = command(file, u"exportInstructionsMenuItem"_s, tr("Export Instructio&ns…"),
+                                          MenuCommand::exportInstructions);
+    connect(exportInstructions, &QAction::triggered, this, [this] { m_controller.exportInstructions(); });
+    file->addSeparator();
     // Quit stays last.
     file->removeAction(quit);
     file->addAction(quit);

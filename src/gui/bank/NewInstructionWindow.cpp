@@ -11,6 +11,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +147,13 @@ QWidget* NewInstructionWindow::buildMatchViews()
     grid->addWidget(m_descriptionMatchText, 0, 1);
     grid->addWidget(m_matchDescriptionHelp, 1, 1);
     grid->addWidget(m_notContainedLabel, 2, 1);
+    m_proposalText = hintLabel(u"proposalText"_s, m_matchDescriptionView);
+    grid->addWidget(m_proposalText, 3, 1);
+    auto* acceptProposal = new QShortcut(QKeySequence(newinstructiontext::proposalKey), this);
+    connect(acceptProposal, &QShortcut::activated, this, [this] {
+        if (m_proposalText->isVisible())
+            render(m_converter.acceptProposal(input()));
+    });
     boxLayout->addWidget(m_matchDescriptionView);
 
     m_matchCategoryView = new QWidget(box);
@@ -418,6 +427,7 @@ void NewInstructionWindow::render(const NewInstructionDialogState& state)
     apply(m_descriptionMatchText, state.descriptionMatchText);
     apply(m_matchDescriptionHelp, state.matchDescriptionHelp);
     apply(m_notContainedLabel, state.notContainedLabel);
+    apply(m_proposalText, state.proposalText);
     apply(m_matchCategoryView, state.matchCategoryView);
     apply(m_matchCategoryText, state.matchCategoryText);
     apply(m_matchAmountView, state.matchAmountView);

@@ -116,6 +116,7 @@ private:
     ZuFilteredLineEdit* m_descriptionMatchText = nullptr;
     QLabel* m_matchDescriptionHelp = nullptr;
     QLabel* m_notContainedLabel = nullptr;
+    QLabel* m_proposalText = nullptr;
     QWidget* m_matchCategoryView = nullptr;
     QLabel* m_matchCategoryText = nullptr;
     QWidget* m_matchAmountView = nullptr;
