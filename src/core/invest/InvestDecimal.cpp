@@ -76,7 +76,12 @@ std::optional<Decimal> dividedBy(const Decimal& a, const Decimal& b, int scale)
 
 std::optional<Decimal> minus(const Decimal& a, const Decimal& b)
 {
-    return a.plus(b.negated());
+    // At the larger scale in a wider integer, then fitted: two values of many decimals whose
+    // difference Decimal cannot hold at that scale keep the decimals that fit.
+    const int scale = std::max(a.scale(), b.scale());
+    const Wide difference =
+        Wide(a.units()) * powerOfTen(scale - a.scale()) - Wide(b.units()) * powerOfTen(scale - b.scale());
+    return fitted(difference, scale);
 }
 
 namespace {

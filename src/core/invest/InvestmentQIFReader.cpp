@@ -75,6 +75,16 @@ std::optional<qsizetype> fieldIndex(const InputFormatRecord& format, const QStri
     return qsizetype(index);
 }
 
+// A value of OFX text with its character entities written out.
+QString decodedEntities(QString value)
+{
+    if (!value.contains(u'&'))
+        return value;
+    value.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
+    value.replace(u"&apos;"_s, u"'"_s).replace(u"&nbsp;"_s, u" "_s).replace(u"&amp;"_s, u"&"_s);
+    return value;
+}
+
 // An OFX tag's value: from just after the tag to the first NUL, line end or "<".
 QString tagValue(const QString& text, qsizetype from)
 {
@@ -85,7 +95,7 @@ QString tagValue(const QString& text, qsizetype from)
             break;
         ++end;
     }
-    return text.mid(from, end - from).trimmed();
+    return decodedEntities(text.mid(from, end - from).trimmed());
 }
 
 // The format's text under `key`, or `fallback` when it has none.
@@ -302,6 +312,8 @@ void InvestmentQIF::readFields(const QStringList& fields, bool ofx)
     if (!symbol.isEmpty() || !ofx)
         t.symbol = symbol;
     t.memo = getFieldOrAfter(fields, informat::memo, memoEnds);
+    if (ofx)
+        t.memo = decodedEntities(t.memo);
     t.category = getField(fields, informat::category);
     t.description = getField(fields, informat::description);
     t.check = getFieldOrAfter(fields, informat::check, symbolEnds);

@@ -144,14 +144,14 @@ TEST_F(InvestReaderTest, ofxAggregatesBecomeRecordsWithTheirSecuritiesAndTypes)
         "</INVTRANLIST><INVPOSLIST><POSSTOCK><INVPOS><SECID><UNIQUEID>123456789</SECID>"
         "<UNITS>100<UNITPRICE>30</INVPOS></POSSTOCK></INVPOSLIST></INVSTMTRS></INVSTMTTRNRS>"
         "</INVSTMTMSGSRSV1><SECLISTMSGSRSV1><SECLIST><STOCKINFO><SECINFO><SECID>"
-        "<UNIQUEID>123456789<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Acme Corp<TICKER>ACME</SECINFO>"
+        "<UNIQUEID>123456789<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Acme &amp; Sons<TICKER>ACME</SECINFO>"
         "</STOCKINFO></SECLIST></SECLISTMSGSRSV1></OFX>"_s;
     ASSERT_TRUE(converter->fromOFX(ofx, builtInOFXFormat(), QDate(), QDate()));
     const InvestmentTransactionList& list = converter->transactions();
     ASSERT_EQ(list.size(), 5);
     EXPECT_EQ(list[0].type, u"Buy Stock"_s);
     EXPECT_EQ(list[0].date, u"1/5/2024"_s);
-    EXPECT_EQ(list[0].security, u"Acme Corp"_s);
+    EXPECT_EQ(list[0].security, u"Acme & Sons"_s); // entities written out
     EXPECT_EQ(list[0].symbol, u"ACME"_s);
     EXPECT_EQ(list[0].memo, u"Bought it"_s);
     EXPECT_EQ(list[0].shares.value, dec("100"));
@@ -200,6 +200,15 @@ TEST(InvestDecimalTest, productsQuotientsAndTheFieldsText)
     EXPECT_EQ(*investdecimal::dividedBy(dec("1000"), dec("3"), 4), dec("333.3333"));
     EXPECT_EQ(*investdecimal::dividedBy(dec("2"), dec("3"), 2), dec("0.67"));
     EXPECT_FALSE(investdecimal::dividedBy(dec("1"), dec("0"), 2));
+    // A commission of two values with many decimals, whose difference does not fit at the larger
+    // scale: the decimals that fit are kept.
+    const std::optional<Decimal> cost =
+        investdecimal::times(dec("4091.2289289557075"), dec("861.0104210832337"));
+    ASSERT_TRUE(cost);
+    const std::optional<Decimal> fees = investdecimal::minus(dec("258.62764651238285"), *cost);
+    ASSERT_TRUE(fees);
+    EXPECT_NEAR(fees->toDouble(), 258.62764651238285 - 4091.2289289557075 * 861.0104210832337, 1e-6);
+    EXPECT_EQ(*investdecimal::minus(dec("1000"), dec("990.00")), dec("10"));
     EXPECT_EQ(investdecimal::display(dec("1234567.891"), 2), u"1,234,567.89"_s);
     EXPECT_EQ(investdecimal::display(dec("0.5"), 2), u".50"_s);
     EXPECT_EQ(investdecimal::display(dec("0"), 3), u"0.000"_s);
