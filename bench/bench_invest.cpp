@@ -55,8 +55,8 @@ QByteArray statement()
     std::string text = "\nDate,Action,Security,Quantity,Price,Amount\n";
     for (int i = 0; i < transactionCount; ++i) {
         const bool buy = random() % 3 != 0;
-        const long shares = 1 + long(random() % 5000000);                          // ten-thousandths
-        const long price = 100 + long(random() % 5000000);                         // ten-thousandths
+        const long shares = 100000 + long(random() % 4900000); // ten-thousandths: 10 to 500
+        const long price = 100000 + long(random() % 4900000);  // ten-thousandths: 10 to 500
         const long long cost = (static_cast<long long>(shares) * price) / 1000000; // cents
         const long long amount = buy ? cost + 995 : cost - 995;
         char line[160];
@@ -84,20 +84,46 @@ void BM_readAndReconcileInvestments(benchmark::State& state)
     bench::DefaultAnswers answers;
     const QByteArray text = statement();
     qint64 written = 0;
+    qsizetype read = 0;
     for (auto _ : state) {
         InvestmentQIF converter(answers);
         converter.setOutputFormats(&formats);
         converter.fromFormattedText(text.constData(), brokerFormat(), QDate(), QDate());
+        read = converter.transactions().size();
         QString output;
         converter.processInstructionsAndAppendToString(&output,
                                                        [&](qint64 count, const auto&) { written = count; });
+        if (converter.walking()) {
+            state.SkipWithError(("stopped at transaction " +
+                                 std::to_string(converter.currentTransactionIndex()) + ": " +
+                                 converter.state().windowTitle.toStdString())
+                                    .c_str());
+            break;
+        }
         benchmark::DoNotOptimize(output);
     }
     if (written != transactionCount)
-        state.SkipWithError("not every transaction was written");
+        state.SkipWithError(("written " + std::to_string(written) + " of " + std::to_string(read)).c_str());
     state.SetItemsProcessed(state.iterations() * transactionCount);
     gPrefs = nullptr;
 }
+// The reading alone, for the share of the whole that it takes.
+void BM_readInvestments(benchmark::State& state)
+{
+    std::unique_ptr<ZuPrefs> store = ZuPrefs::inMemory({});
+    gPrefs = store.get();
+    bench::DefaultAnswers answers;
+    const QByteArray text = statement();
+    for (auto _ : state) {
+        InvestmentQIF converter(answers);
+        converter.fromFormattedText(text.constData(), brokerFormat(), QDate(), QDate());
+        benchmark::DoNotOptimize(converter.transactions().size());
+    }
+    state.SetItemsProcessed(state.iterations() * transactionCount);
+    gPrefs = nullptr;
+}
+BENCHMARK(BM_readInvestments)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(BM_readAndReconcileInvestments)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
