@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libplist-dev libplist-utils
           libgtest-dev libgmock-dev xvfb xauth libpoppler-qt6-dev)
 # The comparison with libofx, and the desktop's tools with which the installed tree is checked.
-TEST_PACKAGES=(libofx-dev ofx desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl)
+TEST_PACKAGES=(libofx-dev ofx libfinance-qif-perl desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {

@@ -495,13 +495,9 @@ int BatchConverter::convert(const QString& input)
     bool chosenInSavePanel = true;
     if (!settingsFor(session, settings, chosenInSavePanel))
         return exitBadInput;
-    if (goesToInvestmentConverter(session, settings)) {
-        tellRefusal({sessiontext::investmentTitle, sessiontext::investmentText, session.input.source});
-        return exitBadInput;
-    }
-
-    session.run = std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats}, session.input,
-                                        session.classification, settings);
+    session.run =
+        std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats, &session.invest},
+                              session.input, session.classification, settings);
     session.run->outputWanted = [this](qint64) { return m_undecided == 0; };
     session.run->duplicatesFound = [this](const Run::DuplicatesFound& found) {
         return duplicatesFound(found);
@@ -520,8 +516,11 @@ int BatchConverter::convert(const QString& input)
         tell(u"%1: transactions were output before (--duplicates=fail); nothing was written."_s.arg(input));
         code = exitUndecided;
     } else if (m_undecided > 0) {
-        tell(u"%1: %2 transaction%3 matched no instruction; nothing was written."_s.arg(
-            input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s));
+        const QString what = session.run && m_lastSession->invest.transactions().isEmpty()
+                                 ? u"matched no instruction"_s
+                                 : u"needed an answer that the store does not hold"_s;
+        tell(u"%1: %2 transaction%3 %4; nothing was written."_s.arg(
+            input, QString::number(m_undecided), m_undecided == 1 ? QString() : u"s"_s, what));
         code = exitUndecided;
     } else if (m_finished && !m_failed) {
         m_out << m_summary << Qt::endl;
@@ -578,17 +577,6 @@ void BatchConverter::tellOutcome(const Outcome& outcome)
         tellRefusal({outcome.title, outcome.text, std::nullopt});
         return;
     }
-}
-
-bool BatchConverter::goesToInvestmentConverter(const Session& session, const RunSettings& settings) const
-{
-    if (session.input.continuation)
-        return !session.input.continuation->contains(continuation::qif);
-    if (session.classification.kind == intake::Classification::Kind::Text) {
-        const std::optional<InputFormatRecord> format = Formats().formatForName(settings.inputFormat);
-        return format && text(*format, informat::formatType) == formattype::investment;
-    }
-    return session.classification.accountType == InvestmentType;
 }
 
 bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& chosenInSavePanel)
@@ -738,6 +726,10 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
 
 void BatchConverter::drive()
 {
+    if (m_lastSession->invest.walking()) {
+        driveInvestments();
+        return;
+    }
     BankingCreditCardQIF& bank = m_lastSession->bank;
     while (bank.walking()) {
         switch (bank.waiting()) {
@@ -853,6 +845,90 @@ QString BatchConverter::transactionText() const
     const Transaction& record = list.at(index);
     return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), list.text(record.date),
                                       list.text(record.description), list.text(record.amount));
+}
+
+void BatchConverter::driveInvestments()
+{
+    InvestmentQIF& invest = m_lastSession->invest;
+    using View = InvestmentWindowState::View;
+    while (invest.walking()) {
+        const InvestmentWindowState& state = invest.state();
+        switch (invest.waiting()) {
+        case InvestmentQIF::Waiting::Nothing:
+            return;
+        case InvestmentQIF::Waiting::Confirmation:
+            invest.extract(invest.shownFields());
+            break;
+        case InvestmentQIF::Waiting::NoInstruction:
+            switch (m_options.unmatched) {
+            case Unmatched::Pass:
+                invest.passCashTransaction();
+                break;
+            case Unmatched::Skip:
+                tell(u"%1: transaction %2 left out: it matches no instruction."_s.arg(m_input,
+                                                                                      investmentText()));
+                invest.skipTransaction();
+                break;
+            case Unmatched::Fail:
+                ++m_undecided;
+                tell(u"%1: transaction %2 matches no instruction."_s.arg(m_input, investmentText()));
+                invest.skipTransaction();
+                break;
+            }
+            break;
+        case InvestmentQIF::Waiting::Question:
+            if (state.view == View::Type) {
+                investmentUndecided(
+                    u"its type \"%1\" has no investment action in the input format \"%2\""_s.arg(
+                        invest.transactions().at(invest.currentTransactionIndex()).type,
+                        text(invest.format(), informat::name)));
+            } else if (state.view == View::Security) {
+                investmentUndecided(
+                    u"its security \"%1\" is not among the securities"_s.arg(state.securityText));
+            } else {
+                QString why = u"it has neither an amount nor shares"_s;
+                if (state.view == View::MissingField) {
+                    if (state.missingFieldWord == investtext::badValueWord)
+                        why = u"it holds a value that cannot be read"_s;
+                    else if (state.missingFieldWord == investtext::quicken2003Word)
+                        why = u"it is a cash transaction, which needs the preference to produce QIF for "
+                              u"Quicken "
+                              u"2003 or later"_s;
+                    else
+                        why =
+                            u"it has no %1, which its type requires"_s.arg(state.missingFieldWord.toLower());
+                }
+                tell(u"%1: transaction %2 left out: %3."_s.arg(m_input, investmentText(), why));
+                invest.skipTransaction();
+            }
+            break;
+        }
+    }
+}
+
+void BatchConverter::investmentUndecided(const QString& why)
+{
+    InvestmentQIF& invest = m_lastSession->invest;
+    if (m_options.unmatched == Unmatched::Skip) {
+        tell(u"%1: transaction %2 left out: %3."_s.arg(m_input, investmentText(), why));
+    } else {
+        ++m_undecided;
+        tell(u"%1: transaction %2: %3; answer it once in Tallyfox."_s.arg(m_input, investmentText(), why));
+    }
+    invest.skipTransaction();
+}
+
+QString BatchConverter::investmentText() const
+{
+    const InvestmentQIF& invest = m_lastSession->invest;
+    const qsizetype index = invest.currentTransactionIndex();
+    if (index < 0 || index >= invest.transactions().size())
+        return QString::number(index + 1);
+    const InvestmentTransaction& t = invest.transactions().at(index);
+    const QString amount = t.amount.isBad()
+                               ? t.amount.error
+                               : (t.amountWasNegative ? u"-"_s : QString()) + t.amount.value.toString();
+    return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), t.date.value_or(QString()), t.type, amount);
 }
 
 // ---- Prompts: the fixed policy ----

@@ -6,6 +6,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
+#include "core/invest/InvestmentQIF.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/FilePanels.h"
 #include "core/ports/PdfText.h"
@@ -76,10 +77,11 @@ private:
     // One input's conversion: its input and classification, its converter and output formats,
     // and its run.
     struct Session {
-        explicit Session(Prompts& prompts) : bank(prompts) {}
+        explicit Session(Prompts& prompts) : bank(prompts), invest(prompts) {}
         Input input;
         intake::Classification classification;
         BankingCreditCardQIF bank;
+        InvestmentQIF invest;
         OutputFormats outputFormats;
         std::unique_ptr<Run> run;
     };
@@ -89,7 +91,6 @@ private:
     // (and said why) when the run cannot start with them. `chosenInSavePanel` is whether the
     // output file is a new one (not appended to).
     bool settingsFor(Session& session, RunSettings& settings, bool& chosenInSavePanel);
-    bool goesToInvestmentConverter(const Session& session, const RunSettings& settings) const;
     void tellRefusal(const intake::Refusal& refusal);
     void tellOutcome(const Outcome& outcome);
     // Answers the dialogues the walk stops in until it ends.
@@ -100,6 +101,11 @@ private:
     static QString transactionText(const TransactionList& list, qsizetype index);
     // The --duplicates policy's answer, each transaction left out named.
     Run::DuplicateChoice duplicatesFound(const Run::DuplicatesFound& found);
+    // The investment walk's questions: what the store does not know is refused by name (or left
+    // out with --unmatched=skip); what the window would only let the user skip is left out.
+    void driveInvestments();
+    void investmentUndecided(const QString& why);
+    QString investmentText() const;
     QString defaultOutputPath(const QString& input, const QString& extension) const;
 
     // A message on standard error, after the program's name.

@@ -62,10 +62,12 @@ Options:
   --version               show the version
 
 Transactions that need confirmation are accepted as shown. A transaction that cannot be read is
-left out, with a message on standard error.
+left out, with a message on standard error. An investment transaction whose type or security the
+store does not know is named, and nothing is written (with --unmatched=skip it is left out).
 
-Exit codes: 0 done, 1 transactions needed a decision under --unmatched=fail, 2 bad input or
-usage, or the output could not be written.
+Exit codes: 0 done, 1 transactions needed a decision under --unmatched=fail (or an investment
+type or security the store does not know), 2 bad input or usage, or the output could not be
+written.
 )"_s;
 }
 

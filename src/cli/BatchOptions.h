@@ -63,7 +63,7 @@ QString helpText();
 
 // The exit codes.
 constexpr int exitDone = 0;
-constexpr int exitUndecided = 1; // transactions needed a decision under --unmatched=fail
+constexpr int exitUndecided = 1; // transactions needed a decision (--unmatched=fail, unknown investment types)
 constexpr int exitBadInput = 2;  // bad input or usage, or the output could not be written
 
 } // namespace tallyfox::batch

@@ -228,8 +228,10 @@ TEST_P(CorpusFile, convertsAsTheTranscriptShows)
     const QString file = relative.section(u'/', 1);
     const RunResult run =
         convert({u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/converted.qif"_s, file}, corpusPath(kind));
-    // Whatever the file holds, the converter answers in its words and with one of its codes.
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2) << run.err.toStdString();
+    // Whatever the file holds, the converter answers in its words and with one of its codes; an
+    // investment statement whose types and securities the store does not know needs a decision.
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2 || (kind == u"invest"_s && run.exitCode == 1))
+        << run.err.toStdString();
     if (run.exitCode == 0)
         EXPECT_TRUE(run.out.contains("output")) << run.out.toStdString();
     else

@@ -377,6 +377,17 @@ void Controller::processInput()
         return;
     }
     m_classification = std::get<intake::Classification>(result);
+    // This window has no investment confirmation to offer: investment input is refused as it
+    // comes in, before the window is filled in for it (text read with an investment format chosen
+    // later is refused when it is processed).
+    const bool investment = m_input.continuation
+                                ? !m_input.continuation->contains(continuation::qif)
+                                : m_classification.kind != intake::Classification::Kind::Text &&
+                                      m_classification.accountType == InvestmentType;
+    if (investment) {
+        refuse(sessiontext::investmentTitle, sessiontext::investmentText);
+        return;
+    }
     showClassification();
 }
 

@@ -140,6 +140,14 @@ public:
     // each absent one nothing.
     void produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index);
 
+    // One investment transaction as one delimited line of the output format chosen (nothing
+    // without one): the columns by their identifiers ("Type", "Security", "Shares", "Price",
+    // "Fees", "Credit" and "Debit" by the amount's sign, ...). The category is added to the list.
+    void produceInvestmentOutput(QString& output, const QString& type, const QString& date,
+                                 const QString& description, const QString& memo, const QString& amount,
+                                 const QString& number, const QString& category, const QString& shares,
+                                 const QString& security, const QString& price, const QString& fees);
+
     // ---- Delimited output, shared with investment production ----
 
     // Appends one field: comma-separated, a field holding a comma or a double quote is enclosed

@@ -125,6 +125,18 @@ void Run::readAndWalk()
         bank.setOutputFormats(&m_parts.outputFormats);
     };
 
+    bool investments = m_classification.accountType == InvestmentType;
+    if (m_input.continuation) {
+        investments = !m_input.continuation->contains(continuation::qif);
+    } else if (m_classification.kind == intake::Classification::Kind::Text) {
+        const std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
+        investments = format && text(*format, informat::formatType) == formattype::investment;
+    }
+    if (investments) {
+        readAndWalkInvestments(walkEnd);
+        return;
+    }
+
     if (m_input.continuation) {
         // The run reads the transactions not yet reached as those before the break were read.
         const QVariantMap data = *m_input.continuation;
@@ -204,6 +216,68 @@ void Run::readAndWalk()
         return;
     prepareWalk();
     bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+}
+
+void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
+{
+    InvestmentQIF* invest = m_parts.invest;
+    if (!invest) {
+        refuse(sessiontext::investmentTitle, formatWithArgument(sessiontext::investmentText, m_input.source));
+        return;
+    }
+    const auto prepareWalk = [this, invest] {
+        m_walking = true;
+        invest->setHost(this);
+        m_parts.outputFormats.setAccount(m_account);
+        m_parts.outputFormats.setPrompts(&m_parts.ports.prompts);
+        invest->setOutputFormats(&m_parts.outputFormats);
+    };
+    if (m_input.continuation) {
+        const QVariantMap data = *m_input.continuation;
+        m_input.release();
+        prepareWalk();
+        invest->continueWith(data, &m_output, walkEnd);
+        return;
+    }
+    checkSecurities(m_parts.ports.prompts);
+    m_fromDate = m_settings.fromDate();
+    m_toDate = m_settings.toDate();
+    m_settings.remember(m_outputPath);
+    if (m_parts.outputFormats.producesQIF())
+        m_output +=
+            outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType);
+
+    if (m_classification.kind == intake::Classification::Kind::Text) {
+        const std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
+        if (!format) {
+            finish({});
+            return;
+        }
+        if (!m_input.hasByteCopy())
+            m_input.makeByteCopy();
+        m_input.text = QString();
+        m_input.lines = QStringList();
+        const char* bytes =
+            text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline() : m_input.bytes();
+        const bool read = invest->fromFormattedText(bytes, *format, m_fromDate, m_toDate);
+        m_input.freeByteCopy();
+        if (!read) {
+            refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
+            return;
+        }
+    } else {
+        m_input.lines = QStringList();
+        m_input.freeByteCopy();
+        const InputFormatRecord format = installOFXFormat();
+        const bool read = invest->fromOFX(m_input.text, format, m_fromDate, m_toDate);
+        m_input.release();
+        if (!read) {
+            refuse(investtext::invalidOFXTitle, investtext::invalidOFXText);
+            return;
+        }
+    }
+    prepareWalk();
+    invest->processInstructionsAndAppendToString(&m_output, walkEnd);
 }
 
 void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bank/BankingCreditCardQIF.h"
+#include "core/invest/InvestmentQIF.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
 #include "core/ports/WalkHost.h"
@@ -54,6 +55,8 @@ public:
         Ports& ports;
         BankingCreditCardQIF& bank;
         OutputFormats& outputFormats;
+        // The investment converter; a run without one refuses investment input.
+        InvestmentQIF* invest = nullptr;
     };
 
     Run(Parts parts, Input& input, intake::Classification classification, RunSettings settings);
@@ -109,6 +112,8 @@ private:
     void finish(const Outcome& outcome);
     void refuse(const QString& title, const QString& text);
     void readAndWalk();
+    // Investment input: the reader of its kind, then the investment walk.
+    void readAndWalkInvestments(const WalkDidEnd& walkEnd);
     void walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData);
     void writeOutput(qint64 count);
     // Looks the transactions read up in the account's history and leaves out those the user

@@ -458,7 +458,6 @@ TEST_F(IntakeTest, ofxStatementsTakeTheirTypeAndAccountNumber)
         {u"<CREDITCARDMSGSRSV1><CCACCTFROM><ACCTID>4111"_s, CreditCardType, u"Credit Card"_s, u"4111"_s},
         {u"<CREDITCARDMSGSRSV1><ACCTID>"_s, CreditCardType, u"Credit Card"_s, QString()},
         {u"<BANKMSGSRSV1> mentions <CREDITCARDMSGSRSV1>"_s, BankType, u"Bank"_s, QString()},
-        {u"<INVSTMTMSGSRSV1><ACCTID>999</ACCTID>"_s, InvestmentType, u"Investment"_s, u"999"_s},
     };
     for (const Case& c : cases) {
         user->alerts.clear();
@@ -585,11 +584,11 @@ TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
     EXPECT_FALSE(controller->session().processing);
 }
 
-TEST_F(IntakeTest, investmentOFXCannotBeRun)
+TEST_F(IntakeTest, investmentOFXIsRefusedAsItComesInNotAfterTheWindowIsFilledIn)
 {
     open(u"broker.ofx"_s, ofx(u"<INVSTMTMSGSRSV1><ACCTID>999</ACCTID>"_s));
-    controller->processTheTransactions();
     EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_TRUE(panels->saveRequests.isEmpty());
 }
 

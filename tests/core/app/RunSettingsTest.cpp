@@ -2,6 +2,8 @@
 
 #include "core/prefs/KeyedArchive.h"
 #include "core/prefs/OutputDates.h"
+#include "core/session/Intake.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace tallyfox;
 using namespace Qt::StringLiterals;
@@ -103,11 +105,18 @@ TEST_F(RunSettingsTest, aContinuationOfInvestmentQIFIsAcceptedAndSeveralAccountH
     data.insert(u"iqif"_s, QVariantList{});
     const QString path = homeFile(u"inv.qifk"_s);
     ASSERT_TRUE(KeyedArchive::writeFile(path, data));
+    // The intake takes it, with the account of its first header, for a front end that converts
+    // investments.
+    Input input;
+    ASSERT_FALSE(intake::readFile(path, input));
+    test::ScriptedPrompts prompts;
+    const intake::Result result = intake::classify(input, prompts);
+    ASSERT_TRUE(std::holds_alternative<intake::Classification>(result));
+    EXPECT_EQ(std::get<intake::Classification>(result).accountType, InvestmentType);
+    EXPECT_EQ(std::get<intake::Classification>(result).account, u"Brokerage"_s);
+    // This window has no investment confirmation: it refuses the continuation as it comes in.
     controller->application(path);
-    ASSERT_TRUE(controller->session().processing) << lastAlertText().toStdString();
-    EXPECT_EQ(controller->session().type, InvestmentType);
-    EXPECT_EQ(controller->session().account, u"Brokerage"_s);
-    controller->processTheTransactions();
+    EXPECT_FALSE(controller->session().processing);
     EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
 }
 

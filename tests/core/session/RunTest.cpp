@@ -2,6 +2,9 @@
 // end fills them in, and the run with its outcome, over a store of the test's own and scripted ports.
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
+#include "core/informat/Formats.h"
+#include "core/invest/InvestmentQIF.h"
+#include "core/invest/Securities.h"
 #include "core/base/AtomicFile.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
@@ -309,3 +312,73 @@ TEST_F(RunTest, theSettingsCheckSaysWhyARunCannotStart)
 }
 
 } // namespace
+
+// ---- Investment input ----
+
+class InvestmentRunTest : public RunTest {
+protected:
+    std::optional<Outcome> runInvestments(const intake::Classification& classification,
+                                          const QString& outputPath)
+    {
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats, &invest}, input,
+                                 classification, RunSettings());
+        conversion.setOutputFile(outputPath, true);
+        std::optional<Outcome> outcome;
+        conversion.start([&outcome](const Outcome& ended) { outcome = ended; });
+        // The store knows the statement's one type and security: nothing is asked.
+        EXPECT_FALSE(invest.walking());
+        return outcome;
+    }
+    InvestmentQIF invest{user};
+};
+
+TEST_F(InvestmentRunTest, investmentOFXIsReadWithTheStoredOFXFormatAndWritten)
+{
+    const QByteArray ofx = "OFXHEADER:100\n<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVTRANLIST>"
+                           "<INCOME><INVTRAN><FITID>1<DTTRADE>20240301</INVTRAN><SECID><UNIQUEID>1</SECID>"
+                           "<INCOMETYPE>DIV<TOTAL>12.50</INCOME></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS>"
+                           "</INVSTMTMSGSRSV1><SECLIST><SECINFO><SECID><UNIQUEID>1</SECID><SECNAME>Acme"
+                           "</SECINFO></SECLIST></OFX>\n";
+    // Taught before: the OFX format's type mapping and the security.
+    InputFormatRecord format = installOFXFormat();
+    format.insert(informat::typeMappings, QVariantList{QVariantMap{{typemapping::formatType, u"Dividend"_s},
+                                                                   {typemapping::quickenType, 2}}});
+    Formats().addFormat(format);
+    Securities().setList({QVariantMap{{security::name, u"Acme"_s}, {security::symbol, QString()}}});
+
+    const intake::Classification classification = take(write(u"broker.ofx"_s, ofx));
+    EXPECT_EQ(classification.accountType, InvestmentType);
+    const std::optional<Outcome> outcome = runInvestments(classification, file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_EQ(outcome->count, 1);
+    EXPECT_EQ(read(file(u"out.qif"_s)),
+              QByteArray("!Type:Invst\nD3/1/2024\nNDiv\nMDividend\nYAcme\nT12.50\n^\n"));
+    EXPECT_TRUE(user.alerts.isEmpty()); // securities are known: no word about them
+}
+
+TEST_F(InvestmentRunTest, anInvestmentStatementWithoutTransactionsIsInvalidOFXAndNoSecuritiesIsSaid)
+{
+    const intake::Classification classification =
+        take(write(u"broker.ofx"_s, "OFXHEADER:100\n<OFX><INVSTMTMSGSRSV1></INVSTMTMSGSRSV1></OFX>\n"));
+    const std::optional<Outcome> outcome = runInvestments(classification, file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
+    EXPECT_EQ(outcome->title, u"Invalid OFX"_s);
+    EXPECT_EQ(outcome->text, u"This investment OFX cannot be understood."_s);
+    ASSERT_EQ(user.alerts.size(), 1);
+    EXPECT_EQ(user.alerts.first().message, u"Need Security Names"_s);
+    // The built-in OFX format is in the store now.
+    EXPECT_TRUE(Formats().ofxFormat());
+    EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
+}
+
+TEST_F(RunTest, aRunWithoutTheInvestmentConverterRefusesInvestmentInput)
+{
+    const intake::Classification classification =
+        take(write(u"broker.ofx"_s, "OFXHEADER:100\n<OFX><INVSTMTMSGSRSV1></INVSTMTMSGSRSV1></OFX>\n"));
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
+    EXPECT_EQ(outcome->title, sessiontext::investmentTitle);
+}
