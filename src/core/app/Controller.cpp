@@ -234,6 +234,7 @@ void Controller::actuallyProcessFile(const QString& path)
         refuse(*refused);
         return;
     }
+    sessionfiles::rememberRecentFile(path);
     processInput();
 }
 
@@ -1087,12 +1088,19 @@ void Controller::processTheTransactions()
     chooseFileToAppendTo();
 }
 
+PanelRefusal Controller::outputRefusal() const
+{
+    const QString inputPath = m_input.path;
+    return [inputPath](const QString& path) { return sessionfiles::whyNotForOutput(path, inputPath); };
+}
+
 void Controller::chooseFileToAppendTo()
 {
     OpenPanelRequest request;
     request.prompt = sessiontext::appendPanelPrompt;
-    request.directory = sessionfiles::lastRootDirectory();
+    request.directory = sessionfiles::outputDirectory();
     request.accessory = PanelAccessory::AppendView;
+    request.refusal = outputRefusal();
     if (outputExtension() == u"csv"_s) {
         request.allowedExtensions = {u"csv"_s};
     } else {
@@ -1107,8 +1115,11 @@ void Controller::saveAs()
     Update update(*this);
     const QString extension = outputExtension();
     SavePanelRequest request;
-    request.directory = sessionfiles::lastRootDirectory();
+    // The output's own folder, not the input's: a panel that opens among the bank's files offers
+    // them to be replaced.
+    request.directory = sessionfiles::outputDirectory();
     request.allowedExtensions = {extension};
+    request.refusal = outputRefusal();
     if (extension == u"qif"_s || !m_sessionWindowShown) {
         // The date's slashes cannot stand in a file name.
         const QString date = gOutputDateLongFormat.format(clock::today()).replace(u'/', u'-');
@@ -1139,8 +1150,9 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
             chooseFileToAppendTo();
         return;
     }
+    // The folder is remembered once the output is written there: a folder where the write fails
+    // (a folder of the kernel's, one that is full) is not proposed again.
     m_outputFilePath = *path;
-    sessionfiles::rememberFolderOf(*path);
     startRun();
 }
 
@@ -1158,6 +1170,7 @@ void Controller::runEnded(const Outcome& outcome)
     Update update(*this);
     if (outcome.kind == Outcome::Kind::Written) {
         m_outputFilePath = outcome.path;
+        sessionfiles::rememberOutputFolderOf(outcome.path);
         if (m_input.fromClipboard && m_port) {
             if (const std::optional<QString> clipboard = m_port->clipboardText())
                 m_lastProcessedClipboard = *clipboard;

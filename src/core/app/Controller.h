@@ -270,6 +270,8 @@ private:
     bool runGoesToInvestmentConverter() const;
     // The open panel of the file to append to.
     void chooseFileToAppendTo();
+    // What the output panels refuse: the store and the input itself.
+    PanelRefusal outputRefusal() const;
     void startRun();
     void runEnded(const Outcome& outcome);
     void refuse(const QString& title, const QString& format);

@@ -1,6 +1,7 @@
 #include "ControllerTestSupport.h"
 
 #include "core/prefs/KeyedArchive.h"
+#include "core/session/SessionFiles.h"
 
 using namespace tallyfox;
 using namespace Qt::StringLiterals;
@@ -145,7 +146,10 @@ TEST_F(RunTest, theRunRemembersItsSettings)
     EXPECT_EQ(stored.value(u"inputQIFType"_s).toLongLong(), 3);
     EXPECT_EQ(controller->bankingCreditCardQIF().qifInputTypeTag,
               BankingCreditCardQIF::swapDescriptionAndMemoTag | BankingCreditCardQIF::invertSignTag);
-    EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), homeFile(u"out"_s));
+    // The open panels keep the input's folder. The output panels' folder is one an output was
+    // written to, and the walk (with no window to ask in) wrote none.
+    EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), homePath());
+    EXPECT_FALSE(gPrefs->objectForKey(sessionfiles::lastOutputDirectoryKey).isValid());
 }
 
 TEST_F(RunTest, lastMonthIsTheWholeMonthBefore)
