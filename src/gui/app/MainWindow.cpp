@@ -743,8 +743,29 @@ void MainWindow::dropEvent(QDropEvent* event)
         event->ignore();
 }
 
+void MainWindow::quitRequested()
+{
+    // A run in progress is asked about as its Cancel asks: finishing now keeps the run (and the
+    // program); stopping, or keeping the run for later, ends it and then the program.
+    if (m_controller.running()) {
+        m_controller.bankingCreditCardQIF().cancel();
+        if (m_controller.running())
+            return;
+    }
+    if (m_controller.session().processing)
+        m_controller.cancel();
+    m_quitting = true;
+    ZuNSWindow::quitRequested();
+    // Still here: the program did not end (a window refused to close).
+    m_quitting = false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_quitting) {
+        ZuNSWindow::closeEvent(event);
+        return;
+    }
     // Closing the window of an open session ends the session; a run in progress is ended by its
     // own dialogues; without a session, closing the window quits.
     if (m_controller.running()) {

@@ -67,6 +67,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Quit ends an open session and the program; a run in progress is asked about first.
+    void quitRequested() override;
 
 private:
     QWidget* buildSession();
@@ -139,6 +141,7 @@ private:
 
     QList<std::pair<QAction*, MenuCommand>> m_commands;
     QMenu* m_exportMenu = nullptr;
+    bool m_quitting = false; // the window closes because the program ends
 };
 
 } // namespace tallyfox

@@ -31,6 +31,8 @@ public:
 protected:
     // The welcome page; the window shows it while no input is being converted.
     QWidget* buildWelcome();
+    // File > Quit: ends the program.
+    virtual void quitRequested();
 
 private:
     void buildMenus();
