@@ -131,22 +131,39 @@ void Controller::setWindow(MainWindowPort* window)
 
 // ---- The ports, rendering first ----
 
+// While a question waits for the user, nothing else may start: the clipboard scan in particular
+// would put a session in front of the question and end it.
+class Controller::Asking {
+public:
+    explicit Asking(Controller& controller) : m_controller(controller)
+    {
+        m_controller.render();
+        ++m_controller.m_asking;
+    }
+    ~Asking() { --m_controller.m_asking; }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+private:
+    Controller& m_controller;
+};
+
 int Controller::RenderFirst::alert(const QString& message, const QString& informativeText,
                                    const QStringList& buttons)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.alert(message, informativeText, buttons);
 }
 
 TransactionWarningAnswer Controller::RenderFirst::transactionWarning(const TransactionWarningState& state)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.transactionWarning(state);
 }
 
 CancelSheetAnswer Controller::RenderFirst::cancelSheet()
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.cancelSheet();
 }
 
@@ -158,14 +175,19 @@ void Controller::RenderFirst::informationalSheet(const QString& title, const QSt
 
 std::optional<QString> Controller::RenderFirst::openFile(const OpenPanelRequest& request)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_panels.openFile(request);
 }
 
 std::optional<QString> Controller::RenderFirst::saveFile(const SavePanelRequest& request)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_panels.saveFile(request);
+}
+
+bool Controller::waitingForUser() const
+{
+    return m_asking > 0 || (m_port && m_port->modalWindowShown());
 }
 
 void Controller::refuse(const QString& title, const QString& format)
@@ -247,6 +269,7 @@ void Controller::processClipboard()
         refuse(*refused);
         return;
     }
+    m_lastTakenClipboard = *text;
     m_window.inputFrom = m_input.name;
     processInput();
 }
@@ -255,7 +278,7 @@ void Controller::applicationDidBecomeActive()
 {
     Update update(*this);
     m_session.justActivated = true;
-    if (m_session.processing || running() || !m_port)
+    if (m_session.processing || running() || !m_port || waitingForUser())
         return;
     const std::optional<QString> text = m_port->clipboardText();
     // A text larger than any input is read is not looked at, nor kept.
@@ -263,7 +286,8 @@ void Controller::applicationDidBecomeActive()
         return;
     // The text is the session's input from now on, though it may not be taken.
     m_input.text = *text;
-    if (text->isEmpty() || *text == m_lastProcessedClipboard)
+    // Text taken once (by the scan or the clipboard command) is not offered again by itself.
+    if (text->isEmpty() || *text == m_lastProcessedClipboard || *text == m_lastTakenClipboard)
         return;
     bool lossy = false;
     const QByteArray bytes = toMacRoman(*text, &lossy);
@@ -284,11 +308,13 @@ void Controller::clipboardTimerFired()
 {
     Update update(*this);
     // Something else may have opened a session in the meantime (a file handed to the
-    // application as it became active); that input stays.
-    if (m_session.processing || running())
-        return;
+    // application as it became active); that input stays. A question waiting for the user is
+    // never put behind a new session: the text is looked at again at the next activation.
     const QString text = m_pendingClipboard;
     m_pendingClipboard.clear();
+    if (m_session.processing || running() || waitingForUser())
+        return;
+    m_lastTakenClipboard = text;
     intake::fromClipboard(text, m_input);
     m_window.inputFrom = m_input.name;
     processInput();
@@ -762,9 +788,8 @@ void Controller::defineOutputFormat(bool returnKey)
             fillInAccountAndOutputPartOfDialog();
             checkEverythingFilledIn();
         } else {
-            render();
-            m_prompts.alert(sessiontext::noOutputFormatTitle,
-                            formatWithArgument(sessiontext::noOutputFormatText, name));
+            m_renderFirst.alert(sessiontext::noOutputFormatTitle,
+                                formatWithArgument(sessiontext::noOutputFormatText, name), {});
             focus(MainWindowField::outputFormatText);
         }
         return;

@@ -214,6 +214,8 @@ public:
 private:
     class Update;
     friend class Update;
+    class Asking;
+    friend class Asking;
 
     // What the menus' availability depends on; the window is told when it changes.
     struct MenuSignature {
@@ -246,6 +248,8 @@ private:
     };
 
     void render();
+    // A question of the session's, or another modal window, waits for the user.
+    bool waitingForUser() const;
     void display();
     void focus(MainWindowField field);
     void clipboardTimerFired();
@@ -288,6 +292,7 @@ private:
     std::optional<MainWindowState> m_rendered;
     std::optional<MenuSignature> m_menuSignature;
     int m_updateDepth = 0;
+    int m_asking = 0; // questions of the session waiting for the user
     bool m_sessionWindowShown = false;
     bool m_continuationLayout = false;
     std::optional<MainWindowField> m_firstResponder;
@@ -306,6 +311,7 @@ private:
     QString m_controlHelpAnchor;
     QTimer m_clipboardTimer;
     QString m_pendingClipboard;
+    QString m_lastTakenClipboard; // the text the scan or the clipboard command took last
 
     // The run: the last one, kept until the next starts (its output and settings stay readable).
     std::unique_ptr<Run> m_run;

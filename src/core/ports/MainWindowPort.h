@@ -158,6 +158,10 @@ public:
     // The clipboard's plain text; nothing when it holds none.
     virtual std::optional<QString> clipboardText() const = 0;
 
+    // Whether a modal window of the desktop's (an alert, a panel, a dialogue) waits for the user;
+    // nothing starts by itself meanwhile.
+    virtual bool modalWindowShown() const { return false; }
+
     // Opens the help at `anchor` ("QIF", "QFX", "Text", "Account", "Transactions", "Output",
     // "Continuation"; empty: the start of the help).
     virtual void showHelp(const QString& anchor) = 0;

@@ -707,6 +707,11 @@ std::optional<QString> MainWindow::clipboardText() const
     return data->text();
 }
 
+bool MainWindow::modalWindowShown() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void MainWindow::showHelp(const QString& anchor)
 {
     openHelp(anchor);

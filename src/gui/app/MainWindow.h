@@ -51,6 +51,8 @@ public:
     void focus(MainWindowField field) override;
     void menusChanged() override;
     std::optional<QString> clipboardText() const override;
+    bool modalWindowShown() const override;
+
     void showHelp(const QString& anchor) override;
 
     // Whether the session's form is the page shown (rather than the welcome).

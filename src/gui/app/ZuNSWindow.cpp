@@ -124,7 +124,8 @@ void ZuNSWindow::displayWithTitle(const std::optional<QString>& title)
     }
     raise();
     activateWindow();
-    if (previous && previous != this)
+    // A modal window waits for an answer: hiding it would answer it.
+    if (previous && previous != this && !previous->isModal() && previous->windowModality() == Qt::NonModal)
         previous->hide();
 }
 
