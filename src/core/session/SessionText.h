@@ -56,6 +56,12 @@ inline const QString wideTextTitle = QStringLiteral("Unreadable Text Encoding");
 inline const QString wideTextText = QStringLiteral(
     "%@ is %2 text, which this version of Tallyfox cannot read.  Save it again as UTF-8 or plain text "
     "(in a text editor, or with \"iconv -f %3 -t UTF-8\") and open the new file.");
+// A file of bytes that no text has (NUL bytes, or many other control bytes): a program, a picture,
+// a compressed file, no statement.
+inline const QString notTextTitle = QStringLiteral("Not a Statement");
+inline const QString notTextText = QStringLiteral(
+    "%@ is not text: it holds bytes that no statement holds, so it was not read.  Tallyfox reads "
+    "QIF, OFX and QFX, CSV and other text files.");
 // A continuation file that does not hold a continuation.
 inline const QString continuationNotReadTitle = QStringLiteral("Continuation File Not Read");
 inline const QString continuationNotReadText =
