@@ -238,11 +238,9 @@ void BM_normalizeQIFAmountIn(benchmark::State& state)
     BankingCreditCardQIF converter(user);
     converter.fromOFX(ofxText(count), rangeFrom, rangeTo);
     for (auto _ : state) {
-        // Each copy is unmarked, so every pass normalises every amount.
-        for (const QVariant& item : converter.qif) {
-            QVariantMap record = item.toMap();
-            benchmark::DoNotOptimize(converter.normalizeQIFAmountIn(record));
-        }
+        // Each amount text as the reader left it, so every pass normalises every amount.
+        for (const Transaction& record : converter.qif)
+            benchmark::DoNotOptimize(converter.normalizedAmount(converter.qif.text(record.amount), false));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

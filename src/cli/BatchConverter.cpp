@@ -673,9 +673,10 @@ QString BatchConverter::transactionText() const
     const qint64 index = bank.currentTransactionIndex;
     if (index < 0 || index >= bank.qif.size())
         return QString::number(index + 1);
-    const QVariantMap record = bank.qif.at(index).toMap();
-    return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), text(record, txn::date),
-                                      text(record, txn::description), text(record, txn::amount));
+    const TransactionList& list = bank.qif;
+    const Transaction& record = list.at(index);
+    return u"%1 (%2 \"%3\" %4)"_s.arg(QString::number(index + 1), list.text(record.date),
+                                      list.text(record.description), list.text(record.amount));
 }
 
 // ---- Prompts: the fixed policy ----

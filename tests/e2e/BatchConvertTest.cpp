@@ -504,6 +504,22 @@ TEST_F(BatchConvert, resumesARunFinishedLater)
               "D3/4/2024\nPEmployer Payroll\nMSalary\nT1500.00\nN501\nLIncome:Salary\n^\n");
 }
 
+// A continuation file that an earlier build saved (from in.qif, under "confirmAllTransactions",
+// stopped after two confirmed transactions: one with a split, one whose amount is in parentheses
+// still to come) finishes with the store it was made with exactly as that build finished it.
+TEST_F(BatchConvert, finishesAContinuationFileOfAnEarlierBuild)
+{
+    for (const QString& name : {u"main-2026-12.qifk"_s, u"store.prefs"_s})
+        ASSERT_TRUE(QFile::copy(dataPath(u"continuation/"_s + name), workFile(u"kept-"_s + name)));
+    QFile::setPermissions(workFile(u"kept-store.prefs"_s), QFile::ReadOwner | QFile::WriteOwner);
+    const RunResult run = convert({u"--prefs"_s, u"$OUT/kept-store.prefs"_s, u"--output"_s,
+                                   u"$OUT/finished.qif"_s, u"kept-main-2026-12.qifk"_s},
+                                  m_work.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "4 transactions output to file \"finished.qif\".\n");
+    EXPECT_EQ(readFile(workFile(u"finished.qif"_s)), readFile(dataPath(u"continuation/finished-cli.qif"_s)));
+}
+
 // Without --prefs the converter works with the user's own store in the home folder, and changes
 // it only with --learn.
 TEST_F(BatchConvert, leavesTheUsersOwnStoreAloneWithoutLearn)

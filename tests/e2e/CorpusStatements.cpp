@@ -1,6 +1,6 @@
 #include "CorpusStatements.h"
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/TransactionCodec.h"
 #include "core/base/MacRoman.h"
 #include "core/informat/Extract.h"
 #include "core/informat/Formats.h"

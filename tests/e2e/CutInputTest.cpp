@@ -36,8 +36,8 @@ protected:
     {
         Read read;
         read.named = warnings;
-        for (const QVariant& item : converter.qif) {
-            QVariantMap record = item.toMap();
+        for (qsizetype i = 0; i < converter.qif.size(); ++i) {
+            QVariantMap record = transactioncodec::toDictionary(converter.qif, i);
             if (isErrorRecord(record)) {
                 ++read.named;
                 continue;

@@ -66,25 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(converter.qif.size() <= text.count(u'<'));
     fuzz::require(converter.currentTransactionIndex == 0);
     fuzz::require(converter.maxTransactionIndex == converter.qif.size());
-    for (const QVariant& item : converter.qif) {
-        const QVariantMap record = item.toMap();
-        if (isErrorRecord(record)) {
-            const QString message = record.value(txn::errorMessage).toString();
+    const TransactionList& list = converter.qif;
+    for (const Transaction& record : list) {
+        if (record.isError()) {
+            const QString message = list.text(record.errorMessage);
             fuzz::require(
                 message == ofxerror::noDate || message == ofxerror::noAmount || message == ofxerror::noType ||
                 isNamedMessage(message, ofxerror::amountNotANumber) ||
                 isNamedMessage(message, ofxerror::impossibleDate) ||
                 isNamedMessage(message, ofxerror::cutOff) || isNamedMessage(message, ofxerror::notMarked));
-            fuzz::require(text.contains(record.value(txn::errorText).toString()));
+            fuzz::require(text.contains(list.text(record.errorText)));
             continue;
         }
-        const auto date = gOutputDateLongFormat.parse(record.value(txn::date).toString());
+        const auto date = gOutputDateLongFormat.parse(list.text(record.date));
         fuzz::require(date && *date >= from && *date <= to);
-        fuzz::require(record.contains(txn::description) && record.contains(txn::amount));
-        fuzz::require(record.contains(txn::trntype) == useType);
-        const AmountText amount = AmountText::read(record.value(txn::amount).toString());
-        fuzz::require(amount.isAmount());
-        if (useType && record.value(txn::trntype).toString() == ofxtag::debit)
+        fuzz::require(record.description.present() && record.amount.present());
+        fuzz::require(record.trntype.present() == useType);
+        const AmountText amount = AmountText::read(list.text(record.amount));
+        fuzz::require(amount.isAmount() && record.hasValue && record.value == amount.value);
+        if (useType && list.text(record.trntype) == ofxtag::debit)
             fuzz::require(amount.negative);
     }
     return 0;

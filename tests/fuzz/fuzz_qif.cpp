@@ -89,25 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Written with European separators, an amount is read by other rules than the input's.
     const bool europeanOutput = flags & 2;
-    for (QVariant& item : converter.qif) {
-        QVariantMap record = item.toMap();
-        if (isErrorRecord(record)) {
-            fuzz::require(record.value(txn::errorMessage).toString().contains(QStringLiteral(" (line ")));
+    const TransactionList& list = converter.qif;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Transaction& record = list.at(i);
+        if (record.isError()) {
+            fuzz::require(list.text(record.errorMessage).contains(QStringLiteral(" (line ")));
             continue;
         }
-        const auto date = gOutputDateLongFormat.parse(record.value(txn::date).toString());
-        fuzz::require(date && *date >= from && *date <= to);
-        fuzz::require(!(record.contains(txn::splits) && record.contains(txn::category)));
-        if (const auto amount = converter.normalizeQIFAmountIn(record)) {
+        const auto date = gOutputDateLongFormat.parse(list.text(record.date));
+        fuzz::require(date && *date >= from && *date <= to && record.parsedDate == *date);
+        fuzz::require(!(record.hasSplits && record.category.present()));
+        if (const auto amount = converter.normalizeAmountAt(i, europeanOutput)) {
             fuzz::require(europeanOutput || AmountText::read(*amount).isAmount());
-            fuzz::require(converter.normalizeQIFAmountIn(record) == amount);
+            fuzz::require(converter.normalizeAmountAt(i, europeanOutput) == amount);
             requireFormatterRoundTrip(converter.confirmAmountTextFormatter, *amount);
         }
-        const QVariantList parts = record.value(txn::splits).toList();
-        for (const QVariant& entry : parts) {
-            QVariantMap part = entry.toMap();
-            fuzz::require(part.contains(split::category) && part.contains(split::memo) &&
-                          part.contains(split::amount));
+        for (const SplitEntry& entry : list.splitsOf(record)) {
+            QVariantMap part{{split::category, list.text(entry.category)},
+                             {split::memo, list.text(entry.memo)},
+                             {split::amount, list.text(entry.amount)}};
+            fuzz::require(entry.category.present() && entry.memo.present() && entry.amount.present());
             if (const auto amount = converter.normalizeQIFAmountIn(part)) {
                 fuzz::require(europeanOutput || amount->isEmpty() || AmountText::read(*amount).isAmount());
                 requireFormatterRoundTrip(converter.amountTextFormatter, *amount);

@@ -145,11 +145,11 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
     const QString debitText = text(format, informat::debitIndicator);
     const QString creditText = text(format, informat::creditIndicator);
     const bool invert = format.contains(informat::invertAmount);
-    const std::pair<std::optional<qint32>, QString> textFields[] = {
-        {indexIn(format, informat::check), txn::number},
-        {indexIn(format, informat::description), txn::description},
-        {indexIn(format, informat::memo), txn::memo},
-        {indexIn(format, informat::category), txn::category},
+    const std::pair<std::optional<qint32>, TextRef Transaction::*> textFields[] = {
+        {indexIn(format, informat::check), &Transaction::number},
+        {indexIn(format, informat::description), &Transaction::description},
+        {indexIn(format, informat::memo), &Transaction::memo},
+        {indexIn(format, informat::category), &Transaction::category},
     };
 
     CutCheck cutCheck({credit, debitCredit, debit,
@@ -177,14 +177,9 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
             return false;
         }
 
-        TransactionRecord record;
-        // The engine answers only transactions whose date field it has read.
-        if (dateIndex >= 0 && dateIndex < fields.size())
-            record.insert(txn::date, fields.at(dateIndex));
-        for (const auto& [index, recordKey] : textFields) {
-            if (const std::optional<QString> field = fieldAt(index, fields))
-                record.insert(recordKey, *field);
-        }
+        // The texts are kept once the transaction is known to be read: one left out leaves
+        // nothing in the list's storage.
+        Transaction record;
 
         // Each amount field the columns lead to is read as it is written; an empty one is no
         // amount (0), one that holds text that is not a number leaves the transaction out.
@@ -225,8 +220,17 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
         }
         if (invert)
             amount = amount.negated();
+        // The engine answers only transactions whose date field it has read.
+        if (dateIndex >= 0 && dateIndex < fields.size())
+            record.date = qif.store(fields.at(dateIndex));
+        for (const auto& [index, recordField] : textFields) {
+            if (const std::optional<QString> field = fieldAt(index, fields))
+                record.*recordField = qif.store(*field);
+        }
         // A zero amount is written without a sign, whichever column or inversion gave it one.
-        record.insert(txn::amount, formattedAmount(amount.toDouble()));
+        record.amount = qif.store(formattedAmount(amount));
+        record.hasValue = true;
+        record.value = amount;
         qif.append(record);
         cutCheck.note(fields);
     }

@@ -2,7 +2,7 @@
 
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/TransactionCodec.h"
 #include "core/ports/WalkHost.h"
 #include "core/base/NumberFormatter.h"
 #include "core/base/Records.h"
@@ -215,7 +215,7 @@ public:
     // transaction's text: white space after it passed over, up to the next line end or "<" or
     // the end of the text. Answers whether the tag was found; when not, the record is unchanged.
     static bool addField(const QString& field, QStringView ofxLabel, QStringView fromOFXTransaction,
-                         TransactionRecord& toQIFTransaction);
+                         QVariantMap& toQIFTransaction);
 
     // ---- Amounts ----
 
@@ -225,6 +225,11 @@ public:
     // marks it, so that a revisited record is not normalised twice. Answers the amount, or
     // nothing when the dictionary has none.
     std::optional<QString> normalizeQIFAmountIn(QVariantMap& record) const;
+    // The same for the transaction at `index` of the list, marked in the walk's marks.
+    // `europeanOutput` is the option "outputEuropeanAmounts", read by the walk once.
+    std::optional<QString> normalizeAmountAt(qsizetype index, bool europeanOutput);
+    // The normalisation of one amount text.
+    QString normalizedAmount(QString amount, bool europeanOutput) const;
 
     // Prepares the run's amount formats from the setting "bccAmountsPrecision" and the option
     // "outputEuropeanAmounts": `amountFormat` and the two dialogue amount formatters.
@@ -237,6 +242,11 @@ public:
     // An amount computed as a number, written with `amountFormat` as printf writes it in the C
     // locale (whatever the locale the program runs in).
     QString formattedAmount(double amount) const;
+    // A computed exact amount, written with the same bytes as formattedAmount writes the double
+    // nearest to it: exactly, where that double is close enough to the value to give the same
+    // digits (an amount with no more decimals than the precision, and not beyond 2^52 units
+    // at the precision); otherwise through that double.
+    QString formattedAmount(const Decimal& amount) const;
 
     // ---- Formatted text ----
 
@@ -389,10 +399,10 @@ public:
 
     // ---- Run state ----
 
-    RecordList qif;                                 // the run's transaction list
+    TransactionList qif;                            // the run's transaction list
     qint64 currentTransactionIndex = 0;             // index of the record being processed
     qint64 maxTransactionIndex = 0;                 // number of records in `qif`
-    std::optional<RecordList> splits;               // splits being collected (readers) or in effect (walk)
+    std::optional<RecordList> splits;               // the splits in effect (walk)
     bool mustConfirm = false;                       // every converted transaction is confirmed
     bool doingInvestmentBankingTransaction = false; // serving the investment converter
     QString amountFormat = QStringLiteral("%.2f");  // printf-style format of computed amounts
@@ -437,22 +447,27 @@ private:
     void endRead();
 
     // The walk's steps.
-    TransactionRecord currentRecord() const;
-    void setCurrentRecord(const TransactionRecord& record);
+    // The record being processed (an empty one past the list's end).
+    const Transaction& currentRecord() const;
+    // A text of a record of the list.
+    QString field(TextRef ref) const { return qif.text(ref); }
+    std::optional<QString> optionalField(TextRef ref) const { return qif.optionalText(ref); }
+    // A record's own splits in the form of the splits in effect.
+    RecordList splitRecords(const Transaction& record) const;
     void endWalk(qint64 count, const std::optional<QVariantMap>& continuation);
     QVariantMap continuationData() const;
     // Writes the current record through output production with the date to write and the
     // splits in effect.
-    void write(const TransactionRecord& record, const std::optional<QString>& description,
+    void write(const Transaction& record, const std::optional<QString>& description,
                const std::optional<QString>& memo, const std::optional<QString>& amount,
                const std::optional<QString>& number, const std::optional<QString>& category);
     // The record's own splits (none: no splits) as the splits in effect.
-    void installOwnSplits(const TransactionRecord& record);
+    void installOwnSplits(const Transaction& record);
     // Writes the record with its own description, memo, number and category: what a record that
     // passes through without instructions gets. `sameNumber` is the session's, "" for none.
-    void writeAsRead(const TransactionRecord& record, const std::optional<QString>& amount,
+    void writeAsRead(const Transaction& record, const std::optional<QString>& amount,
                      const QString& sameNumber);
-    std::optional<QString> clearedFor(const TransactionRecord& record) const;
+    std::optional<QString> clearedFor(const Transaction& record) const;
     QString sessionOutputDate() const;
     QString sessionOutputNumber() const;
     void showConfirmation(bool again);

@@ -261,19 +261,22 @@ private:
 };
 
 // The output texts of the dates of one read. A statement has few distinct dates: each is
-// written once, and the records of one day share its text.
+// written once into the list's storage, and the records of one day share its bytes.
 class DateTexts {
 public:
-    QString textOf(QDate date)
+    explicit DateTexts(TransactionList& list) : m_list(list) {}
+
+    TextRef textOf(QDate date)
     {
         const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
         if (added)
-            found->second = gOutputDateLongFormat.format(date);
+            found->second = m_list.store(gOutputDateLongFormat.format(date));
         return found->second;
     }
 
 private:
-    std::unordered_map<qint64, QString> m_texts;
+    TransactionList& m_list;
+    std::unordered_map<qint64, TextRef> m_texts;
 };
 
 // The bytes of a short text (a date) in Mac OS Roman, ended by a zero byte, as the byte
@@ -286,11 +289,6 @@ void macRomanInto(QStringView text, QVarLengthArray<char, 64>& bytes)
         bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
     }
     bytes.append('\0');
-}
-
-TransactionRecord errorRecord(const QString& message, QStringView piece)
-{
-    return {{txn::errorMessage, message}, {txn::errorText, piece.toString()}};
 }
 
 // Whether the walk writes an amount text as the number `value`: the normalisation's steps that
@@ -394,18 +392,19 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     while (lastText >= 0 && lines.at(lastText).isEmpty())
         --lastText;
 
-    DateTexts dateTexts;
+    DateTexts dateTexts(qif);
     QVarLengthArray<char, 64> dateBytes;
 
     // The transaction being read.
-    TransactionRecord record;
-    qsizetype first = -1;          // its first line; -1 before any
-    qsizetype last = -1;           // its last line
-    int dateLines = 0;             // its "D" lines
-    int datesOutside = 0;          // of them, the days outside the range
-    bool dated = false;            // its date lies in the range
-    bool amountLine = false;       // it has a "T" line
-    std::optional<QString> defect; // why it cannot be written, naming the line
+    Transaction record;
+    std::optional<std::vector<SplitEntry>> splitsRead; // its splits
+    qsizetype first = -1;                              // its first line; -1 before any
+    qsizetype last = -1;                               // its last line
+    int dateLines = 0;                                 // its "D" lines
+    int datesOutside = 0;                              // of them, the days outside the range
+    bool dated = false;                                // its date lies in the range
+    bool amountLine = false;                           // it has a "T" line
+    std::optional<QString> defect;                     // why it cannot be written, naming the line
     QString splitCategory;
     std::optional<QString> splitMemo;
 
@@ -417,7 +416,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             defect = named(message, index);
     };
     auto appendError = [&](const QString& message) {
-        qif.append(errorRecord(message, lines.mid(first, last - first + 1).join(u'\n')));
+        qif.append(qif.errorEntry(message, lines.mid(first, last - first + 1).join(u'\n')));
     };
     // Ends the transaction being read. A transaction without a "D" line is not one (an account
     // or list entry); one whose dates are all days outside the range is left out unseen, also
@@ -432,15 +431,18 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
                 if (!outside)
                     appendError(*defect);
             } else if (dated) {
-                if (splits) {
-                    record.insert(txn::splits, *splits);
-                    record.remove(txn::category);
+                if (splitsRead) {
+                    const quint32 firstSplit = qif.splitsEnd();
+                    for (const SplitEntry& entry : *splitsRead)
+                        qif.appendSplit(entry);
+                    TransactionList::takeSplits(record, firstSplit, qif.splitsEnd());
+                    record.category = TextRef();
                 }
                 qif.append(record);
             }
         }
-        record = TransactionRecord();
-        splits.reset();
+        record = Transaction();
+        splitsRead.reset();
         first = last = -1;
         dateLines = datesOutside = 0;
         dated = amountLine = false;
@@ -485,26 +487,27 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
                 noteDefect(qiferror::impossibleDate, i);
             } else if (!inRange(*date, fromDate, toDate)) {
                 ++datesOutside;
-            } else if (!record.contains(txn::date)) {
+            } else if (!record.date.present()) {
                 dated = true;
-                record.insert(txn::date, dateTexts.textOf(*date));
+                record.date = dateTexts.textOf(*date);
+                record.parsedDate = *date;
             }
             break;
         }
         case u'N':
-            record.insert(txn::number, rest.toString());
+            record.number = qif.store(rest);
             break;
         case u'M':
-            record.insert(txn::memo, rest.toString());
+            record.memo = qif.store(rest);
             break;
         case u'L':
-            record.insert(txn::category, rest.toString());
+            record.category = qif.store(rest);
             break;
         case u'C':
-            record.insert(txn::cleared, rest.toString());
+            record.cleared = qif.store(rest);
             break;
         case u'P':
-            record.insert(txn::description, rest.toString());
+            record.description = qif.store(rest);
             break;
         case u'T': {
             amountLine = true;
@@ -512,30 +515,31 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             const AmountText reading = AmountText::read(amount);
             if (!reading.isAmount())
                 noteDefect(qiferror::amountNotANumber, i);
-            record.insert(txn::amount, storedAmount(amount, amount, reading));
+            record.amount = qif.store(storedAmount(amount, amount, reading));
+            record.hasValue = reading.isAmount();
+            record.value = reading.value;
             break;
         }
         case u'S':
             splitCategory = rest.toString();
             splitMemo.reset();
-            if (!splits)
-                splits.emplace();
+            if (!splitsRead)
+                splitsRead.emplace();
             break;
         case u'E':
             splitMemo = rest.toString();
             break;
         case u'$':
-            if (splits) {
+            if (splitsRead) {
                 // A split without an amount is one: the walk gives the first such the
                 // transaction's amount.
                 const QString amount = rest.toString();
                 const AmountText reading = AmountText::read(amount);
                 if (reading.reading == AmountText::Reading::notAnAmount)
                     noteDefect(qiferror::amountNotANumber, i);
-                splits->append(SplitEntry{
-                    {split::category, splitCategory},
-                    {split::memo, splitMemo.value_or(QString())},
-                    {split::amount, storedAmount(amount, convertEuropeanAmount(amount), reading)}});
+                splitsRead->push_back(
+                    SplitEntry{qif.store(splitCategory), qif.store(splitMemo.value_or(QString())),
+                               qif.store(storedAmount(amount, convertEuropeanAmount(amount), reading))});
             }
             break;
         default:
@@ -549,7 +553,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
 }
 
 bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
-                                    QStringView fromOFXTransaction, TransactionRecord& toQIFTransaction)
+                                    QStringView fromOFXTransaction, QVariantMap& toQIFTransaction)
 {
     qsizetype valueFrom = -1;
     if (const QStringView name = nameInside(ofxLabel); !name.isEmpty()) {
@@ -622,7 +626,7 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
     const QStringView all(text);
     const QStringView transactionName = nameInside(ofxtag::transaction);
     const QStringView ofxName = nameInside(ofxtag::statement);
-    DateTexts dateTexts;
+    DateTexts dateTexts(qif);
     LineCounter lines(all);
     auto named = [&lines](const QString& message, qsizetype position) {
         return QString(message).replace(u"%ld"_s, QString::number(lines.lineOf(position)));
@@ -656,18 +660,18 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
     // It begins at the aggregate opened last, or at the line after the last text that belongs to
     // no transaction, and ends with its aggregate.
     Opened lastOpened;
-    qsizetype lastForeign = 0;    // just after the last tag that belongs to no transaction
-    Opened stray;                 // the block being collected; start -1: none
-    RecordList strays;            // its error records, put after the transaction before them
-    bool statementClosed = false; // "</OFX>" came after the last transaction's start
+    qsizetype lastForeign = 0;       // just after the last tag that belongs to no transaction
+    Opened stray;                    // the block being collected; start -1: none
+    std::vector<Transaction> strays; // its error records, put after the transaction before them
+    bool statementClosed = false;    // "</OFX>" came after the last transaction's start
 
     auto closeStray = [&](qsizetype end) {
         if (stray.start < 0)
             return;
         if (piece.textEnd < 0)
             piece.textEnd = stray.start;
-        strays.append(
-            errorRecord(named(ofxerror::notMarked, stray.start), all.sliced(stray.start, end - stray.start)));
+        strays.push_back(qif.errorEntry(named(ofxerror::notMarked, stray.start),
+                                        all.sliced(stray.start, end - stray.start)));
         stray = Opened();
         lastOpened = Opened();
         lastForeign = end;
@@ -682,15 +686,15 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
             all.sliced(piece.start, (piece.textEnd >= 0 ? piece.textEnd : end) - piece.start);
         auto value = [&](Element element) { return valueAt(all, piece.values[element]); };
         auto has = [&](Element element) { return piece.values[element] >= 0; };
-        auto setFrom = [&](const QString& key, Element element, TransactionRecord& record) {
+        auto setFrom = [&](TextRef Transaction::*field, Element element, Transaction& record) {
             if (has(element))
-                record.insert(key, value(element).toString());
+                record.*field = qif.store(value(element));
             return has(element);
         };
 
         // The statement ends inside the transaction: it is cut off.
         if (end == all.size() && !piece.closed && piece.ownEnd < 0 && !statementClosed) {
-            qif.append(errorRecord(named(ofxerror::cutOff, piece.tagStart), pieceText));
+            qif.append(qif.errorEntry(named(ofxerror::cutOff, piece.tagStart), pieceText));
             return;
         }
         // The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what
@@ -701,27 +705,29 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
         qsizetype at = piece.values[datePostedElement];
         if (at < 0 || !readNumber(all, at, 4, &year) || !readNumber(all, at, 2, &month) ||
             !readNumber(all, at, 2, &day)) {
-            qif.append(errorRecord(ofxerror::noDate, pieceText));
+            qif.append(qif.errorEntry(ofxerror::noDate, pieceText));
             return;
         }
         const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
         if (!date) {
-            qif.append(errorRecord(named(ofxerror::impossibleDate, piece.tagStart), pieceText));
+            qif.append(qif.errorEntry(named(ofxerror::impossibleDate, piece.tagStart), pieceText));
             return;
         }
         if (!inRange(*date, fromDate, toDate))
             return;
 
-        TransactionRecord record{{txn::date, dateTexts.textOf(*date)}};
+        Transaction record;
+        record.date = dateTexts.textOf(*date);
+        record.parsedDate = *date;
         if (numberSource == NumberSource::refNum) {
-            setFrom(txn::number, refNumElement, record);
+            setFrom(&Transaction::number, refNumElement, record);
         } else if (numberSource == NumberSource::refNumOrCheckNum) {
-            if (!setFrom(txn::number, refNumElement, record))
-                setFrom(txn::number, checkNumElement, record);
+            if (!setFrom(&Transaction::number, refNumElement, record))
+                setFrom(&Transaction::number, checkNumElement, record);
         }
-        setFrom(txn::memo, memoElement, record);
-        if (!setFrom(txn::description, nameElement, record))
-            record.insert(txn::description, QString());
+        setFrom(&Transaction::memo, memoElement, record);
+        if (!setFrom(&Transaction::description, nameElement, record))
+            record.description = qif.store(QStringView());
 
         AmountText reading;
         QString amount = has(amountElement) ? value(amountElement).toString() : QString();
@@ -730,38 +736,44 @@ bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate to
         if (amount.count(u',') == 1 && !amount.contains(u'.'))
             amount.replace(u',', u'.');
         reading = AmountText::read(amount);
-        if (reading.isAmount())
-            record.insert(txn::amount, storedAmount(amount, amount, reading));
-        else if (reading.isEmpty())
-            record = errorRecord(ofxerror::noAmount, pieceText);
-        else
-            record = errorRecord(named(ofxerror::amountNotANumber, piece.tagStart), pieceText);
+        QString kept;
+        if (reading.isAmount()) {
+            kept = storedAmount(amount, amount, reading);
+            record.hasValue = true;
+            record.value = reading.value;
+        } else if (reading.isEmpty()) {
+            record = qif.errorEntry(ofxerror::noAmount, pieceText);
+        } else {
+            record = qif.errorEntry(named(ofxerror::amountNotANumber, piece.tagStart), pieceText);
+        }
 
         if (useType) {
-            if (setFrom(txn::trntype, typeElement, record)) {
-                if (record.value(txn::trntype).toString() == ofxtag::debit && record.contains(txn::amount)) {
+            if (!has(typeElement)) {
+                record = qif.errorEntry(ofxerror::noType, pieceText);
+            } else {
+                // An error entry keeps the type too, as the statement gave it.
+                setFrom(&Transaction::trntype, typeElement, record);
+                if (!record.isError() && value(typeElement) == ofxtag::debit && !reading.negative) {
                     // A debit is written negative whichever sign the statement gave it: an
                     // amount that is already negative keeps its sign, a "+" becomes a minus.
-                    QString signedAmount = record.value(txn::amount).toString();
-                    if (!reading.negative) {
-                        if (signedAmount.startsWith(u'+'))
-                            signedAmount[0] = u'-';
-                        else
-                            signedAmount.prepend(u'-');
-                    }
-                    record.insert(txn::amount, signedAmount);
+                    if (kept.startsWith(u'+'))
+                        kept[0] = u'-';
+                    else
+                        kept.prepend(u'-');
+                    record.value = record.value.absolute().negated();
                 }
-            } else {
-                record = errorRecord(ofxerror::noType, pieceText);
             }
         }
+        if (!record.isError())
+            record.amount = qif.store(kept);
         qif.append(record);
     };
     auto finishPiece = [&](qsizetype end) {
         closeStray(end);
         if (piece.transaction)
             readTransaction(end);
-        qif.append(strays);
+        for (const Transaction& entry : strays)
+            qif.append(entry);
         strays.clear();
     };
 
@@ -845,12 +857,33 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
         return std::nullopt;
     if (record.contains(txn::amountAlreadyConverted))
         return text(record, txn::amount);
+    const QString amount =
+        normalizedAmount(text(record, txn::amount), Preferences::isOn(options::outputEuropeanAmounts));
+    record.insert(txn::amount, amount);
+    record.insert(txn::amountAlreadyConverted, true);
+    return amount;
+}
 
-    QString amount = text(record, txn::amount);
+std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index, bool europeanOutput)
+{
+    Transaction& record = qif[index];
+    if (!record.amount.present())
+        return std::nullopt;
+    WalkMarks& marks = qif.marks(index);
+    if (marks.amountAlreadyConverted)
+        return field(record.amount);
+    const QString amount = normalizedAmount(field(record.amount), europeanOutput);
+    record.amount = qif.store(amount);
+    marks.amountAlreadyConverted = true;
+    return amount;
+}
+
+QString BankingCreditCardQIF::normalizedAmount(QString amount, bool europeanOutput) const
+{
     const RemovedCharacters& removed = charactersRemovedFromAmounts();
     if (!removed.isEmpty())
         amount.removeIf([&removed](QChar c) { return removed.contains(c); });
-    if (Preferences::isOn(options::outputEuropeanAmounts)) {
+    if (europeanOutput) {
         amount.remove(u',');
         amount.replace(u'.', u',');
     }
@@ -870,8 +903,6 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
         else if (!amount.isEmpty())
             amount.prepend(u'-');
     }
-    record.insert(txn::amount, amount);
-    record.insert(txn::amountAlreadyConverted, true);
     return amount;
 }
 
@@ -908,6 +939,27 @@ QString BankingCreditCardQIF::formattedAmount(double amount) const
     if (error != std::errc())
         return QString();
     return QString::fromLatin1(buffer, end - buffer);
+}
+
+QString BankingCreditCardQIF::formattedAmount(const Decimal& amount) const
+{
+    // With no more decimals than the precision, the value written with the precision's
+    // decimals is exact. The double nearest to it is within half a unit of its last place,
+    // which stays below half a unit of the precision's last decimal while the units at the
+    // precision stay below 2^52: printf then writes the same digits. Beyond that the double's
+    // own digits are what has always been written.
+    if (amount.scale() <= m_amountPrecision) {
+        constexpr qint64 limit = qint64(1) << 52;
+        qint64 units = amount.units() < 0 ? -amount.units() : amount.units();
+        bool close = units < limit;
+        for (int scale = amount.scale(); close && scale < m_amountPrecision; ++scale) {
+            units *= 10;
+            close = units < limit;
+        }
+        if (close)
+            return amount.toString(m_amountPrecision);
+    }
+    return formattedAmount(amount.toDouble());
 }
 
 } // namespace tallyfox

@@ -24,6 +24,12 @@ bool isEmptyText(const QVariantMap& record, const QString& key)
     return text(record, key).isEmpty();
 }
 
+// An absent text is empty too.
+bool isEmpty(TextRef ref)
+{
+    return !ref.present() || ref.size == 0;
+}
+
 // The options the walk reads for every record, taken once each time it sets out: nothing the
 // walk does between two dialogues changes the option list.
 struct WalkOptions {
@@ -37,23 +43,38 @@ struct WalkOptions {
         Preferences::isOn(options::updateCategoryWhenDescriptionChanged);
     bool matchDescriptionThenMemo = Preferences::isOn(options::matchDescriptionThenMemo);
     bool matchMemoThenDescription = Preferences::isOn(options::matchMemoThenDescription);
+    bool outputEuropeanAmounts = Preferences::isOn(options::outputEuropeanAmounts);
+    Instructions::MatchOptions matching = Instructions::MatchOptions::fromStore();
 };
 
 } // namespace
 
 // ---- Records and the session ----
 
-TransactionRecord BankingCreditCardQIF::currentRecord() const
+const Transaction& BankingCreditCardQIF::currentRecord() const
 {
+    static const Transaction none;
     if (currentTransactionIndex < 0 || currentTransactionIndex >= qif.size())
-        return {};
-    return qif.at(currentTransactionIndex).toMap();
+        return none;
+    return qif.at(currentTransactionIndex);
 }
 
-void BankingCreditCardQIF::setCurrentRecord(const TransactionRecord& record)
+RecordList BankingCreditCardQIF::splitRecords(const Transaction& record) const
 {
-    if (currentTransactionIndex >= 0 && currentTransactionIndex < qif.size())
-        qif[currentTransactionIndex] = record;
+    RecordList entries;
+    for (const SplitEntry& entry : qif.splitsOf(record)) {
+        QVariantMap part;
+        if (entry.category.present())
+            part.insert(split::category, field(entry.category));
+        if (entry.memo.present())
+            part.insert(split::memo, field(entry.memo));
+        if (entry.amount.present())
+            part.insert(split::amount, field(entry.amount));
+        if (entry.amountAlreadyConverted)
+            part.insert(split::amountAlreadyConverted, true);
+        entries.append(part);
+    }
+    return entries;
 }
 
 QString BankingCreditCardQIF::sessionOutputDate() const
@@ -66,16 +87,16 @@ QString BankingCreditCardQIF::sessionOutputNumber() const
     return m_host ? m_host->outputNumber() : QString();
 }
 
-std::optional<QString> BankingCreditCardQIF::clearedFor(const TransactionRecord& record) const
+std::optional<QString> BankingCreditCardQIF::clearedFor(const Transaction& record) const
 {
     if (m_host && m_host->markAsCleared())
         return u"*"_s;
     if (m_host && m_host->markAsUncleared())
         return QString();
-    return optionalText(record, txn::cleared);
+    return optionalField(record.cleared);
 }
 
-void BankingCreditCardQIF::write(const TransactionRecord& record, const std::optional<QString>& description,
+void BankingCreditCardQIF::write(const Transaction& record, const std::optional<QString>& description,
                                  const std::optional<QString>& memo, const std::optional<QString>& amount,
                                  const std::optional<QString>& number, const std::optional<QString>& category)
 {
@@ -107,7 +128,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QSt
     didEnd = std::move(walkDidEnd);
     if (fileAsString)
         *fileAsString = text(continuationData, continuationkey::fileAsString);
-    qif = array(continuationData, continuationkey::qif);
+    qif = transactioncodec::fromDictionaries(array(continuationData, continuationkey::qif));
     maxTransactionIndex = qif.size();
     // A position or count outside what the data can hold is brought into it.
     numberOfTransactionsAppended =
@@ -128,6 +149,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QSt
 void BankingCreditCardQIF::endWalk(qint64 count, const std::optional<QVariantMap>& continuation)
 {
     closeDialogues();
+    outputFormats().releaseSettings();
     m_walking = false;
     m_waiting = Waiting::Nothing;
     // The session may start another run from its callback: the callback is taken out first.
@@ -140,7 +162,7 @@ void BankingCreditCardQIF::endWalk(qint64 count, const std::optional<QVariantMap
 QVariantMap BankingCreditCardQIF::continuationData() const
 {
     QVariantMap data = m_host ? m_host->continuationSettings() : QVariantMap();
-    data.insert(continuationkey::qif, qif);
+    data.insert(continuationkey::qif, transactioncodec::toDictionaries(qif));
     data.insert(continuationkey::fileAsString, fileAsString ? *fileAsString : QString());
     data.insert(continuationkey::currentTransactionIndex, currentTransactionIndex);
     data.insert(continuationkey::numberOfTransactionsAppended, numberOfTransactionsAppended);
@@ -170,34 +192,35 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
     }
     m_waiting = Waiting::Nothing;
     const WalkOptions on;
+    // The output's templates and options, like the walk's, hold until it waits for the user.
+    outputFormats().holdSettings();
     const QString sameDate = sessionOutputDate();
     const QString sameNumber = sessionOutputNumber();
 
     while (currentTransactionIndex < maxTransactionIndex) {
-        TransactionRecord record = currentRecord();
+        const qsizetype index = currentTransactionIndex;
+        Transaction& record = qif[index];
 
         // 1. A record the reader could not read.
-        if (isErrorRecord(record)) {
-            if (!m_errorWarning.format(std::nullopt, text(record, txn::errorMessage),
-                                       text(record, txn::errorText), walktext::skipTransaction)) {
+        if (record.isError()) {
+            if (!m_errorWarning.format(std::nullopt, field(record.errorMessage), field(record.errorText),
+                                       walktext::skipTransaction)) {
                 endWalk(numberOfTransactionsAppended, std::nullopt);
                 return;
             }
             ++currentTransactionIndex;
             continue;
         }
-        // The record is changed below and put back at step 9: the list lets go of its share
-        // first, so that the changes do not copy the whole record.
-        qif[currentTransactionIndex] = QVariant();
+        WalkMarks& marks = qif.marks(index);
 
         // 2. Where this record's output begins: a record reached again loses what it wrote
         // before and everything after it.
-        if (record.contains(txn::outputLength)) {
-            const qint64 length = integer(record, txn::outputLength);
+        if (marks.outputLength) {
+            const qint64 length = *marks.outputLength;
             if (fileAsString && length >= 0 && length < fileAsString->size())
                 fileAsString->truncate(length);
         } else {
-            record.insert(txn::outputLength, qint64(fileAsString ? fileAsString->size() : 0));
+            marks.outputLength = qint64(fileAsString ? fileAsString->size() : 0);
         }
 
         // 3. Back buttons.
@@ -205,49 +228,48 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         m_backEnabled = mustConfirm && currentTransactionIndex > 0;
 
         // 4. The date to write.
-        changedDate = sameDate.isEmpty() ? text(record, txn::date) : sameDate;
+        changedDate = sameDate.isEmpty() ? field(record.date) : sameDate;
 
         // 5. Swap, decided once per record unless the user asks for it.
-        const bool swap = doSwap || (!mark(record, txn::alreadySwapped) &&
-                                     ((qifInputTypeTag & swapDescriptionAndMemoTag) ||
-                                      qfxInputTypeIndex == swapDescriptionAndMemoQFXIndex));
+        const bool swap =
+            doSwap || (!marks.alreadySwapped && ((qifInputTypeTag & swapDescriptionAndMemoTag) ||
+                                                 qfxInputTypeIndex == swapDescriptionAndMemoQFXIndex));
         if (swap) {
-            if (!isEmptyText(record, txn::memo)) {
-                const QString description = text(record, txn::description);
-                record.insert(txn::description, text(record, txn::memo));
-                record.insert(txn::memo, description);
+            if (!isEmpty(record.memo)) {
+                const TextRef description = record.description;
+                record.description = record.memo;
+                // A missing description becomes an empty memo, not a missing one.
+                record.memo = description.present() ? description : qif.store(QStringView());
             }
             doSwap = false;
-            record.insert(txn::alreadySwapped, true);
-        } else if (isEmptyText(record, txn::description) && on.treatMemoAsDescription &&
-                   record.contains(txn::memo)) {
+            marks.alreadySwapped = true;
+        } else if (isEmpty(record.description) && on.treatMemoAsDescription && record.memo.present()) {
             // 6. The memo as description.
-            record.insert(txn::description, text(record, txn::memo));
+            record.description = record.memo;
         }
 
         // 7. A blank description.
-        if (isEmptyText(record, txn::description)) {
-            record.insert(txn::description,
-                          on.leaveBlankDescriptionsBlank ? QString() : walktext::noDescription);
+        if (isEmpty(record.description)) {
+            record.description = qif.store(
+                on.leaveBlankDescriptionsBlank ? QStringView() : QStringView(walktext::noDescription));
         }
 
         // 8. Initial capitals.
         if (on.initialCaps) {
-            record.insert(txn::description, initialCapitals(text(record, txn::description)));
-            if (record.contains(txn::memo))
-                record.insert(txn::memo, initialCapitals(text(record, txn::memo)));
+            record.description = qif.store(initialCapitals(field(record.description)));
+            if (record.memo.present())
+                record.memo = qif.store(initialCapitals(field(record.memo)));
         }
 
         // 9. The amount.
-        const std::optional<QString> amount = normalizeQIFAmountIn(record);
+        const std::optional<QString> amount = normalizeAmountAt(index, on.outputEuropeanAmounts);
         instruction.clear();
-        setCurrentRecord(record);
 
         const bool useCategoriesIfPresent = on.useCategoriesIfPresent;
 
         // 10. Transactions that pass through without instructions.
         if (on.dontAddCategories ||
-            (useCategoriesIfPresent && (record.contains(txn::category) || record.contains(txn::splits)))) {
+            (useCategoriesIfPresent && (record.category.present() || record.hasSplits))) {
             installOwnSplits(record);
             if (mustConfirm) {
                 beginConfirmDialog();
@@ -261,33 +283,34 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 11. The instruction.
         Instructions instructions;
-        QString description = text(record, txn::description);
+        QString description = field(record.description);
         std::optional<QString> prompt;
         std::optional<InstructionRecord> match;
-        if (on.baseCategoriesOnCategories && record.contains(txn::category)) {
-            match = instructions.instructionMatching(text(record, txn::category), instr::categoryMatch);
+        if (on.baseCategoriesOnCategories && record.category.present()) {
+            match =
+                instructions.instructionMatching(field(record.category), instr::categoryMatch, on.matching);
         } else {
             if (on.updateCategoryWhenDescriptionChanged && !m_editedDescription.isEmpty())
                 description = m_editedDescription;
-            const QString memo = text(record, txn::memo);
+            const QString memo = field(record.memo);
             if (on.matchDescriptionThenMemo) {
-                match = instructions.instructionMatching(description, instr::descriptionMatch);
+                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
                 if (!match)
-                    match = instructions.instructionMatching(memo, instr::descriptionMatch);
+                    match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
             } else if (on.matchMemoThenDescription) {
-                match = instructions.instructionMatching(memo, instr::descriptionMatch);
+                match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
                 if (!match)
-                    match = instructions.instructionMatching(description, instr::descriptionMatch);
+                    match =
+                        instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
             } else {
-                match = instructions.instructionMatching(description, instr::descriptionMatch);
+                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
             }
             prompt = walktext::noMatchPrompt;
         }
 
         // 12. No instruction: the user makes one.
         if (!match) {
-            addNewInstructionForAmount(amount, prompt, false, description,
-                                       optionalText(record, txn::category));
+            addNewInstructionForAmount(amount, prompt, false, description, optionalField(record.category));
             return;
         }
         instruction = *match;
@@ -297,10 +320,9 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
             Amounts::amountMatching(amount.value_or(QString()), instruction);
 
         // 14. The splits in effect.
-        if (mark(record, txn::userSplits)) {
-            processSplits(record.contains(txn::splits)
-                              ? std::optional<QVariantList>(array(record, txn::splits))
-                              : std::nullopt);
+        if (marks.userSplits) {
+            processSplits(record.hasSplits ? std::optional<QVariantList>(splitRecords(record))
+                                           : std::nullopt);
         } else if (amountInstruction) {
             processSplits(amountInstruction->contains(amt::splits)
                               ? std::optional<QVariantList>(array(*amountInstruction, amt::splits))
@@ -314,7 +336,7 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         // 15. The number taken from the description.
         extractedCheckNumber.reset();
         if (flag(instruction, instr::number))
-            extractedCheckNumber = firstDigitRun(text(record, txn::description));
+            extractedCheckNumber = firstDigitRun(field(record.description));
 
         // 16. Confirm, or write.
         if (mustConfirm) {
@@ -324,8 +346,8 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         const std::optional<QString> number =
             !sameNumber.isEmpty()
                 ? std::optional<QString>(sameNumber)
-                : (extractedCheckNumber ? extractedCheckNumber : optionalText(record, txn::number));
-        const bool ownCategory = useCategoriesIfPresent && record.contains(txn::category);
+                : (extractedCheckNumber ? extractedCheckNumber : optionalField(record.number));
+        const bool ownCategory = useCategoriesIfPresent && record.category.present();
         if (amountInstruction) {
             if (flag(*amountInstruction, amt::amountConfirm)) {
                 beginConfirmDialog();
@@ -333,10 +355,10 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
             }
             const std::optional<QString> memo = amountInstruction->contains(amt::amountMemo)
                                                     ? optionalText(*amountInstruction, amt::amountMemo)
-                                                    : optionalText(record, txn::memo);
+                                                    : optionalField(record.memo);
             write(record, optionalText(*amountInstruction, amt::amountDescription), memo,
                   optionalText(*amountInstruction, amt::amount), number,
-                  ownCategory ? optionalText(record, txn::category)
+                  ownCategory ? optionalField(record.category)
                               : optionalText(*amountInstruction, amt::amountCategory));
         } else {
             if (flag(instruction, instr::categoryConfirm)) {
@@ -345,13 +367,12 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
             }
             const std::optional<QString> newDescription =
                 instruction.contains(instr::newDescription) ? optionalText(instruction, instr::newDescription)
-                                                            : optionalText(record, txn::description);
+                                                            : optionalField(record.description);
             const std::optional<QString> memo = instruction.contains(instr::newMemo)
                                                     ? optionalText(instruction, instr::newMemo)
-                                                    : optionalText(record, txn::memo);
+                                                    : optionalField(record.memo);
             write(record, newDescription, memo, amount, number,
-                  ownCategory ? optionalText(record, txn::category)
-                              : optionalText(instruction, instr::category));
+                  ownCategory ? optionalField(record.category) : optionalText(instruction, instr::category));
         }
 
         // 17. Written: on with the next record.
@@ -368,13 +389,13 @@ void BankingCreditCardQIF::processSplits(const std::optional<QVariantList>& spli
         splits.reset();
         return;
     }
-    const TransactionRecord record = currentRecord();
+    const QString recordAmount = field(currentRecord().amount);
     RecordList inEffect;
     inEffect.reserve(splitList->size());
     for (qsizetype i = 0; i < splitList->size(); ++i) {
-        SplitEntry entry = splitList->at(i).toMap();
+        QVariantMap entry = splitList->at(i).toMap();
         if (i == 0 && isEmptyText(entry, split::amount))
-            entry.insert(split::amount, text(record, txn::amount));
+            entry.insert(split::amount, recordAmount);
         normalizeQIFAmountIn(entry);
         inEffect.append(entry);
     }
@@ -408,29 +429,28 @@ void BankingCreditCardQIF::passTransaction()
         return;
     // The record as the walk prepared it (its amount already normalised), written with the
     // fields of a record that passes through.
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     installOwnSplits(record);
-    writeAsRead(record, optionalText(record, txn::amount), sessionOutputNumber());
+    writeAsRead(record, optionalField(record.amount), sessionOutputNumber());
     ++currentTransactionIndex;
     ++numberOfTransactionsAppended;
     extractedCheckNumber.reset();
     startNewTransaction(false);
 }
 
-void BankingCreditCardQIF::installOwnSplits(const TransactionRecord& record)
+void BankingCreditCardQIF::installOwnSplits(const Transaction& record)
 {
-    if (record.contains(txn::splits))
-        processSplits(array(record, txn::splits));
+    if (record.hasSplits)
+        processSplits(splitRecords(record));
     else
         processSplits(std::nullopt);
 }
 
-void BankingCreditCardQIF::writeAsRead(const TransactionRecord& record, const std::optional<QString>& amount,
+void BankingCreditCardQIF::writeAsRead(const Transaction& record, const std::optional<QString>& amount,
                                        const QString& sameNumber)
 {
-    write(record, optionalText(record, txn::description), optionalText(record, txn::memo), amount,
-          sameNumber.isEmpty() ? optionalText(record, txn::number) : sameNumber,
-          optionalText(record, txn::category));
+    write(record, optionalField(record.description), optionalField(record.memo), amount,
+          sameNumber.isEmpty() ? optionalField(record.number) : sameNumber, optionalField(record.category));
 }
 
 void BankingCreditCardQIF::skipRemaining()
@@ -444,17 +464,14 @@ void BankingCreditCardQIF::back()
 {
     if (!m_walking || m_waiting == Waiting::Nothing || currentTransactionIndex <= 0)
         return;
-    TransactionRecord record = currentRecord();
-    const qint64 start = record.contains(txn::outputLength) ? integer(record, txn::outputLength)
-                                                            : (fileAsString ? fileAsString->size() : 0);
-    record.remove(txn::outputLength);
-    setCurrentRecord(record);
+    WalkMarks& marks = qif.marks(currentTransactionIndex);
+    const qint64 start = marks.outputLength.value_or(fileAsString ? fileAsString->size() : 0);
+    marks.outputLength.reset();
     --currentTransactionIndex;
     // The count falls only when the earlier record's output is in the text: a skipped record
     // (or one the reader could not read) began where this one begins, or has no start at all.
-    const TransactionRecord earlier = currentRecord();
-    if (earlier.contains(txn::outputLength) && integer(earlier, txn::outputLength) < start &&
-        numberOfTransactionsAppended > 0)
+    const std::optional<qint64> earlier = qif.marks(currentTransactionIndex).outputLength;
+    if (earlier && *earlier < start && numberOfTransactionsAppended > 0)
         --numberOfTransactionsAppended;
     extractedCheckNumber.reset();
     startNewTransaction(false);
@@ -493,6 +510,8 @@ void BankingCreditCardQIF::showConfirmation(bool again)
         m_newInstructionShown = false;
         m_newInstructionPresenter->close();
     }
+    // While the user answers, the store may change: what is written next reads it anew.
+    outputFormats().releaseSettings();
     m_waiting = Waiting::Confirmation;
     m_confirmationShown = true;
     if (again)
@@ -511,6 +530,7 @@ void BankingCreditCardQIF::showNewInstruction()
         m_confirmationShown = false;
         m_confirmationPresenter->close();
     }
+    outputFormats().releaseSettings();
     m_waiting = Waiting::NewInstruction;
     m_newInstructionShown = true;
     m_newInstructionPresenter->show(m_newInstruction);

@@ -28,7 +28,7 @@ void showCategory(ConfirmationDialogState& state, const QString& category)
 
 void BankingCreditCardQIF::beginConfirmDialog()
 {
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     const InstructionRecord& in = instruction;
     const bool haveInstruction = !in.isEmpty();
     const bool haveSplits = splits && !splits->isEmpty();
@@ -73,11 +73,10 @@ void BankingCreditCardQIF::beginConfirmDialog()
     state.confirmInstructionPopUp.visible = haveInstruction;
 
     // 4. The prompt.
-    if (Preferences::isOn(options::baseCategoriesOnCategories) && record.contains(txn::category) &&
-        !haveSplits) {
+    if (Preferences::isOn(options::baseCategoriesOnCategories) && record.category.present() && !haveSplits) {
         state.matchCategoryPrompt.visible = true;
         state.matchDescriptionPrompt.visible = false;
-        state.confirmCategoryText.text = text(record, txn::category);
+        state.confirmCategoryText.text = field(record.category);
         state.confirmCategoryText.visible = true;
         state.matchCategoryPrompt.text =
             fillIn(confirmtext::categoryPrompt,
@@ -95,14 +94,14 @@ void BankingCreditCardQIF::beginConfirmDialog()
     // 5. The date.
     if (!sessionOutputDate().isEmpty()) {
         state.dateStepper.visible = false;
-        state.confirmDateText.text = fillIn(confirmtext::willUse, {text(record, txn::date), changedDate});
+        state.confirmDateText.text = fillIn(confirmtext::willUse, {field(record.date), changedDate});
     } else {
         state.dateStepper.visible = true;
         state.confirmDateText.text = changedDate;
     }
 
     // 6. The amount.
-    if (const std::optional<QString> amount = optionalText(record, txn::amount)) {
+    if (const std::optional<QString> amount = optionalField(record.amount)) {
         state.confirmAmountText.text = shownAmount(*amount, confirmAmountTextFormatter);
     } else {
         state.confirmAmountLabel.visible = false;
@@ -116,7 +115,7 @@ void BankingCreditCardQIF::beginConfirmDialog()
     else if (extractedCheckNumber)
         number = extractedCheckNumber;
     else
-        number = optionalText(record, txn::number);
+        number = optionalField(record.number);
     if (number) {
         state.confirmNumberText.text = *number;
     } else {
@@ -125,28 +124,27 @@ void BankingCreditCardQIF::beginConfirmDialog()
     }
 
     // 8. The description as read.
-    const QString asRead = changedDescription.value_or(text(record, txn::description));
+    const QString asRead = changedDescription.value_or(field(record.description));
     state.confirmDescriptionText.text = asRead;
     state.confirmDescriptionText.toolTip = asRead;
 
     // 9. The memo as read, and the memo to write.
-    QString memoToWrite = in.contains(instr::newMemo) ? text(in, instr::newMemo) : text(record, txn::memo);
-    if (record.contains(txn::memo)) {
-        state.confirmMemoText.text = text(record, txn::memo);
+    QString memoToWrite = in.contains(instr::newMemo) ? text(in, instr::newMemo) : field(record.memo);
+    if (record.memo.present()) {
+        state.confirmMemoText.text = field(record.memo);
     } else {
         state.confirmMemoLabel.visible = false;
         state.confirmMemoText.visible = false;
     }
 
     // 10. The description and category to write.
-    const bool ownCategory =
-        Preferences::isOn(options::useCategoriesIfPresent) && record.contains(txn::category);
+    const bool ownCategory = Preferences::isOn(options::useCategoriesIfPresent) && record.category.present();
     const std::optional<AmountInstruction> amountInstruction =
-        haveInstruction ? Amounts::amountMatching(text(record, txn::amount), in) : std::nullopt;
+        haveInstruction ? Amounts::amountMatching(field(record.amount), in) : std::nullopt;
     if (haveInstruction && amountInstruction) {
         state.confirmedDescriptionText.text = text(*amountInstruction, amt::amountDescription);
         if (ownCategory) {
-            showCategory(state, text(record, txn::category));
+            showCategory(state, field(record.category));
         } else {
             state.confirmedCategoryText.text = text(*amountInstruction, amt::amountCategory);
             enableAddInstructionForAmount = false;
@@ -155,18 +153,18 @@ void BankingCreditCardQIF::beginConfirmDialog()
             memoToWrite = text(*amountInstruction, amt::amountMemo);
     } else if (haveInstruction) {
         if (ownCategory)
-            showCategory(state, text(record, txn::category));
+            showCategory(state, field(record.category));
         else
             state.confirmedCategoryText.text = text(in, instr::category);
         if (in.contains(instr::newDescription))
             state.confirmedDescriptionText.text = text(in, instr::newDescription);
         else
-            state.confirmedDescriptionText.text = changedDescription.value_or(text(record, txn::description));
+            state.confirmedDescriptionText.text = changedDescription.value_or(field(record.description));
     } else {
-        state.confirmedDescriptionText.text = changedDescription.value_or(text(record, txn::description));
+        state.confirmedDescriptionText.text = changedDescription.value_or(field(record.description));
         if (Preferences::isOn(options::dontAddCategories) ||
             Preferences::isOn(options::useCategoriesIfPresent))
-            showCategory(state, text(record, txn::category));
+            showCategory(state, field(record.category));
         else
             state.confirmedCategoryText.text = QString();
     }
@@ -202,10 +200,10 @@ bool BankingCreditCardQIF::confirmOK(const ConfirmationInput& typed)
         return false;
     }
 
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     // The amount field shows the record's amount in display form (grouped, at the display
     // precision); the amount written is the record's own, as for a transaction not confirmed.
-    const std::optional<QString> amount = optionalText(record, txn::amount);
+    const std::optional<QString> amount = optionalField(record.amount);
     const std::optional<QString> number = m_confirmation.confirmNumberText.visible
                                               ? std::optional<QString>(m_confirmation.confirmNumberText.text)
                                               : std::nullopt;
@@ -227,7 +225,7 @@ const ConfirmationDialogState& BankingCreditCardQIF::stepDate(int steps)
     if (!date)
         return m_confirmation;
     changedDate = gOutputDateLongFormat.format(date->addDays(steps));
-    const QString own = text(currentRecord(), txn::date);
+    const QString own = field(currentRecord().date);
     m_confirmation.confirmDateText.text =
         changedDate == own ? changedDate : fillIn(confirmtext::willUse, {own, changedDate});
     m_confirmation.dateStepper.value = 0;
@@ -248,13 +246,13 @@ void BankingCreditCardQIF::openFromConfirmation(bool forAmount)
         return;
     if (forAmount ? !enableAddInstructionForAmount : !enableAddInstruction)
         return;
-    TransactionRecord record = currentRecord();
-    record.remove(txn::userSplits);
-    setCurrentRecord(record);
+    if (currentTransactionIndex >= 0 && currentTransactionIndex < qif.size())
+        qif.marks(currentTransactionIndex).userSplits = false;
+    const Transaction& record = currentRecord();
     m_confirmation.confirmInstructionPopUp.selectedIndex = NeutralInstructionItem;
     cancelReturnsToConfirm = true;
-    addNewInstructionForAmount(optionalText(record, txn::amount), confirmtext::newInstructionPrompt,
-                               forAmount, text(record, txn::description), std::nullopt);
+    addNewInstructionForAmount(optionalField(record.amount), confirmtext::newInstructionPrompt, forAmount,
+                               field(record.description), std::nullopt);
 }
 
 void BankingCreditCardQIF::confirmAddInstruction()
@@ -271,9 +269,9 @@ void BankingCreditCardQIF::confirmEditInstruction()
 {
     if (!m_walking || m_waiting != Waiting::Confirmation || !editInstruction || instruction.isEmpty())
         return;
-    TransactionRecord record = currentRecord();
-    record.remove(txn::userSplits);
-    setCurrentRecord(record);
+    if (currentTransactionIndex >= 0 && currentTransactionIndex < qif.size())
+        qif.marks(currentTransactionIndex).userSplits = false;
+    const Transaction& record = currentRecord();
     m_confirmation.confirmInstructionPopUp.selectedIndex = NeutralInstructionItem;
     const QString asRead = m_confirmation.confirmDescriptionText.text;
     editInstruction(instruction, asRead, [this](bool cancelled, qint64 index) {

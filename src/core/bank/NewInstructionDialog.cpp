@@ -45,7 +45,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
                                                       const QString& description,
                                                       const std::optional<QString>& category)
 {
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     const InstructionRecord& in = instruction;
     const bool forAmount = newAmountForInstruction;
     NewInstructionDialogState state;
@@ -79,16 +79,16 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     }
 
     // 3. The transaction.
-    state.dateText.text = text(record, txn::date);
+    state.dateText.text = field(record.date);
     state.descriptionText.text = description;
     state.descriptionText.toolTip = description;
     const QString sameNumber = sessionOutputNumber();
     const std::optional<QString> number =
-        sameNumber.isEmpty() ? optionalText(record, txn::number) : std::optional<QString>(sameNumber);
+        sameNumber.isEmpty() ? optionalField(record.number) : std::optional<QString>(sameNumber);
     state.numberText.text = number.value_or(QString());
     state.numberText.visible = number.has_value();
     state.numberLabel.visible = number.has_value();
-    const std::optional<QString> memo = optionalText(record, txn::memo);
+    const std::optional<QString> memo = optionalField(record.memo);
     state.memoText.text = memo.value_or(QString());
     state.memoText.toolTip = state.memoText.text;
     state.memoText.visible = memo.has_value();
@@ -151,7 +151,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         amountSwitchChanged(m_newInstruction.input());
     } else {
         // 7. A new instruction.
-        if (const std::optional<QString> own = optionalText(record, txn::category)) {
+        if (const std::optional<QString> own = optionalField(record.category)) {
             state.categoryText.text = *own;
             state.categoryNewLabel = categoryWarningLabel(*own);
         } else {
@@ -199,11 +199,11 @@ void BankingCreditCardQIF::applyNewInstructionInput(const NewInstructionInput& t
 void BankingCreditCardQIF::updateOKButton()
 {
     const NewInstructionDialogState& s = m_newInstruction;
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     const bool matchAccepted =
         !Preferences::isOn(options::matchDescriptionWithContains) ||
-        text(record, txn::description).contains(s.descriptionMatchText.text, Qt::CaseInsensitive) ||
-        (record.contains(txn::category) && Preferences::isOn(options::baseCategoriesOnCategories));
+        field(record.description).contains(s.descriptionMatchText.text, Qt::CaseInsensitive) ||
+        (record.category.present() && Preferences::isOn(options::baseCategoriesOnCategories));
     const bool amountAccepted = !s.amountSwitch.on || !s.amountDescriptionText.text.isEmpty();
     m_newInstruction.okButton.enabled = matchAccepted && amountAccepted;
 }
@@ -215,9 +215,9 @@ BankingCreditCardQIF::newInstructionTextDidChange(const NewInstructionInput& typ
     applyNewInstructionInput(typed);
     NewInstructionDialogState& s = m_newInstruction;
     if (changed == NewInstructionField::DescriptionMatchText) {
-        s.notContainedLabel.visible = Preferences::isOn(options::matchDescriptionWithContains) &&
-                                      !text(currentRecord(), txn::description)
-                                           .contains(typed.descriptionMatchText, Qt::CaseInsensitive);
+        s.notContainedLabel.visible =
+            Preferences::isOn(options::matchDescriptionWithContains) &&
+            !field(currentRecord().description).contains(typed.descriptionMatchText, Qt::CaseInsensitive);
     }
     if (changed == NewInstructionField::CategoryText)
         s.categoryNewLabel = categoryWarningLabel(typed.categoryText);
@@ -280,7 +280,7 @@ BankingCreditCardQIF::extractNumberSwitchChanged(const NewInstructionInput& type
     applyNewInstructionInput(typed);
     NewInstructionDialogState& s = m_newInstruction;
     if (!s.numberText.visible && typed.extractNumberSwitch) {
-        if (const std::optional<QString> digits = firstDigitRun(text(currentRecord(), txn::description))) {
+        if (const std::optional<QString> digits = firstDigitRun(field(currentRecord().description))) {
             s.numberText.text = *digits;
             s.numberText.visible = true;
             s.numberLabel.visible = true;
@@ -316,7 +316,7 @@ bool BankingCreditCardQIF::saveNewInstruction(const NewInstructionInput& typed)
     if (!m_walking || m_waiting != Waiting::NewInstruction)
         return false;
     applyNewInstructionInput(typed);
-    const TransactionRecord record = currentRecord();
+    const Transaction& record = currentRecord();
     InstructionRecord built = instruction;
 
     // The instruction's splits, with their categories accepted first.
@@ -343,7 +343,7 @@ bool BankingCreditCardQIF::saveNewInstruction(const NewInstructionInput& typed)
 
     // The amount instruction for this amount.
     if (typed.amountSwitch) {
-        AmountInstruction variant{{amt::amount, text(record, txn::amount)},
+        AmountInstruction variant{{amt::amount, field(record.amount)},
                                   {amt::amountDescription, typed.amountDescriptionText},
                                   {amt::amountCategory, typed.amountCategoryText}};
         if (typed.amountUseMemoSwitch)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 #include "core/base/DateFormatter.h"
 #include "core/ports/Prompts.h"
 #include "core/outformat/OutputFormatKeys.h"
@@ -64,7 +64,11 @@ public:
     // ---- The main window's output format field ----
 
     const QString& outputFormatText() const { return m_outputFormatText; }
-    void setOutputFormatText(const QString& text) { m_outputFormatText = text; }
+    void setOutputFormatText(const QString& text)
+    {
+        m_outputFormatText = text;
+        m_held.reset(); // what was held was for the format before: read again
+    }
 
     // Whether the field reads exactly "QIF" (letter case counts).
     bool QIFOutput() const;
@@ -104,6 +108,20 @@ public:
     // is refused without a word (the transaction is written all the same).
     void setPrompts(Prompts* prompts) { m_prompts = prompts; }
 
+    // The output templates and the options output production reads, read from the store at the
+    // next transaction written and kept for every one after it until released (or held anew): a
+    // walk holds them for as long as it goes on without the user.
+    void holdSettings()
+    {
+        m_holding = true;
+        m_held.reset();
+    }
+    void releaseSettings()
+    {
+        m_holding = false;
+        m_held.reset();
+    }
+
     // Appends one transaction in the field's format: a QIF record, or one delimited line (and,
     // with "SplitsOutput" 1, one more line per split). An absent value (nothing) differs from an
     // empty text where QIF writes a line only for a given value: the amount, the category, the
@@ -115,9 +133,9 @@ public:
                              const std::optional<QString>& amount, const std::optional<QString>& number,
                              const std::optional<QString>& category, const std::optional<QString>& cleared,
                              const std::optional<QVariantList>& splits);
-    // The same for a transaction record as it stands: each key present gives its value, each
-    // key absent nothing.
-    void produceBankCCOutput(QString& output, const TransactionRecord& record);
+    // The same for a transaction of a list as it stands: each text present gives its value,
+    // each absent one nothing.
+    void produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index);
 
     // ---- Delimited output, shared with investment production ----
 
@@ -156,6 +174,17 @@ public:
 
 private:
     void rebuildFilteredNames();
+
+    struct HeldSettings {
+        QString descriptionTemplate;
+        QString memoTemplate;
+        bool dashDates = false;
+        bool removeLongNumber = false;
+        bool qif = false;
+    };
+    HeldSettings currentSettings() const;
+    bool m_holding = false;
+    std::optional<HeldSettings> m_held;
 
     std::optional<DateFormatter> m_reformatDateFormatter;
     QString m_account;

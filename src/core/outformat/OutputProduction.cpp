@@ -6,6 +6,7 @@
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
 #include "core/rules/Categories.h"
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
@@ -170,31 +171,45 @@ void OutputFormats::produceDelimitedLine(QString& output, const OutputFormatReco
     output.append(u'\n');
 }
 
+OutputFormats::HeldSettings OutputFormats::currentSettings() const
+{
+    HeldSettings held;
+    held.descriptionTemplate =
+        gPrefs ? gPrefs->objectForKey(settings::descriptionOutput).toString() : QString();
+    held.memoTemplate = gPrefs ? gPrefs->objectForKey(settings::memoOutput).toString() : QString();
+    held.dashDates = Preferences::isOn(options::outputDashDates);
+    held.removeLongNumber = Preferences::isOn(options::removeLongNumber);
+    held.qif = producesQIF();
+    return held;
+}
+
 void OutputFormats::produceBankCCOutput(
     QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
     const std::optional<QString>& memo, const std::optional<QString>& amount,
     const std::optional<QString>& number, const std::optional<QString>& category,
     const std::optional<QString>& cleared, const std::optional<QVariantList>& splits)
 {
-    const QString writtenDescription =
-        convertOutputForFieldType(settings::descriptionOutput, description, memo);
-    const QString writtenMemo = convertOutputForFieldType(settings::memoOutput, description, memo);
+    if (m_holding && !m_held)
+        m_held = currentSettings();
+    const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
+    const HeldSettings& held = m_held ? *m_held : *now;
+    const QString writtenDescription = expandOutputTemplate(held.descriptionTemplate, description, memo);
+    const QString writtenMemo = expandOutputTemplate(held.memoTemplate, description, memo);
 
     if (category)
         Categories().addCategory(*category, m_prompts);
 
-    const bool qif = producesQIF();
+    const bool qif = held.qif;
     std::optional<QString> writtenNumber;
     if (number && !number->isEmpty()) {
         writtenNumber = leadingBlanksRemoved(*number);
-        if (qif && writtenNumber->size() >= longNumberLength && Preferences::isOn(options::removeLongNumber))
+        if (qif && writtenNumber->size() >= longNumberLength && held.removeLongNumber)
             writtenNumber = QString();
     }
 
     if (qif) {
         const QString dateText = date.value_or(QString());
-        appendQIFLine(output, u'D',
-                      Preferences::isOn(options::outputDashDates) ? dashed(dateText) : dateText);
+        appendQIFLine(output, u'D', held.dashDates ? dashed(dateText) : dateText);
         appendQIFLine(output, u'P', writtenDescription);
         appendQIFLine(output, u'M', writtenMemo);
         if (amount)
@@ -203,7 +218,7 @@ void OutputFormats::produceBankCCOutput(
             appendQIFLine(output, u'N', *writtenNumber);
         if (splits) {
             for (const QVariant& entry : *splits) {
-                const SplitEntry split = entry.toMap();
+                const QVariantMap split = entry.toMap();
                 appendQIFLine(output, u'S', text(split, split::category));
                 appendQIFLine(output, u'E', text(split, split::memo));
                 appendQIFLine(output, u'$', text(split, split::amount));
@@ -249,7 +264,7 @@ void OutputFormats::produceBankCCOutput(
             // one empty field, as any column without a value does.
             QStringList fields;
             for (const QVariant& entry : *splits) {
-                const SplitEntry split = entry.toMap();
+                const QVariantMap split = entry.toMap();
                 fields << text(split, split::amount) << text(split, split::category)
                        << text(split, split::memo);
             }
@@ -260,7 +275,7 @@ void OutputFormats::produceBankCCOutput(
 
     if (splits && splitsOutput == outformat::splitsAsLines) {
         for (const QVariant& entry : *splits) {
-            const SplitEntry split = entry.toMap();
+            const QVariantMap split = entry.toMap();
             produceBankCCOutput(output, date, std::nullopt, optionalText(split, split::memo),
                                 optionalText(split, split::amount), std::nullopt,
                                 optionalText(split, split::category), std::nullopt, std::nullopt);
@@ -268,15 +283,27 @@ void OutputFormats::produceBankCCOutput(
     }
 }
 
-void OutputFormats::produceBankCCOutput(QString& output, const TransactionRecord& record)
+void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index)
 {
+    const Transaction& record = list.at(index);
     std::optional<QVariantList> splits;
-    if (record.contains(txn::splits))
-        splits = record.value(txn::splits).toList();
-    produceBankCCOutput(output, optionalText(record, txn::date), optionalText(record, txn::description),
-                        optionalText(record, txn::memo), optionalText(record, txn::amount),
-                        optionalText(record, txn::number), optionalText(record, txn::category),
-                        optionalText(record, txn::cleared), splits);
+    if (record.hasSplits) {
+        splits.emplace();
+        for (const SplitEntry& entry : list.splitsOf(record)) {
+            QVariantMap part;
+            if (entry.category.present())
+                part.insert(split::category, list.text(entry.category));
+            if (entry.memo.present())
+                part.insert(split::memo, list.text(entry.memo));
+            if (entry.amount.present())
+                part.insert(split::amount, list.text(entry.amount));
+            splits->append(part);
+        }
+    }
+    produceBankCCOutput(output, list.optionalText(record.date), list.optionalText(record.description),
+                        list.optionalText(record.memo), list.optionalText(record.amount),
+                        list.optionalText(record.number), list.optionalText(record.category),
+                        list.optionalText(record.cleared), splits);
 }
 
 } // namespace tallyfox

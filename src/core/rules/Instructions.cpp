@@ -89,19 +89,16 @@ private:
     QString m_folded;
 };
 
-// The match strings of one stored list for matching by prefix, so that a match looks up the
-// beginnings of the text instead of walking the list: each match string folded as FoldedText
-// compares it, with the first position in the list that has it. An index is built for the
+// The match strings of one stored list in one automaton, so that a match passes over the
+// folded text once instead of comparing it with every instruction: a tree of the match strings
+// folded as FoldedText compares them (each node the first position in the list whose match
+// string ends there), with the links of the Aho-Corasick automaton for "contains" matching. By
+// prefix the text is followed down the tree from its first character; by "contains" the
+// automaton meets every match string wherever it ends in the text. An index is built for the
 // list's data as the store shares it; a changed list is a new one, and gets a new index. The
 // index keeps the list it was built from, so that its data cannot be freed and its address
 // taken by another list while the index is in use.
-class PrefixIndex {
-    // Looked up by the beginnings of the text without making a string of each.
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(QStringView view) const { return qHash(view); }
-    };
-
+class MatchIndex {
 public:
     static constexpr qsizetype NotFound = -1;
 
@@ -113,10 +110,10 @@ public:
     void build(const QVariantList& list, const QString& with)
     {
         m_list = list;
-        m_first.clear();
+        m_nodes.assign(1, Node());
+        m_edges.clear();
         m_byLibrary.clear();
-        m_lengths.clear();
-        m_first.reserve(list.size());
+        std::vector<std::vector<std::pair<char16_t, qint32>>> children(1);
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QVariantMap& record = recordAt(list, i);
             const auto found = record.constFind(with);
@@ -127,21 +124,75 @@ public:
                 m_byLibrary.push_back(i);
                 continue;
             }
-            QString key(match.size(), Qt::Uninitialized);
-            for (qsizetype j = 0; j < match.size(); ++j)
-                key[j] = QChar(QChar::toCaseFolded(match.at(j).unicode()));
-            m_first.try_emplace(key, i);
-            m_lengths.push_back(key.size());
+            qint32 node = 0;
+            for (const QChar c : match) {
+                const char16_t folded = QChar::toCaseFolded(c.unicode());
+                auto& edges = children[std::size_t(node)];
+                const auto edge = std::find_if(edges.begin(), edges.end(),
+                                               [folded](const auto& e) { return e.first == folded; });
+                if (edge != edges.end()) {
+                    node = edge->second;
+                    continue;
+                }
+                const qint32 child = qint32(m_nodes.size());
+                edges.emplace_back(folded, child);
+                Node added;
+                added.depth = m_nodes[std::size_t(node)].depth + 1;
+                m_nodes.push_back(added);
+                children.emplace_back();
+                node = child;
+            }
+            Node& end = m_nodes[std::size_t(node)];
+            if (end.first == NotFound)
+                end.first = i; // of equal match strings the first in the list
         }
-        std::sort(m_lengths.begin(), m_lengths.end());
-        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
+        // The edges of each node in one array, sorted by character for halving.
+        for (std::size_t n = 0; n < m_nodes.size(); ++n) {
+            auto& edges = children[n];
+            std::sort(edges.begin(), edges.end());
+            m_nodes[n].edgeStart = qint32(m_edges.size());
+            m_nodes[n].edgeCount = qint32(edges.size());
+            m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+        }
+        // Failure and output links, breadth first: each node's failure is the longest proper
+        // suffix of its string that is in the tree; its output the nearest match string on the
+        // chain of failures.
+        std::vector<qint32> queue{0};
+        for (std::size_t at = 0; at < queue.size(); ++at) {
+            const qint32 node = queue[at];
+            const Node& parent = m_nodes[std::size_t(node)];
+            for (qint32 e = parent.edgeStart; e < parent.edgeStart + parent.edgeCount; ++e) {
+                const auto [c, child] = m_edges[std::size_t(e)];
+                qint32 fail = 0;
+                if (node != 0) {
+                    qint32 f = parent.fail;
+                    for (;;) {
+                        const qint32 next = step(f, c);
+                        if (next >= 0) {
+                            fail = next;
+                            break;
+                        }
+                        if (f == 0)
+                            break;
+                        f = m_nodes[std::size_t(f)].fail;
+                    }
+                }
+                Node& target = m_nodes[std::size_t(child)];
+                target.fail = fail;
+                const Node& failNode = m_nodes[std::size_t(fail)];
+                target.output = failNode.first != NotFound && fail != 0 ? fail : failNode.output;
+                queue.push_back(child);
+            }
+        }
         m_built = true;
     }
 
-    // The first instruction in list order whose match string begins `text`, or with `longest`
-    // the one with the longest such match string (the first of equally long ones; an empty
-    // match string is never the longest). `folded` is the text as FoldedText folds it.
-    qsizetype find(const QString& text, const QString& folded, bool longest, const QString& with) const
+    // The first instruction in list order whose match string begins `text` (or, with
+    // `contains`, occurs in it, an empty match string never), or with `longest` the one with the
+    // longest such match string (the first of equally long ones; an empty match string is never
+    // the longest). `folded` is the text as FoldedText folds it.
+    qsizetype find(const QString& text, const QString& folded, bool longest, bool contains,
+                   const QString& with) const
     {
         qsizetype best = NotFound;
         qsizetype bestLength = 0;
@@ -155,41 +206,82 @@ public:
                 best = index;
             }
         };
-        // Only the beginnings as long as some match string can be one.
-        for (const qsizetype length : m_lengths) {
-            if (length > folded.size())
-                break;
-            if (longest && length == 0)
-                continue;
-            const auto found = m_first.find(QStringView(folded).left(length));
-            if (found != m_first.end())
-                consider(found->second, length);
+        if (contains) {
+            qint32 node = 0;
+            for (const QChar c : folded) {
+                for (;;) {
+                    const qint32 next = step(node, c.unicode());
+                    if (next >= 0) {
+                        node = next;
+                        break;
+                    }
+                    if (node == 0)
+                        break;
+                    node = m_nodes[std::size_t(node)].fail;
+                }
+                const Node& at = m_nodes[std::size_t(node)];
+                for (qint32 out = at.first != NotFound && node != 0 ? node : at.output; out > 0;
+                     out = m_nodes[std::size_t(out)].output)
+                    consider(m_nodes[std::size_t(out)].first, m_nodes[std::size_t(out)].depth);
+            }
+        } else {
+            if (m_nodes[0].first != NotFound && !longest)
+                consider(m_nodes[0].first, 0);
+            qint32 node = 0;
+            for (const QChar c : folded) {
+                node = step(node, c.unicode());
+                if (node < 0)
+                    break;
+                const Node& at = m_nodes[std::size_t(node)];
+                if (at.first != NotFound)
+                    consider(at.first, at.depth);
+            }
         }
         for (const qsizetype i : m_byLibrary) {
             const QString match = recordAt(m_list, i).value(with).toString();
-            if (text.startsWith(match, Qt::CaseInsensitive))
+            const bool matches = contains ? !match.isEmpty() && text.contains(match, Qt::CaseInsensitive)
+                                          : text.startsWith(match, Qt::CaseInsensitive);
+            if (matches)
                 consider(i, match.size());
         }
         return best;
     }
 
-    const QVariantList& list() const { return m_list; }
-
 private:
+    struct Node {
+        qsizetype first = NotFound; // the first instruction whose match string ends here
+        qint32 depth = 0;           // the length of the string that leads here
+        qint32 fail = 0;
+        qint32 output = 0; // the nearest node on the failure chain where a match string ends; 0: none
+        qint32 edgeStart = 0;
+        qint32 edgeCount = 0;
+    };
+
+    // The child of `node` by `c`; -1 when there is none.
+    qint32 step(qint32 node, char16_t c) const
+    {
+        const Node& n = m_nodes[std::size_t(node)];
+        const auto begin = m_edges.begin() + n.edgeStart;
+        const auto end = begin + n.edgeCount;
+        const auto found = std::lower_bound(
+            begin, end, c, [](const std::pair<char16_t, qint32>& e, char16_t v) { return e.first < v; });
+        return found != end && found->first == c ? found->second : -1;
+    }
+
     QVariantList m_list;
-    std::unordered_map<QString, qsizetype, ViewHash, std::equal_to<>> m_first;
+    std::vector<Node> m_nodes;
+    std::vector<std::pair<char16_t, qint32>> m_edges;
     std::vector<qsizetype> m_byLibrary; // match strings with surrogates: compared one by one
-    std::vector<qsizetype> m_lengths;   // the lengths of the folded match strings, ascending, each once
     bool m_built = false;
 };
 
 // Below this many instructions a walk through the list is as quick as an index.
 constexpr qsizetype indexedListSize = 64;
 
-PrefixIndex& prefixIndexFor(const QString& with)
+MatchIndex& matchIndexFor(const QString& with)
 {
-    static PrefixIndex description;
-    static PrefixIndex category;
+    static MatchIndex description;
+    static MatchIndex category;
     return with == instr::descriptionMatch ? description : category;
 }
 
@@ -203,25 +295,36 @@ QString Instructions::matchString(const InstructionRecord& record)
     return record.value(instr::categoryMatch).toString();
 }
 
+Instructions::MatchOptions Instructions::MatchOptions::fromStore()
+{
+    return {Preferences::isOn(options::longestInstructionMatch),
+            Preferences::isOn(options::matchDescriptionWithContains)};
+}
+
 std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text,
                                                                    const QString& with) const
+{
+    return instructionMatching(text, with, MatchOptions::fromStore());
+}
+
+std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
+                                                                   const MatchOptions& options) const
 {
     const QVariantList list = storedlist::read(listKey::instructions);
     if (list.isEmpty())
         return std::nullopt;
-    const bool longest = Preferences::isOn(options::longestInstructionMatch);
-    const bool contains =
-        with == instr::descriptionMatch && Preferences::isOn(options::matchDescriptionWithContains);
+    const bool longest = options.longest;
+    const bool contains = with == instr::descriptionMatch && options.contains;
 
     const FoldedText folded(text);
 
-    if (!contains && !text.isEmpty() && list.size() >= indexedListSize &&
+    if (!text.isEmpty() && list.size() >= indexedListSize &&
         (with == instr::descriptionMatch || with == instr::categoryMatch)) {
-        PrefixIndex& index = prefixIndexFor(with);
+        MatchIndex& index = matchIndexFor(with);
         if (!index.isFor(list))
             index.build(list, with);
-        const qsizetype found = index.find(text, folded.folded(), longest, with);
-        if (found == NotFound)
+        const qsizetype found = index.find(text, folded.folded(), longest, contains, with);
+        if (found == MatchIndex::NotFound)
             return std::nullopt;
         return recordAt(list, found);
     }

@@ -30,6 +30,14 @@ public:
     // list order wins, or the longest when "longestInstructionMatch" is on. An empty (or no)
     // text finds only an instruction whose match text is empty.
     std::optional<InstructionRecord> instructionMatching(const QString& text, const QString& with) const;
+    // The two options that govern matching, read once by a caller that matches many texts.
+    struct MatchOptions {
+        bool longest = false;  // "longestInstructionMatch"
+        bool contains = false; // "matchDescriptionWithContains"
+        static MatchOptions fromStore();
+    };
+    std::optional<InstructionRecord> instructionMatching(const QString& text, const QString& with,
+                                                         const MatchOptions& options) const;
 
     // The first record whose match string equals `match` without regard to case.
     std::optional<InstructionRecord> instructionFor(const QString& match) const;

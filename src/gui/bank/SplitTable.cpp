@@ -1,6 +1,6 @@
 #include "gui/bank/SplitTable.h"
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/Transaction.h"
 
 #include <QHeaderView>
 

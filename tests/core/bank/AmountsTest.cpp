@@ -1,4 +1,5 @@
 // The amount normalisation applied as the walk reaches each record, and the run's amount formats.
+#include "core/base/Decimal.h"
 #include "BankTestSupport.h"
 
 #include "core/prefs/Settings.h"
@@ -30,7 +31,7 @@ TEST_P(Normalisation, writesTheAmountForOutput)
     if (c.europeanOutput)
         setOptions({options::outputEuropeanAmounts});
     converter.qifInputTypeTag = c.qifTag;
-    TransactionRecord record{{txn::amount, c.amount}};
+    QVariantMap record{{txn::amount, c.amount}};
     const auto result = converter.normalizeQIFAmountIn(record);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, c.expected);
@@ -74,27 +75,27 @@ class AmountNormalisation : public BankTest {};
 TEST_F(AmountNormalisation, aMarkedAmountIsNotNormalisedAgain)
 {
     converter.qifInputTypeTag = BankingCreditCardQIF::invertSignTag;
-    TransactionRecord record{{txn::amount, u"5.00"_s}};
+    QVariantMap record{{txn::amount, u"5.00"_s}};
     EXPECT_EQ(converter.normalizeQIFAmountIn(record), u"-5.00"_s);
     EXPECT_EQ(converter.normalizeQIFAmountIn(record), u"-5.00"_s);
     EXPECT_EQ(record.value(txn::amount).toString(), u"-5.00"_s);
 
     // Presence of the mark counts, as a continuation file keeps it.
-    TransactionRecord marked{{txn::amount, u"(1.00)"_s}, {txn::amountAlreadyConverted, true}};
+    QVariantMap marked{{txn::amount, u"(1.00)"_s}, {txn::amountAlreadyConverted, true}};
     EXPECT_EQ(converter.normalizeQIFAmountIn(marked), u"(1.00)"_s);
 }
 
 TEST_F(AmountNormalisation, withoutAnAmountNothingChanges)
 {
-    TransactionRecord record{{txn::description, u"A"_s}};
+    QVariantMap record{{txn::description, u"A"_s}};
     EXPECT_FALSE(converter.normalizeQIFAmountIn(record).has_value());
-    EXPECT_EQ(record, (TransactionRecord{{txn::description, u"A"_s}}));
+    EXPECT_EQ(record, (QVariantMap{{txn::description, u"A"_s}}));
 }
 
 TEST_F(AmountNormalisation, splitEntriesAreNormalisedTheSameWay)
 {
     setOptions({options::outputEuropeanAmounts});
-    SplitEntry entry{{split::category, u"Food"_s}, {split::memo, u""_s}, {split::amount, u"1.234,56"_s}};
+    QVariantMap entry{{split::category, u"Food"_s}, {split::memo, u""_s}, {split::amount, u"1.234,56"_s}};
     // A split amount is kept as the file writes it; European output then drops every comma.
     EXPECT_EQ(converter.normalizeQIFAmountIn(entry), u"1,23456"_s);
     EXPECT_TRUE(entry.value(split::amountAlreadyConverted).toBool());
@@ -152,6 +153,61 @@ TEST_F(AmountFormats, computedAmountsAreWrittenWithTheFormat)
     setPrecision(7);
     converter.setFormatters();
     EXPECT_EQ(converter.formattedAmount(1.5), u"1.5000000"_s);
+}
+
+// The text reader writes its exact amounts with the bytes printf gives the double nearest to
+// them: at every precision, for values it writes exactly (no more decimals than the precision)
+// and for those where the double's own digits show (ties, more decimals, beyond 2^52 units).
+TEST_F(AmountFormats, anExactAmountIsWrittenAsPrintfWritesItsNearestDouble)
+{
+    const char* const amounts[] = {
+        "0",
+        "-0.00",
+        "5",
+        "-1234.5",
+        "0.125",
+        "2.675",
+        "-2.675",
+        "1.005",
+        "0.1",
+        "-0.001",
+        "0.0049",
+        "99.995",
+        "1e0",
+        "12.3456",
+        "0.30000001",
+        "7.25",
+        "1234567.89",
+        "-45035996273.70",
+        "45035996273.71",
+        "90071992547409.93",
+        "123456789012345678",
+        "9.223372036854775807",
+        "-92233720368547758.07",
+        "0.000000000000000001",
+        "4503599627370495.5",
+    };
+    for (const qint64 precision : {0, 1, 2, 3, 4, 6, 7, 15, 17, 18, 20}) {
+        setPrecision(precision);
+        converter.setFormatters();
+        for (const char* text : amounts) {
+            const std::optional<Decimal> amount = Decimal::parse(QString::fromLatin1(text));
+            if (!amount)
+                continue;
+            EXPECT_EQ(converter.formattedAmount(*amount), converter.formattedAmount(amount->toDouble()))
+                << text << " at " << precision;
+        }
+    }
+    // Of every amount of up to four decimals between -20 and 20, at the usual precisions.
+    for (const qint64 precision : {2, 3}) {
+        setPrecision(precision);
+        converter.setFormatters();
+        for (qint64 units = -200000; units <= 200000; ++units) {
+            const Decimal amount = *Decimal::fromUnits(units, 4);
+            ASSERT_EQ(converter.formattedAmount(amount), converter.formattedAmount(amount.toDouble()))
+                << amount.toString().toStdString();
+        }
+    }
 }
 
 TEST_F(AmountFormats, aStoredPrecisionThatMakesNoFormatIsBroughtIntoRange)

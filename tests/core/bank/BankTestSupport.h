@@ -120,6 +120,12 @@ inline IntakeQIF qifAsTheIntakeLeavesIt(const QString& input)
     return result;
 }
 
+// Whether a record in dictionary form is an error entry.
+inline bool isErrorRecord(const QVariantMap& record)
+{
+    return record.contains(txn::errorMessage) && record.contains(txn::errorText);
+}
+
 // One line per record: its keys in a fixed order, splits as [category,memo,amount; ...], error
 // records by the name of the OFX message or the words of any other ("QIF transaction (line 4)
 // is cut off by the end of the input").
@@ -161,6 +167,49 @@ inline QStringList describe(const QVariantList& records)
     QStringList out;
     for (const QVariant& record : records)
         out.append(describe(record.toMap()));
+    return out;
+}
+
+// The same of a typed record, read from its fields: each text that is present, its splits, or
+// the error entry's message (the walk's marks are not shown).
+inline QString describe(const TransactionList& list, qsizetype index)
+{
+    const Transaction& t = list.at(index);
+    QVariantMap record;
+    auto put = [&](const QString& key, TextRef ref) {
+        if (ref.present())
+            record.insert(key, list.text(ref));
+    };
+    if (t.isError()) {
+        put(txn::errorMessage, t.errorMessage);
+        put(txn::errorText, t.errorText);
+        put(txn::trntype, t.trntype);
+        return describe(record);
+    }
+    put(txn::date, t.date);
+    put(txn::number, t.number);
+    put(txn::description, t.description);
+    put(txn::memo, t.memo);
+    put(txn::category, t.category);
+    put(txn::cleared, t.cleared);
+    put(txn::amount, t.amount);
+    put(txn::trntype, t.trntype);
+    if (t.hasSplits) {
+        QVariantList splits;
+        for (const SplitEntry& entry : list.splitsOf(t))
+            splits.append(QVariantMap{{split::category, list.text(entry.category)},
+                                      {split::memo, list.text(entry.memo)},
+                                      {split::amount, list.text(entry.amount)}});
+        record.insert(txn::splits, splits);
+    }
+    return describe(record);
+}
+
+inline QStringList describe(const TransactionList& list)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out.append(describe(list, i));
     return out;
 }
 

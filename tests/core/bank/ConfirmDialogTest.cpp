@@ -33,7 +33,7 @@ protected:
     }
 
     // The confirmation shown for one record.
-    const ConfirmationDialogState& shownFor(const TransactionRecord& r)
+    const ConfirmationDialogState& shownFor(const QVariantMap& r)
     {
         start({r});
         EXPECT_EQ(converter.waiting(), Dialogue::Confirmation);
@@ -327,13 +327,13 @@ TEST_F(ConfirmDialogTest, addingAnInstructionFromTheConfirmationOpensTheNewInstr
 {
     addInstruction(instructionFor(
         u"SHOP"_s, keys({{instr::category, u"Shop"_s}, {instr::categoryConfirm, ruleFlagOn}})));
-    TransactionRecord r = record(u"1/5/2024"_s, u"SHOP 12"_s, u"-5.00"_s);
+    QVariantMap r = record(u"1/5/2024"_s, u"SHOP 12"_s, u"-5.00"_s);
     r.insert(txn::userSplits, true);
     shownFor(r);
     converter.confirmAddInstruction();
     EXPECT_EQ(converter.waiting(), Dialogue::NewInstruction);
     EXPECT_TRUE(converter.cancelReturnsToConfirm);
-    EXPECT_FALSE(converter.qif[0].toMap().contains(txn::userSplits));
+    EXPECT_FALSE(converter.qif.marks(0).userSplits);
     EXPECT_EQ(user.confirmation.closed, 1);
     const NewInstructionDialogState& state = converter.newInstructionState();
     EXPECT_EQ(
@@ -403,9 +403,31 @@ TEST_F(ConfirmDialogTest, theAmountIsShownAtTheDisplayPrecisionAndWrittenAsTheRe
     converter.setFormatters();
     EXPECT_EQ(shownFor(record(u"1/5/2024"_s, u"A"_s, u"-2500"_s)).confirmAmountText.text, u"-2,500.000"_s);
     // Without an amount neither the label nor the field shows.
-    TransactionRecord none = record(u"1/5/2024"_s, u"A"_s, u""_s);
+    QVariantMap none = record(u"1/5/2024"_s, u"A"_s, u""_s);
     none.remove(txn::amount);
     const ConfirmationDialogState& state = shownFor(none);
     EXPECT_FALSE(state.confirmAmountText.visible);
     EXPECT_FALSE(state.confirmAmountLabel.visible);
 }
+
+namespace {
+
+// The walk reads output production's templates once while it goes on alone, and anew after the
+// user answered: a template changed while the dialogue waits is the one the answer writes with.
+TEST_F(ConfirmDialogTest, aTemplateChangedWhileTheDialogueWaitsIsTheOneWritten)
+{
+    addInstruction(instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}})));
+    addInstruction(instructionFor(
+        u"CAFE"_s, keys({{instr::category, u"Dining"_s}, {instr::categoryConfirm, ruleFlagOn}})));
+    gPrefs->setObject(u"[%d]"_s, settings::descriptionOutput);
+    start({record(u"1/5/2024"_s, u"SHOP 1"_s, u"-1.00"_s), record(u"1/6/2024"_s, u"CAFE 2"_s, u"-2.00"_s)});
+    ASSERT_EQ(converter.waiting(), Dialogue::Confirmation);
+    gPrefs->setObject(u"<%d>"_s, settings::descriptionOutput);
+    ConfirmationInput typed = converter.confirmationState().input();
+    typed.description = u"CAFE 2"_s;
+    ASSERT_TRUE(converter.confirmOK(typed));
+    EXPECT_TRUE(output.contains(u"P[SHOP 1]\n"_s)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"P<CAFE 2>\n"_s)) << output.toStdString();
+}
+
+} // namespace

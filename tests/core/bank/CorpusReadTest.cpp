@@ -206,14 +206,14 @@ TEST_F(CorpusOFX, everyStatementReadsUnderTheTypeOptionToo)
     setOptions({options::useOFXTRNTYPE});
     for (const QString& name : QDir(corpusPath(u"ofx"_s)).entryList(QDir::Files, QDir::Name)) {
         converter.fromOFX(inputText(readFile(corpusPath(u"ofx/"_s + name))), everFrom, everTo);
-        for (const QVariant& item : converter.qif) {
-            const QVariantMap record = item.toMap();
-            if (isErrorRecord(record))
+        const TransactionList& list = converter.qif;
+        for (const Transaction& record : list) {
+            if (record.isError())
                 continue;
-            EXPECT_TRUE(record.contains(txn::trntype)) << name.toStdString();
-            EXPECT_FALSE(record.value(txn::amount).toString().startsWith(u"--"_s)) << name.toStdString();
-            if (record.value(txn::trntype).toString() == ofxtag::debit) {
-                EXPECT_TRUE(record.value(txn::amount).toString().startsWith(u'-')) << name.toStdString();
+            EXPECT_TRUE(record.trntype.present()) << name.toStdString();
+            EXPECT_FALSE(list.text(record.amount).startsWith(u"--"_s)) << name.toStdString();
+            if (list.text(record.trntype) == ofxtag::debit) {
+                EXPECT_TRUE(list.text(record.amount).startsWith(u'-')) << name.toStdString();
             }
         }
     }
@@ -225,10 +225,8 @@ TEST_F(CorpusOFX, investmentFilesDoNoHarm)
     for (const QString& name : QDir(corpusPath(u"invest"_s)).entryList(QDir::Files, QDir::Name)) {
         const QString text = inputText(readFile(corpusPath(u"invest/"_s + name)));
         converter.fromOFX(text, everFrom, everTo);
-        for (const QVariant& item : converter.qif) {
-            const QVariantMap record = item.toMap();
-            EXPECT_TRUE(isErrorRecord(record) ||
-                        gOutputDateLongFormat.parse(record.value(txn::date).toString()))
+        for (const Transaction& record : converter.qif) {
+            EXPECT_TRUE(record.isError() || gOutputDateLongFormat.parse(converter.qif.text(record.date)))
                 << name.toStdString();
         }
         converter.fromQIFLines(linesOf(text), everFrom, everTo);
@@ -241,8 +239,8 @@ TEST_F(CorpusOFX, aDateRangeKeepsOnlyItsTransactions)
     converter.fromOFX(text, everFrom, everTo);
     const qsizetype all = converter.qif.size();
     qsizetype july = 0;
-    for (const QVariant& item : converter.qif) {
-        const QDate date = *gOutputDateLongFormat.parse(item.toMap().value(txn::date).toString());
+    for (const Transaction& item : converter.qif) {
+        const QDate date = *gOutputDateLongFormat.parse(converter.qif.text(item.date));
         july += date >= QDate(2010, 7, 1) && date <= QDate(2010, 7, 31);
     }
     converter.fromOFX(text, QDate(2010, 7, 1), QDate(2010, 7, 31));

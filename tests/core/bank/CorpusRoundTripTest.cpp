@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(reader.fromQIFLines(lines, everFrom, everTo), 0) << file.toStdString();
         ASSERT_EQ(reader.qif.size(), expected.size()) << file.toStdString();
         for (qsizetype i = 0; i < expected.size(); ++i) {
-            QVariantMap back = reader.qif.at(i).toMap();
+            QVariantMap back = transactioncodec::toDictionary(reader.qif, i);
             reader.normalizeQIFAmountIn(back);
             EXPECT_EQ(describe(written(back)), describe(expected.at(i).toMap()))
                 << file.toStdString() << " transaction " << i;
@@ -108,7 +108,7 @@ TEST_F(CorpusRoundTrip, everyQIFTransactionReadsBackAsWritten)
         BankingCreditCardQIF input{prompts};
         if (input.fromQIFLines(intake.lines, everFrom, everTo) != 0)
             continue; // a file the reader refuses has nothing to write
-        expectRoundTrip(name, input.qif);
+        expectRoundTrip(name, transactioncodec::toDictionaries(input.qif));
     }
     EXPECT_GE(files, 20);
     // Three transactions of the corpus are error records, which are not written: a day-first
@@ -125,7 +125,7 @@ TEST_F(CorpusRoundTrip, everyOFXTransactionReadsBackAsWritten)
             continue;
         BankingCreditCardQIF input{prompts};
         input.fromOFX(text, everFrom, everTo);
-        expectRoundTrip(name, input.qif);
+        expectRoundTrip(name, transactioncodec::toDictionaries(input.qif));
     }
     EXPECT_GE(files, 40);
     EXPECT_GE(transactions, 200);

@@ -27,7 +27,7 @@ protected:
         Categories().setCategoriesArray({u"Food"_s, u"Shop"_s});
     }
 
-    const NewInstructionDialogState& shownFor(const TransactionRecord& r)
+    const NewInstructionDialogState& shownFor(const QVariantMap& r)
     {
         start({r});
         EXPECT_EQ(converter.waiting(), Dialogue::NewInstruction);

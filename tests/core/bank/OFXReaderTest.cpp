@@ -195,13 +195,12 @@ TEST_F(OFXReader, anErrorRecordCarriesTheTransactionsTextUpToTheNextTransaction)
     const QString text = statement("bank", u"<STMTTRN>"_s + first + u"<STMTTRN>"_s + last);
     converter.fromOFX(text, rangeFrom, rangeTo);
     ASSERT_EQ(converter.qif.size(), 2);
-    const QVariantMap a = converter.qif.at(0).toMap();
-    const QVariantMap b = converter.qif.at(1).toMap();
-    EXPECT_EQ(a.value(txn::errorMessage).toString(), ofxerror::noDate);
-    EXPECT_EQ(a.value(txn::errorText).toString(), first);
-    EXPECT_TRUE(isErrorRecord(a));
+    const TransactionList& list = converter.qif;
+    EXPECT_EQ(list.text(list.at(0).errorMessage), ofxerror::noDate);
+    EXPECT_EQ(list.text(list.at(0).errorText), first);
+    EXPECT_TRUE(list.at(0).isError());
     // The last piece runs to the end of the statement.
-    EXPECT_EQ(b.value(txn::errorText).toString(), last + u"</BANKTRANLIST>\n</BANKMSGSRSV1>\n</OFX>\n"_s);
+    EXPECT_EQ(list.text(list.at(1).errorText), last + u"</BANKTRANLIST>\n</BANKMSGSRSV1>\n</OFX>\n"_s);
 }
 
 TEST_F(OFXReader, readsTheSameFromTheSgmlAndTheXmlFormOfAStatement)
@@ -218,7 +217,7 @@ TEST_F(OFXReader, readsTheSameFromTheSgmlAndTheXmlFormOfAStatement)
 
 TEST_F(OFXReader, replacesTheListAndResetsThePosition)
 {
-    converter.qif = {QVariantMap{{txn::date, u"1/1/2000"_s}}};
+    converter.qif = transactioncodec::fromDictionaries({QVariantMap{{txn::date, u"1/1/2000"_s}}});
     converter.currentTransactionIndex = 5;
     converter.doingInvestmentBankingTransaction = true;
     setOptions({options::confirmAllTransactions});
@@ -292,17 +291,17 @@ TEST_F(OFXReader, anUnmarkedTransactionShowsItsOwnTextAndBeforeTheFirstTransacti
         statement("bank", stray + u"\n<STMTTRN><DTPOSTED>20240105<TRNAMT>1</STMTTRN>\n"_s + stray + u"\n"_s),
         rangeFrom, rangeTo);
     ASSERT_EQ(converter.qif.size(), 3);
-    const QVariantMap before = converter.qif.at(0).toMap();
-    EXPECT_EQ(text(before, txn::errorText), stray);
-    EXPECT_TRUE(text(before, txn::errorMessage).contains(u"(line 7)"_s));
-    EXPECT_EQ(describe(converter.qif.at(1).toMap()), u"date=1/5/2024 | description= | amount=1"_s);
-    EXPECT_EQ(text(converter.qif.at(2).toMap(), txn::errorText), stray);
-    EXPECT_TRUE(text(converter.qif.at(2).toMap(), txn::errorMessage).contains(u"(line 13)"_s));
+    const TransactionList& list = converter.qif;
+    EXPECT_EQ(list.text(list.at(0).errorText), stray);
+    EXPECT_TRUE(list.text(list.at(0).errorMessage).contains(u"(line 7)"_s));
+    EXPECT_EQ(describe(list, 1), u"date=1/5/2024 | description= | amount=1"_s);
+    EXPECT_EQ(list.text(list.at(2).errorText), stray);
+    EXPECT_TRUE(list.text(list.at(2).errorMessage).contains(u"(line 13)"_s));
     // The transaction before a block that is not its own takes nothing from it.
     converter.fromOFX(statement("bank", u"<STMTTRN><DTPOSTED>20240105<TRNAMT>1</STMTTRN>\n<STMTTRX><DTPOSTED>"
                                         u"20240106<TRNAMT>2<NAME>Not mine<MEMO>Nor this</STMTTRX>\n"_s),
                       rangeFrom, rangeTo);
-    EXPECT_EQ(describe(converter.qif.at(0).toMap()), u"date=1/5/2024 | description= | amount=1"_s);
+    EXPECT_EQ(describe(converter.qif, 0), u"date=1/5/2024 | description= | amount=1"_s);
 }
 
 // Written without its closing tags, a transaction ends where a second date posted or amount
@@ -315,12 +314,12 @@ TEST_F(OFXReader, aSecondTransactionInsideOneWithoutClosingTagsIsNamed)
                           u"<TRNAMT>3\n"_s),
         rangeFrom, rangeTo);
     ASSERT_EQ(converter.qif.size(), 3);
-    EXPECT_EQ(describe(converter.qif.at(0).toMap()), u"date=1/5/2024 | description=First | amount=1"_s);
-    EXPECT_EQ(text(converter.qif.at(0).toMap(), txn::errorText), QString()); // a record, not an error
-    EXPECT_EQ(text(converter.qif.at(1).toMap(), txn::errorText),
-              u"<STMTTRX>\n<DTPOSTED>20240106\n<TRNAMT>2\n<NAME>Second\n"_s);
-    EXPECT_TRUE(text(converter.qif.at(1).toMap(), txn::errorMessage).contains(u"(line 11)"_s));
-    EXPECT_EQ(describe(converter.qif.at(2).toMap()), u"date=1/7/2024 | description= | amount=3"_s);
+    const TransactionList& list = converter.qif;
+    EXPECT_EQ(describe(list, 0), u"date=1/5/2024 | description=First | amount=1"_s);
+    EXPECT_FALSE(list.at(0).isError()); // a record, not an error
+    EXPECT_EQ(list.text(list.at(1).errorText), u"<STMTTRX>\n<DTPOSTED>20240106\n<TRNAMT>2\n<NAME>Second\n"_s);
+    EXPECT_TRUE(list.text(list.at(1).errorMessage).contains(u"(line 11)"_s));
+    EXPECT_EQ(describe(list, 2), u"date=1/7/2024 | description= | amount=3"_s);
 }
 
 // A download cut short: the transaction the end cuts is named, the whole ones are read, and the
@@ -400,7 +399,7 @@ class AddField : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(AddField, setsTheValueAfterTheTag)
 {
     const FieldCase& c = GetParam();
-    TransactionRecord record{{txn::memo, u"before"_s}};
+    QVariantMap record{{txn::memo, u"before"_s}};
     const bool found = BankingCreditCardQIF::addField(txn::memo, QString::fromUtf8(c.tag),
                                                       QString::fromUtf8(c.text), record);
     EXPECT_EQ(found, c.found);

@@ -299,17 +299,18 @@ TEST_F(QIFReader, anErrorRecordNamesTheInputsLineAndHoldsTheTransactionsLines)
         linesOf(u"D1/5/2024\nT1\n^\nD1/6/2024\nPShop\nT12x.50\nMlunch\n^\nD1/7/2024\nT2"_s), rangeFrom,
         rangeTo, 3);
     ASSERT_EQ(converter.qif.size(), 3);
-    const QVariantMap bad = converter.qif.at(1).toMap();
-    EXPECT_TRUE(isErrorRecord(bad));
-    EXPECT_EQ(text(bad, txn::errorMessage),
+    const TransactionList& list = converter.qif;
+    const Transaction& bad = list.at(1);
+    EXPECT_TRUE(bad.isError());
+    EXPECT_EQ(list.text(bad.errorMessage),
               u"The following QIF transaction (line 9) has an amount that is not a number; it cannot be "
               u"processed: "_s);
-    EXPECT_EQ(text(bad, txn::errorText), u"D1/6/2024\nPShop\nT12x.50\nMlunch"_s);
-    const QVariantMap cut = converter.qif.at(2).toMap();
-    EXPECT_EQ(text(cut, txn::errorMessage),
+    EXPECT_EQ(list.text(bad.errorText), u"D1/6/2024\nPShop\nT12x.50\nMlunch"_s);
+    const Transaction& cut = list.at(2);
+    EXPECT_EQ(list.text(cut.errorMessage),
               u"The following QIF transaction (line 12) is cut off by the end of the input; it cannot be "
               u"processed: "_s);
-    EXPECT_EQ(text(cut, txn::errorText), u"D1/7/2024\nT2"_s);
+    EXPECT_EQ(list.text(cut.errorText), u"D1/7/2024\nT2"_s);
 }
 
 TEST_F(QIFReader, datesAreWrittenInTheLongOutputFormat)
@@ -355,15 +356,17 @@ TEST_F(QIFReader, keepsNoSplitsBeingCollectedAfterAnUnreadableDate)
     EXPECT_EQ(converter.maxTransactionIndex, 0);
 }
 
-TEST_F(QIFReader, splitEntriesAreDictionariesOfText)
+TEST_F(QIFReader, splitEntriesHoldTextsEvenWhereTheFileHasNone)
 {
     converter.fromQIFLines(linesOf(u"D1/5/2024\nSFood\n$1\n^"_s), rangeFrom, rangeTo);
-    const QVariantList list = converter.qif.at(0).toMap().value(txn::splits).toList();
-    ASSERT_EQ(list.size(), 1);
-    const QVariantMap entry = list.at(0).toMap();
-    EXPECT_EQ(entry.value(split::memo).typeId(), QMetaType::QString);
-    EXPECT_EQ(entry.value(split::amount).typeId(), QMetaType::QString);
-    EXPECT_FALSE(entry.contains(split::amountAlreadyConverted));
+    const TransactionList& list = converter.qif;
+    const std::span<const SplitEntry> splits = list.splitsOf(list.at(0));
+    ASSERT_EQ(splits.size(), 1u);
+    const SplitEntry& entry = splits[0];
+    EXPECT_EQ(list.optionalText(entry.category), u"Food"_s);
+    EXPECT_EQ(list.optionalText(entry.memo), QString()); // an empty text, not none
+    EXPECT_EQ(list.optionalText(entry.amount), u"1"_s);
+    EXPECT_FALSE(entry.amountAlreadyConverted);
 }
 
 } // namespace

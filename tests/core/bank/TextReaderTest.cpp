@@ -31,11 +31,11 @@ QByteArray withNewlineAtStart(const QByteArray& text)
     return QByteArray("\n") + text;
 }
 
-QStringList amountsOf(const QVariantList& records)
+QStringList amountsOf(const TransactionList& records)
 {
     QStringList amounts;
-    for (const QVariant& r : records)
-        amounts.append(r.toMap().value(txn::amount).toString());
+    for (const Transaction& r : records)
+        amounts.append(records.text(r.amount));
     return amounts;
 }
 
@@ -262,7 +262,7 @@ TEST_F(TextReaderTest, transactionsRunFromDateToDateWithoutOneTransactionPerLine
 
 TEST_F(TextReaderTest, aTextWithoutTransactionsAnswersNoAndChangesNothing)
 {
-    converter.qif = {QVariantMap{{txn::date, u"1/1/2024"_s}}};
+    converter.qif = transactioncodec::fromDictionaries({QVariantMap{{txn::date, u"1/1/2024"_s}}});
     converter.mustConfirm = true;
     EXPECT_FALSE(read("no dates here\n", csvFormat({})));
     EXPECT_FALSE(converter.fromFormattedText(nullptr, csvFormat({}), everFrom, everTo));

@@ -43,7 +43,7 @@ protected:
     // answer until the walk ends (or waits without an answer).
     void start(const QVariantList& records)
     {
-        converter.qif = records;
+        converter.qif = transactioncodec::fromDictionaries(records);
         converter.currentTransactionIndex = 0;
         converter.maxTransactionIndex = records.size();
         output = header;
@@ -65,10 +65,10 @@ protected:
 };
 
 // A transaction record as a reader leaves it.
-inline TransactionRecord record(const QString& date, const QString& description, const QString& amount,
-                                const QVariantMap& more = {})
+inline QVariantMap record(const QString& date, const QString& description, const QString& amount,
+                          const QVariantMap& more = {})
 {
-    TransactionRecord r = more;
+    QVariantMap r = more;
     r.insert(txn::date, date);
     r.insert(txn::description, description);
     r.insert(txn::amount, amount);

@@ -155,7 +155,7 @@ TEST_F(WalkTest, theSwapIsAppliedOncePerRecordAndTheSwapButtonSwapsBack)
     user.answerAll();
     ASSERT_EQ(user.confirmation.shown.size(), 3);
     EXPECT_EQ(user.confirmation.shown[2].confirmDescriptionText.text, u"NO MEMO"_s);
-    EXPECT_TRUE(converter.qif[1].toMap().value(txn::alreadySwapped).toBool());
+    EXPECT_TRUE(converter.qif.marks(1).alreadySwapped);
     // Back to the first record: it is not swapped again on the way.
     user.back(Dialogue::Confirmation);
     user.answerAll();

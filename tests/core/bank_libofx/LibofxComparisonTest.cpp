@@ -158,8 +158,8 @@ TEST_P(LibofxComparison, readsTheTransactionsLibofxReads)
     if (statement.difference == Difference::libofxReadsNothing) {
         EXPECT_TRUE(theirs.empty());
         EXPECT_FALSE(converter.qif.isEmpty());
-        for (const QVariant& record : converter.qif)
-            EXPECT_FALSE(isErrorRecord(record.toMap())) << describe(record.toMap()).toStdString();
+        for (qsizetype i = 0; i < converter.qif.size(); ++i)
+            EXPECT_FALSE(converter.qif.at(i).isError()) << describe(converter.qif, i).toStdString();
         return;
     }
     if (statement.difference == Difference::truncatedStatement) {
@@ -171,7 +171,7 @@ TEST_P(LibofxComparison, readsTheTransactionsLibofxReads)
 
     ASSERT_EQ(std::size_t(converter.qif.size()), theirs.size()) << statement.file;
     for (std::size_t i = 0; i < theirs.size(); ++i) {
-        const QVariantMap ours = converter.qif.at(qsizetype(i)).toMap();
+        const QVariantMap ours = transactioncodec::toDictionary(converter.qif, qsizetype(i));
         const LibofxTransaction& their = theirs[i];
         SCOPED_TRACE(std::string(statement.file) + " transaction " + std::to_string(i));
         if (isErrorRecord(ours)) {

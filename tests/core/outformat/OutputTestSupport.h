@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QIFWriting.h"
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/TransactionCodec.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"

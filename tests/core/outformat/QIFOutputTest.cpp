@@ -230,22 +230,31 @@ TEST_F(QIFOutputTest, removeLongNumberKeepsTheFieldsOfAQIFNamedInOtherLetters)
     EXPECT_TRUE(produce(call).contains(u"\nN\n"_s));
 }
 
+// Writes one transaction given in the form continuation files keep it.
+void produceRecord(OutputFormats& formats, QString& text, const QVariantMap& record)
+{
+    const TransactionList list = transactioncodec::fromDictionaries({record});
+    formats.produceBankCCOutput(text, list, 0);
+}
+
 TEST_F(QIFOutputTest, aRecordWritesWhatItHas)
 {
     QString text;
-    formats.produceBankCCOutput(text, TransactionRecord{{txn::date, u"3/4/2024"_s},
-                                                        {txn::description, u"Fuel"_s},
-                                                        {txn::amount, u"-40.00"_s},
-                                                        {txn::number, u"77"_s},
-                                                        {txn::category, u"Auto:Fuel"_s},
-                                                        {txn::amountAlreadyConverted, true}});
+    produceRecord(formats, text,
+                  QVariantMap{{txn::date, u"3/4/2024"_s},
+                              {txn::description, u"Fuel"_s},
+                              {txn::amount, u"-40.00"_s},
+                              {txn::number, u"77"_s},
+                              {txn::category, u"Auto:Fuel"_s},
+                              {txn::amountAlreadyConverted, true}});
     EXPECT_EQ(text, u"D3/4/2024\nPFuel\nM\nT-40.00\nN77\nLAuto:Fuel\n^\n"_s);
 
     text.clear();
-    formats.produceBankCCOutput(text, TransactionRecord{{txn::date, u"3/5/2024"_s},
-                                                        {txn::memo, u"m"_s},
-                                                        {txn::cleared, u""_s},
-                                                        {txn::splits, QVariantList()}});
+    produceRecord(formats, text,
+                  QVariantMap{{txn::date, u"3/5/2024"_s},
+                              {txn::memo, u"m"_s},
+                              {txn::cleared, u""_s},
+                              {txn::splits, QVariantList()}});
     EXPECT_EQ(text, u"D3/5/2024\nP\nMm\nC\n^\n"_s);
 }
 
@@ -256,17 +265,16 @@ TEST_F(QIFOutputTest, writesTheTransactionsOfARealStatement)
     const QString source =
         fromMacRoman(test::readFile(test::corpusPath(u"qif/quiffen-test_circular_reference.qif"_s)));
     ASSERT_FALSE(source.isEmpty());
-    const QVariantList records{
-        TransactionRecord{{txn::date, u"8/27/2021"_s},
-                          {txn::amount, u"-9.00"_s},
-                          {txn::description, u"ANDREAS APOTHEKE"_s},
-                          {txn::memo, u"Andreas Apotheke 26.08.2021 um 13:26:43 Uhr"_s},
-                          {txn::category, u"Eigene Kategorien:Einkauf"_s}},
-        TransactionRecord{{txn::date, u"8/27/2021"_s},
-                          {txn::amount, u"-5.59"_s},
-                          {txn::description, u"BROTHAUS GMBH"_s},
-                          {txn::memo, u"BROTHAUS GMBH 26.08.2021 um 13:23:55 Uhr"_s},
-                          {txn::category, u"Eigene Kategorien:Einkauf"_s}}};
+    const QVariantList records{QVariantMap{{txn::date, u"8/27/2021"_s},
+                                           {txn::amount, u"-9.00"_s},
+                                           {txn::description, u"ANDREAS APOTHEKE"_s},
+                                           {txn::memo, u"Andreas Apotheke 26.08.2021 um 13:26:43 Uhr"_s},
+                                           {txn::category, u"Eigene Kategorien:Einkauf"_s}},
+                               QVariantMap{{txn::date, u"8/27/2021"_s},
+                                           {txn::amount, u"-5.59"_s},
+                                           {txn::description, u"BROTHAUS GMBH"_s},
+                                           {txn::memo, u"BROTHAUS GMBH 26.08.2021 um 13:23:55 Uhr"_s},
+                                           {txn::category, u"Eigene Kategorien:Einkauf"_s}}};
     // The values are those of the file; only the order of the lines and the date differ.
     for (const QVariant& record : records) {
         for (const QString& key : {txn::description, txn::memo, txn::category})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rules/TransactionRecord.h"
+#include "core/rules/TransactionCodec.h"
 #include "core/outformat/OutputFormats.h"
 
 #include <QString>
@@ -16,8 +16,9 @@ inline QString qifTextFromRecords(const QVariantList& records,
     OutputFormats formats;
     formats.setOutputFormatText(outformat::qifName);
     QString output = header + u'\n';
-    for (const QVariant& record : records)
-        formats.produceBankCCOutput(output, record.toMap());
+    const TransactionList list = transactioncodec::fromDictionaries(records);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        formats.produceBankCCOutput(output, list, i);
     return output;
 }
 
@@ -38,32 +39,32 @@ inline QVariantList roundTripRecords()
 {
     using namespace Qt::StringLiterals;
     return {
-        TransactionRecord{{txn::date, u"1/15/2024"_s},
-                          {txn::description, u"Coffee Beans & Co."_s},
-                          {txn::memo, u""_s},
-                          {txn::amount, u"-3.50"_s},
-                          {txn::category, u"Dining"_s},
-                          {txn::cleared, u""_s}},
-        TransactionRecord{{txn::date, u"1/16/2024"_s},
-                          {txn::description, u"Bank Of Mortgage"_s},
-                          {txn::memo, u"June payment"_s},
-                          {txn::amount, u"-1,000.00"_s},
-                          {txn::number, u"1005"_s},
-                          {txn::splits, QVariantList{splitEntry(u"[Savings]"_s, u"Principal"_s, u"-253.64"_s),
-                                                     splitEntry(u"Mort Int"_s, u""_s, u"-746.36"_s)}},
-                          {txn::cleared, u"*"_s}},
-        TransactionRecord{{txn::date, u"2/29/2024"_s},
-                          {txn::description, u"Deposit"_s},
-                          {txn::memo, u"Payroll"_s},
-                          {txn::amount, u"2500.00"_s},
-                          {txn::category, u"Salary:Gross"_s}},
-        TransactionRecord{{txn::date, u"12/31/2024"_s},
-                          {txn::description, u"Ümlaut Café"_s},
-                          {txn::memo, u"Tip 15%"_s},
-                          {txn::amount, u"-12.00"_s},
-                          {txn::number, u"123456"_s},
-                          {txn::category, u"[Checking]"_s},
-                          {txn::cleared, u"X"_s}},
+        QVariantMap{{txn::date, u"1/15/2024"_s},
+                    {txn::description, u"Coffee Beans & Co."_s},
+                    {txn::memo, u""_s},
+                    {txn::amount, u"-3.50"_s},
+                    {txn::category, u"Dining"_s},
+                    {txn::cleared, u""_s}},
+        QVariantMap{{txn::date, u"1/16/2024"_s},
+                    {txn::description, u"Bank Of Mortgage"_s},
+                    {txn::memo, u"June payment"_s},
+                    {txn::amount, u"-1,000.00"_s},
+                    {txn::number, u"1005"_s},
+                    {txn::splits, QVariantList{splitEntry(u"[Savings]"_s, u"Principal"_s, u"-253.64"_s),
+                                               splitEntry(u"Mort Int"_s, u""_s, u"-746.36"_s)}},
+                    {txn::cleared, u"*"_s}},
+        QVariantMap{{txn::date, u"2/29/2024"_s},
+                    {txn::description, u"Deposit"_s},
+                    {txn::memo, u"Payroll"_s},
+                    {txn::amount, u"2500.00"_s},
+                    {txn::category, u"Salary:Gross"_s}},
+        QVariantMap{{txn::date, u"12/31/2024"_s},
+                    {txn::description, u"Ümlaut Café"_s},
+                    {txn::memo, u"Tip 15%"_s},
+                    {txn::amount, u"-12.00"_s},
+                    {txn::number, u"123456"_s},
+                    {txn::category, u"[Checking]"_s},
+                    {txn::cleared, u"X"_s}},
     };
 }
 

@@ -443,9 +443,10 @@ TEST_F(InstructionsTest, containedTextIgnoresCaseExactlyAsTextComparisonDoes)
 
 TEST_F(InstructionsTest, aLongListFindsByItsIndexWhatAWalkThroughTheListFinds)
 {
-    // From 64 instructions on, prefix matching looks the beginnings of the text up in an index
+    // From 64 instructions on, matching passes over the folded text once through an automaton
     // of the folded match strings; every answer must be the one a walk through the list in
-    // order gives, in both modes, for plain ASCII text and for letters whose case is special.
+    // order gives, by prefix and by contained text, first or longest, for plain ASCII text and
+    // for letters whose case is special.
     const QStringList pieces{u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"#1"_s, u" "_s, u"ß"_s, u"SS"_s,
                              u"İ"_s, u"i"_s, u"Σ"_s, u"ς"_s, u"Ж"_s,  u"ж"_s, u"𐐀"_s, u"𐐨"_s};
     const QStringList asciiPieces = pieces.mid(0, 6);
@@ -466,14 +467,24 @@ TEST_F(InstructionsTest, aLongListFindsByItsIndexWhatAWalkThroughTheListFinds)
             matches.append(match);
         }
         gPrefs->setObject(list, listKey::instructions);
-        for (const bool longestMode : {false, true}) {
-            setOptions(longestMode ? QStringList{longest} : QStringList());
+        for (const int mode : {0, 1, 2, 3}) {
+            const bool longestMode = mode & 1;
+            const bool containsMode = mode & 2;
+            QStringList modeOptions;
+            if (longestMode)
+                modeOptions.append(longest);
+            if (containsMode)
+                modeOptions.append(options::matchDescriptionWithContains);
+            setOptions(modeOptions);
             for (int t = 0; t < 100; ++t) {
-                const QString description = randomText(from, 1, 8);
+                const QString description = randomText(from, 1, containsMode ? 12 : 8);
                 std::optional<qsizetype> expected;
                 qsizetype expectedLength = 0;
                 for (qsizetype i = 0; i < matches.size(); ++i) {
-                    if (!description.startsWith(matches.at(i), Qt::CaseInsensitive))
+                    const bool matches_ = containsMode
+                                              ? description.contains(matches.at(i), Qt::CaseInsensitive)
+                                              : description.startsWith(matches.at(i), Qt::CaseInsensitive);
+                    if (!matches_)
                         continue;
                     if (!longestMode) {
                         expected = i;

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "core/base/Records.h"
+#include "core/rules/Transaction.h"
 
-#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace tallyfox {
 
-// One bank or credit-card transaction as every reader leaves it and the instruction loop and
-// output production read it. A missing key means no value; presence counts even of "".
-using TransactionRecord = QVariantMap;
-// One part of a split amount; the same form is used in instructions and amount instructions.
-using SplitEntry = QVariantMap;
-
+// The dictionary form of transactions, as continuation files keep their "qif" list: one
+// dictionary per transaction, a missing key meaning no value. The walk's marks are kept in the
+// same dictionary, as files have always held them.
 namespace txn {
 inline const QString date = QStringLiteral("date");
 inline const QString number = QStringLiteral("number");
@@ -30,17 +28,17 @@ inline const QString alreadySwapped = QStringLiteral("AlreadySwapped");
 inline const QString userSplits = QStringLiteral("userSplits");
 } // namespace txn
 
-// Keys of a split entry.
-namespace split {
-inline const QString category = QStringLiteral("category");
-inline const QString memo = QStringLiteral("memo");
-inline const QString amount = QStringLiteral("amount");
-inline const QString amountAlreadyConverted = QStringLiteral("amountAlreadyConverted");
-} // namespace split
+namespace transactioncodec {
 
-inline bool isErrorRecord(const TransactionRecord& record)
-{
-    return record.contains(txn::errorMessage) && record.contains(txn::errorText);
-}
+// One transaction with its marks as a dictionary.
+QVariantMap toDictionary(const TransactionList& list, qsizetype index);
+// The whole list.
+QVariantList toDictionaries(const TransactionList& list);
+// The list a continuation file's "qif" holds. A dictionary with "errorMessage" and "errorText"
+// is an error entry; texts are taken as text whatever their kind; an amount that reads as a
+// plain number also gets its value.
+TransactionList fromDictionaries(const QVariantList& dictionaries);
+
+} // namespace transactioncodec
 
 } // namespace tallyfox

@@ -1,0 +1,87 @@
+#include "core/rules/Transaction.h"
+
+#include "core/base/MacRoman.h"
+
+namespace tallyfox {
+
+void TransactionList::clear()
+{
+    m_entries = {};
+    m_splits = {};
+    m_marks = {};
+    m_bytes = QByteArray();
+}
+
+TextRef TransactionList::store(QStringView text)
+{
+    const qsizetype start = m_bytes.size();
+    m_bytes.resize(start + text.size());
+    writeMacRoman(text, m_bytes.data() + start);
+    return {quint32(start), quint32(text.size())};
+}
+
+TextRef TransactionList::storeBytes(QByteArrayView bytes)
+{
+    const qsizetype start = m_bytes.size();
+    m_bytes.append(bytes);
+    return {quint32(start), quint32(bytes.size())};
+}
+
+QByteArrayView TransactionList::bytes(TextRef ref) const
+{
+    if (!ref.present())
+        return {};
+    return QByteArrayView(m_bytes.constData() + ref.offset, ref.size);
+}
+
+QString TransactionList::text(TextRef ref) const
+{
+    return ref.present() ? fromMacRoman(bytes(ref)) : QString();
+}
+
+std::optional<QString> TransactionList::optionalText(TextRef ref) const
+{
+    if (!ref.present())
+        return std::nullopt;
+    return fromMacRoman(bytes(ref));
+}
+
+Transaction TransactionList::errorEntry(QStringView message, QStringView text)
+{
+    Transaction entry;
+    entry.kind = Transaction::Kind::Error;
+    entry.errorMessage = store(message);
+    entry.errorText = store(text);
+    return entry;
+}
+
+std::span<const SplitEntry> TransactionList::splitsOf(const Transaction& transaction) const
+{
+    if (transaction.splitCount == 0)
+        return {};
+    return std::span<const SplitEntry>(m_splits.data() + transaction.firstSplit, transaction.splitCount);
+}
+
+void TransactionList::takeSplits(Transaction& transaction, quint32 first, quint32 end)
+{
+    transaction.hasSplits = true;
+    transaction.firstSplit = first;
+    transaction.splitCount = end - first;
+}
+
+const WalkMarks& TransactionList::marks(qsizetype index) const
+{
+    static const WalkMarks clear;
+    if (index < 0 || std::size_t(index) >= m_marks.size())
+        return clear;
+    return m_marks[std::size_t(index)];
+}
+
+WalkMarks& TransactionList::marks(qsizetype index)
+{
+    if (std::size_t(index) >= m_marks.size())
+        m_marks.resize(std::max(std::size_t(index) + 1, m_entries.size()));
+    return m_marks[std::size_t(index)];
+}
+
+} // namespace tallyfox

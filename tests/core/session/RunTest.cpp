@@ -1,0 +1,311 @@
+// The conversion without a window: the intake's input and classification, run settings as a front
+// end fills them in, and the run with its outcome, over a store of the test's own and scripted ports.
+#include "core/app/StatusAlert.h"
+#include "core/bank/BankingCreditCardQIF.h"
+#include "core/base/AtomicFile.h"
+#include "core/outformat/OutputFormats.h"
+#include "core/prefs/Options.h"
+#include "core/prefs/Settings.h"
+#include "core/prefs/ZuPrefs.h"
+#include "core/rules/Instructions.h"
+#include "core/rules/RuleKeys.h"
+#include "core/session/Intake.h"
+#include "core/session/Run.h"
+#include "core/session/RunSettings.h"
+#include "core/session/SessionText.h"
+#include "core/bank/WalkTestSupport.h"
+#include "support/ScriptedFilePanels.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <variant>
+
+using namespace tallyfox;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A store of the test's own, installed for the test's length, with what a launch writes that a run
+// reads: the output templates, the amount precision, the QIF output format, a category list.
+class ScopedStore {
+public:
+    ScopedStore() : m_previous(gPrefs), m_store(ZuPrefs::inMemory({}))
+    {
+        gPrefs = m_store.get();
+        gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
+        gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
+        gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
+        gPrefs->setObject(QVariantList{u"Food"_s, u"Salary"_s}, listKey::categories);
+        gPrefs->setObject(QVariantList{}, options::listKey);
+        OutputFormats().awakeFromNib();
+    }
+    ~ScopedStore() { gPrefs = m_previous; }
+    ScopedStore(const ScopedStore&) = delete;
+    ScopedStore& operator=(const ScopedStore&) = delete;
+
+private:
+    ZuPrefs* m_previous;
+    std::unique_ptr<ZuPrefs> m_store;
+};
+
+const QByteArray twoTransactions = "!Type:Bank\n"
+                                   "D3/1/2024\nT-12.50\nPCOFFEE SHOP 17\n^\n"
+                                   "D3/4/2024\nT1,500.00\nPPAYROLL ACME\n^\n";
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Instructions().setInstruction({{instr::descriptionMatch, u"COFFEE"_s},
+                                       {instr::newDescription, u"Corner Coffee"_s},
+                                       {instr::category, u"Food"_s}});
+        Instructions().setInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
+    }
+    void TearDown() override { AtomicFile::clearInjectedFailuresForTesting(); }
+
+    QString file(const QString& name) const { return folder.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile out(file(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return file(name);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // The intake of a file, as a front end takes it in.
+    intake::Classification take(const QString& path)
+    {
+        EXPECT_FALSE(intake::readFile(path, input));
+        intake::Result result = intake::classify(input, user);
+        EXPECT_TRUE(std::holds_alternative<intake::Classification>(result));
+        return std::holds_alternative<intake::Classification>(result) ? std::get<intake::Classification>(result)
+                                                                     : intake::Classification();
+    }
+
+    // Runs to the end, the scripted user answering the walk's dialogues; answers the outcome.
+    std::optional<Outcome> run(const intake::Classification& classification, const RunSettings& settings,
+                               const QString& outputPath, bool newFile = true,
+                               std::function<bool(qint64)> wanted = {})
+    {
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification, settings);
+        conversion.outputWanted = std::move(wanted);
+        conversion.setOutputFile(outputPath, newFile);
+        std::optional<Outcome> outcome;
+        conversion.start([&outcome](const Outcome& ended) { outcome = ended; });
+        dialogues.answerAll();
+        output = conversion.output();
+        return outcome;
+    }
+
+    QTemporaryDir folder;
+    ScopedStore store;
+    test::ScriptedPrompts user;
+    test::ScriptedFilePanels panels;
+    SessionStatusAlert status{user};
+    Ports ports{user, panels, status};
+    BankingCreditCardQIF bank{user};
+    test::ScriptedUser dialogues{bank};
+    OutputFormats outputFormats;
+    Input input;
+    QString output;
+};
+
+TEST_F(RunTest, aQIFFileIsConvertedWithTheInstructionsIntoANewFile)
+{
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    EXPECT_EQ(classification.kind, intake::Classification::Kind::QIF);
+    EXPECT_EQ(classification.accountType, BankType);
+
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_EQ(outcome->count, 2);
+    EXPECT_EQ(outcome->title, sessiontext::finishedTitle);
+    EXPECT_EQ(outcome->text, u"\r\r2 transactions output to file \"out.qif\"."_s);
+    EXPECT_EQ(read(file(u"out.qif"_s)), QByteArray("!Type:Bank\n"
+                                                   "D3/1/2024\nPCorner Coffee\nM\nT-12.50\nLFood\n^\n"
+                                                   "D3/4/2024\nPPAYROLL ACME\nM\nT1,500.00\nLSalary\n^\n"));
+    EXPECT_TRUE(user.alerts.isEmpty());
+    EXPECT_TRUE(dialogues.newInstruction.shown.isEmpty());
+    // The run's settings are remembered for the window's next fill-in.
+    EXPECT_EQ(gPrefs->objectForKey(settings::controlSettings).toMap().value(runsettings::outputFilePath),
+              QVariant(file(u"out.qif"_s)));
+}
+
+TEST_F(RunTest, theSettingsGiveTheRangeAndTheSameDateAndNumber)
+{
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    RunSettings settings;
+    settings.whichTransactions = dateRange;
+    settings.dateFromText = u"3/2/2024"_s;
+    settings.dateToText = u"3/31/2024"_s;
+    settings.sameDate = true;
+    settings.outputDateText = u"3/31/2024"_s;
+    settings.sameNumber = true;
+    settings.outputNumberText = u"77"_s;
+    const std::optional<Outcome> outcome = run(classification, settings, file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->count, 1);
+    EXPECT_EQ(read(file(u"out.qif"_s)),
+              QByteArray("!Type:Bank\nD3/31/2024\nPPAYROLL ACME\nM\nT1,500.00\nN77\nLSalary\n^\n"));
+}
+
+TEST_F(RunTest, damagedQIFIsRefusedWithTheLineAsTheFileCountsIt)
+{
+    const intake::Classification classification =
+        take(write(u"bad.qif"_s, "!Type:Bank\nD3/1/2024\nT-1.00\n^\nDthirty-first of May\nT-2.00\nPX\n^\n"));
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
+    EXPECT_EQ(outcome->title, sessiontext::invalidInputTitle);
+    // The type line the intake removed counts: the date is line 5 of the file.
+    EXPECT_EQ(outcome->text, u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
+    EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
+}
+
+TEST_F(RunTest, anOutputTheDiskRefusesKeepsTheOldFileAndTheUserMayDiscardIt)
+{
+    const QString out = write(u"out.qif"_s, "old bytes");
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    AtomicFile::injectFailureForTesting(AtomicFile::Step::Write, ENOSPC);
+    user.answerAlert(sessiontext::discardButton);
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), out);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Discarded);
+    EXPECT_EQ(outcome->title, sessiontext::outputDiscardedTitle);
+    EXPECT_EQ(read(out), QByteArray("old bytes"));
+    ASSERT_EQ(user.alerts.size(), 1);
+    EXPECT_EQ(user.alerts[0].message, sessiontext::outputNotWrittenTitle);
+    EXPECT_TRUE(user.alerts[0].informativeText.contains(u"No space left on device"_s));
+}
+
+TEST_F(RunTest, theOutputSavedElsewhereIsWhatTheOutcomeNames)
+{
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    AtomicFile::injectFailureForTesting(AtomicFile::Step::Rename, EIO);
+    user.answerAlert(sessiontext::saveElsewhereButton);
+    panels.answerSave(file(u"elsewhere.qif"_s));
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_EQ(outcome->path, file(u"elsewhere.qif"_s));
+    EXPECT_TRUE(outcome->text.endsWith(u"to file \"elsewhere.qif\"."_s));
+    EXPECT_EQ(read(file(u"elsewhere.qif"_s)), QByteArray(output.toLatin1()));
+    EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
+}
+
+TEST_F(RunTest, theInputItselfIsNeverTheOutput)
+{
+    const QString path = write(u"march.qif"_s, twoTransactions);
+    const intake::Classification classification = take(path);
+    user.answerAlert(sessiontext::discardButton);
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), path);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Discarded);
+    EXPECT_EQ(read(path), twoTransactions);
+}
+
+TEST_F(RunTest, delimitedOutputIsAppendedAfterTheTextTheFileHolds)
+{
+    OutputFormats().addFormat({{outformat::name, u"Sheet"_s},
+                               {outformat::type, u"Bank"_s},
+                               {outformat::separator, outformat::comma},
+                               {outformat::amount, outformat::oneAmount},
+                               {outformat::order, QVariantList{u"Date"_s, u"Amount"_s}},
+                               {outformat::present, QVariantList{true, true}}});
+    const QString out = write(u"sheet.csv"_s, "1/1/2024,5.00\n");
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    RunSettings settings;
+    settings.outputFormat = u"Sheet"_s;
+    settings.append = true;
+    const std::optional<Outcome> outcome = run(classification, settings, out, /*newFile=*/false);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_EQ(read(out), QByteArray("1/1/2024,5.00\n3/1/2024,-12.50\n3/4/2024,\"1,500.00\"\n"));
+}
+
+TEST_F(RunTest, aCallerThatDeclinesTheOutputLeavesTheFileAsItWas)
+{
+    const QString out = write(u"out.qif"_s, "old bytes");
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    qint64 asked = -1;
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), out, true, [&asked](qint64 count) {
+        asked = count;
+        return false;
+    });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Ended);
+    EXPECT_TRUE(outcome->title.isEmpty());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(read(out), QByteArray("old bytes"));
+}
+
+TEST_F(RunTest, aRunFinishedLaterIsKeptAndItsFileFinishesTheRun)
+{
+    gPrefs->setObject(QVariantList{options::confirmAllTransactions}, options::listKey);
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    dialogues.confirmAsShown();
+    dialogues.then(test::ScriptedUser::Dialogue::Confirmation, [](BankingCreditCardQIF& w) { w.cancel(); });
+    user.answerCancel({CancelAnswer::FinishLater, false, false});
+    panels.answerSave(file(u"later.qifk"_s));
+    const std::optional<Outcome> later = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->kind, Outcome::Kind::ContinuationSaved);
+    EXPECT_EQ(later->title, continuation::createdTitle);
+    EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
+
+    // The continuation file is an input of its own: its run goes on at the second transaction.
+    const intake::Classification resumed = take(file(u"later.qifk"_s));
+    ASSERT_TRUE(input.continuation);
+    const std::optional<Outcome> finished = run(resumed, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->kind, Outcome::Kind::Written);
+    EXPECT_EQ(finished->count, 2);
+    EXPECT_EQ(read(file(u"out.qif"_s)), QByteArray("!Type:Bank\n"
+                                                   "D3/1/2024\nPCorner Coffee\nM\nT-12.50\nLFood\n^\n"
+                                                   "D3/4/2024\nPPAYROLL ACME\nM\nT1,500.00\nLSalary\n^\n"));
+}
+
+TEST_F(RunTest, theSettingsCheckSaysWhyARunCannotStart)
+{
+    RunSettings settings;
+    EXPECT_TRUE(checkRunSettings(settings, false, 0, true).canStart());
+
+    settings.outputFormat = u"Nowhere"_s;
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).blocker, RunBlocker::OutputFormatMissing);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text, u"there is no output format named \"Nowhere\""_s);
+
+    settings = RunSettings();
+    settings.whichTransactions = dateRange;
+    settings.dateFromText = u"3/5/2024"_s;
+    settings.dateToText = u"3/4/2024"_s;
+    EXPECT_FALSE(settings.dateRangeValid());
+    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker, RunBlocker::DateRangeInvalid);
+
+    settings = RunSettings();
+    EXPECT_EQ(checkRunSettings(settings, true, 0, true).blocker, RunBlocker::InputFormatMissing);
+    EXPECT_EQ(checkRunSettings(settings, true, 0, true).text, runcheck::noInputFormat);
+
+    gPrefs->setObject(QVariantList{options::append}, options::listKey);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).blocker, RunBlocker::NoAccount);
+    EXPECT_EQ(checkRunSettings(settings, false, 2, true).blocker, RunBlocker::AccountNeeded);
+    EXPECT_TRUE(checkRunSettings(settings, false, 1, true).canStart());
+    settings.account = u"Checking"_s;
+    EXPECT_TRUE(checkRunSettings(settings, false, 2, true).canStart());
+}
+
+} // namespace
