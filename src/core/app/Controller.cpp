@@ -421,6 +421,7 @@ void Controller::showClassification()
     fillOutputFormatList();
     showReadingOptions(c.qifReadingOptions, c.qfxReadingOptions);
     m_window.dontTreatAsQIFButton = c.readAsTextOffered;
+    readPreview();
     commonEnd();
 }
 
@@ -494,6 +495,7 @@ void Controller::showText()
 
     if (m_classification.inputFormat.isEmpty()) {
         m_window.inputFormatText.text.clear();
+        readPreview();
         setAccountType(UnknownType);
         fillOutputFormatList();
         m_window.inputAccountType = sessiontext::unknownLabel;
@@ -534,6 +536,8 @@ void Controller::inputFormatSet()
     m_window.extractFormatPrompt = stored || name.isEmpty();
     m_window.extractFormatPrompt2 = !stored && !name.isEmpty();
     setAccountType(m_classification.accountType);
+    readPreview();
+    showSpanInDateFields();
     fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
     checkEverythingFilledIn();
@@ -578,6 +582,8 @@ ComboBoxState* comboOf(MainWindowState& window, MainWindowField field)
 void Controller::controlTextDidChange(MainWindowField field, const QString& newText)
 {
     Update update(*this);
+    if (field == MainWindowField::dateFromString || field == MainWindowField::dateToString)
+        m_datesFromSpan = false;
     if (ComboBoxState* combo = comboOf(m_window, field))
         combo->text = newText;
     else if (FieldState* plain = fieldOf(m_window, field))
@@ -832,6 +838,7 @@ void Controller::continueFromWhereIStoppedLastTime()
     m_whichTransactionsTag = dateRange;
     setDateField(m_window.dateFromString, from);
     setDateField(m_window.dateToString, today);
+    m_datesFromSpan = false;
     radioButtonDateRange();
 }
 
@@ -859,8 +866,10 @@ void Controller::fillInTransactionPartOfDialog()
     m_whichTransactionsTag = settings.whichTransactions;
     m_window.dateFromString.text = settings.dateFromText;
     m_window.dateToString.text = settings.dateToText;
+    m_datesFromSpan = settings.dateFromText.isEmpty() || settings.dateToText.isEmpty();
     m_window.outputDateString.text = settings.outputDateText;
     m_fieldsDateFormat = gOutputDateLongFormat;
+    showSpanInDateFields();
     m_window.outputNumberString.text = settings.outputNumberText;
     if (settings.whichTransactions == dateRange)
         radioButtonDateRange();
@@ -1096,6 +1105,9 @@ void Controller::processTheTransactions()
     if (m_session.account.isEmpty())
         m_session.account = m_window.quickenAccountText.text;
 
+    if (rangeHoldsNothing())
+        return;
+
     m_classification.account = m_session.account;
     m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
                                   runSettings());
@@ -1181,6 +1193,49 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
     startRun();
 }
 
+void Controller::readPreview()
+{
+    Update update(*this);
+    const bool text = m_classification.kind == intake::Classification::Kind::Text;
+    const QString format = text ? m_window.inputFormatText.text : QString();
+    m_preview = Preview::of(m_input, m_classification, format);
+    m_window.transactionsTable = {m_preview.read, m_preview.rows, m_preview.summary()};
+}
+
+void Controller::showSpanInDateFields()
+{
+    Update update(*this);
+    if (!m_datesFromSpan)
+        return;
+    const bool span = m_preview.read && m_preview.first.isValid();
+    const QDate today = clock::today();
+    setDateField(m_window.dateFromString, span ? m_preview.first : today);
+    setDateField(m_window.dateToString, span ? m_preview.last : today);
+    if (m_window.dateFromString.shown)
+        checkDateRange();
+}
+
+bool Controller::rangeHoldsNothing()
+{
+    // A continuation takes the transactions the stopped run had; all transactions hold every one.
+    if (m_input.continuation || !m_preview.read || !m_preview.first.isValid() ||
+        m_whichTransactionsTag == allTransactions)
+        return false;
+    const RunSettings settings = runSettings();
+    const QDate from = settings.fromDate();
+    const QDate to = settings.toDate();
+    if (!from.isValid() || !to.isValid() || m_preview.countIn(from, to) > 0)
+        return false;
+    const bool one = m_preview.count == 1;
+    const QString text = QString(one ? sessiontext::emptyRangeTextOne : sessiontext::emptyRangeText)
+                             .arg(gOutputDateLongFormat.format(from), gOutputDateLongFormat.format(to),
+                                  sessionfiles::countText(m_preview.count),
+                                  gOutputDateLongFormat.format(m_preview.first),
+                                  gOutputDateLongFormat.format(m_preview.last));
+    m_renderFirst.alert(sessiontext::emptyRangeTitle, formatWithArgument(text, m_input.source), {});
+    return true;
+}
+
 void Controller::startRun()
 {
     Update update(*this);
@@ -1205,7 +1260,12 @@ void Controller::runEnded(const Outcome& outcome)
         doneWithFile();
         return;
     }
-    m_statusAlert.title(outcome.title, outcome.text);
+    QString text = outcome.text;
+    // Stopped before its end: how many transactions the run did not reach.
+    if (outcome.kind == Outcome::Kind::NothingOutput && m_bank.stoppedWithLeft > 0)
+        text += sessiontext::stoppedWithLeft.arg(QString::number(m_bank.stoppedWithLeft),
+                                                 sessionfiles::countText(m_bank.maxTransactionIndex));
+    m_statusAlert.title(outcome.title, text);
 }
 
 // ---- Life cycle ----

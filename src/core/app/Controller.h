@@ -12,6 +12,7 @@
 #include "core/rules/Accounts.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
+#include "core/session/Preview.h"
 #include "core/session/Run.h"
 #include "core/session/RunSettings.h"
 #include "core/session/Session.h"
@@ -205,6 +206,8 @@ public:
     // The run's date range as the last run computed it.
     QDate runFromDate() const { return m_run ? m_run->fromDate() : QDate(); }
     QDate runToDate() const { return m_run ? m_run->toDate() : QDate(); }
+    // The input's transactions as read before the run (the window's table).
+    const Preview& preview() const { return m_preview; }
 
     BankingCreditCardQIF& bankingCreditCardQIF() { return m_bank; }
     Formats& formats() { return m_formats; }
@@ -276,6 +279,12 @@ private:
     void chooseFileToAppendTo();
     // What the output panels refuse: the store and the input itself.
     PanelRefusal outputRefusal() const;
+    // Reads the input's transactions for the table; date fields that hold no remembered range
+    // show the input's span.
+    void readPreview();
+    void showSpanInDateFields();
+    // The range holds none of the input's transactions: said before the output file is chosen.
+    bool rangeHoldsNothing();
     void startRun();
     void runEnded(const Outcome& outcome);
     void refuse(const QString& title, const QString& format);
@@ -324,6 +333,10 @@ private:
     DateFormatter m_fieldsDateFormat{gOutputDateLongFormat}; // what the date fields were written with
     qint64 m_whichTransactionsTag = 0;
     bool m_dateRangeOK = false;
+    // The date fields hold no range of the user's (none remembered, none typed): they show the
+    // input's span.
+    bool m_datesFromSpan = false;
+    Preview m_preview;
 
     bool m_initialized = false;
 };

@@ -112,6 +112,7 @@ void BankingCreditCardQIF::processInstructionsAndAppendToString(QString* output,
 {
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
+    stoppedWithLeft = 0;
     numberOfTransactionsAppended = 0;
     extractedCheckNumber.reset();
     cancelReturnsToConfirm = false;
@@ -126,6 +127,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QSt
 {
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
+    stoppedWithLeft = 0;
     if (fileAsString)
         *fileAsString = text(continuationData, continuationkey::fileAsString);
     qif = transactioncodec::fromDictionaries(array(continuationData, continuationkey::qif));
@@ -256,6 +258,9 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 8. Initial capitals.
         if (on.initialCaps) {
+            // The dialogues show the description as read.
+            if (!marks.descriptionAsRead.present())
+                marks.descriptionAsRead = record.description;
             record.description = qif.store(initialCapitals(field(record.description)));
             if (record.memo.present())
                 record.memo = qif.store(initialCapitals(field(record.memo)));
@@ -488,6 +493,8 @@ void BankingCreditCardQIF::cancel()
     }
     switch (CancelConfirm::cancelConfirm(m_prompts)) {
     case CancelAnswer::Stop:
+        stoppedWithLeft =
+            std::max<qint64>(maxTransactionIndex - std::max<qint64>(currentTransactionIndex, 0), 0);
         endWalk(0, std::nullopt);
         return;
     case CancelAnswer::FinishLater:

@@ -17,7 +17,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QListWidget;
 class QStackedWidget;
+class QTableWidget;
 class QToolButton;
 
 #include <memory>
@@ -78,6 +80,13 @@ private:
     QWidget* buildAccountPart(QWidget* parent);
     QWidget* buildTransactionsPart(QWidget* parent);
     QWidget* buildOutputPart(QWidget* parent);
+    QWidget* buildTablePart(QWidget* parent);
+    // The welcome page's Open button and the recent files under it.
+    void buildWelcomeStart();
+    void fillRecentFiles();
+    void renderTable(const TransactionsTableState& state);
+    // Grows the window where what it shows would not fit.
+    void fitToContent();
     void buildMenus();
     QAction* command(QMenu* menu, const QString& objectName, const QString& title, MenuCommand validation);
     QToolButton* helpButton(const QString& objectName, const QString& anchor, QWidget* parent);
@@ -135,6 +144,15 @@ private:
     QComboBox* m_appendPopUp = nullptr;
     QLabel* m_outputFileName = nullptr;
     QLabel* m_outputFileMessage = nullptr;
+
+    // The input's transactions.
+    QWidget* m_tableBox = nullptr;
+    QTableWidget* m_transactionsTable = nullptr;
+    QLabel* m_transactionsSummary = nullptr;
+    QList<TransactionRow> m_tableRows;
+
+    // The welcome page's start.
+    QListWidget* m_recentFiles = nullptr;
 
     QLabel* m_continuationWarning = nullptr;
     QPushButton* m_processTheTransactionsButton = nullptr;

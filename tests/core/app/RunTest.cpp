@@ -168,7 +168,9 @@ TEST_F(RunTest, lastMonthIsTheWholeMonthBefore)
         SCOPED_TRACE(c.today.toString().toStdString());
         clock::setNowForTesting(QDateTime(c.today, QTime(9, 0)));
         panels->answerSave(homeFile(u"out.qif"_s));
-        open(u"june.qif"_s, test::bankQIF);
+        // A transaction in each case's last month: a range that holds none is refused before the run.
+        open(u"months.qif"_s, u"!Type:Bank\nD2/15/2024\nT-1.00\nPA\n^\nD12/15/2023\nT-2.00\nPB\n^\n"
+                              u"D11/15/2023\nT-3.00\nPC\n^\n"_s);
         controller->selectWhichTransactions(lastMonth);
         controller->processTheTransactions();
         EXPECT_EQ(controller->runFromDate(), c.from);
