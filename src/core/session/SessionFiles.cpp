@@ -31,7 +31,8 @@ QString outputDirectory()
     const QString stored = gPrefs ? gPrefs->objectForKey(lastOutputDirectoryKey).toString() : QString();
     if (isOrdinaryFolder(stored, true))
         return stored;
-    return panelFolder(lastRootDirectory(), true);
+    // Not the input's folder: its panel would list the bank's files as ones to replace.
+    return panelFolder(QString(), true);
 }
 
 void rememberOutputFolderOf(const QString& path)

@@ -19,8 +19,8 @@ QString lastRootDirectory();
 // Remembers the folder of `path` for the next open panel and writes the store.
 void rememberFolderOf(const QString& path);
 // The folder the output panels (new file, file to append to) start in: the folder an output was
-// last written to, when it is still an ordinary folder that can be written; else the open
-// panels' folder when that can be written; else the home folder.
+// last written to, when it is still an ordinary folder that can be written; else the home folder
+// (never the input's folder, where the panel would offer the bank's files to be replaced).
 QString outputDirectory();
 // Remembers the folder of an output file that was written, for the next output panel.
 void rememberOutputFolderOf(const QString& path);

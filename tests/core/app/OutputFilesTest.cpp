@@ -260,6 +260,9 @@ TEST_F(OutputFilesTest, theOutputPanelsStartWhereTheLastOutputWentAndRefuseTheIn
     ASSERT_TRUE(controller->application(june));
     controller->processTheTransactions();
     ASSERT_EQ(lastAlertText(), u"\r\r2 transactions output to file \"june.qif\"."_s);
+    // Before any output, the home folder: not the input's, where the bank's files are listed.
+    ASSERT_EQ(panels->saveRequests.size(), 1);
+    EXPECT_EQ(panels->saveRequests.first().directory, homePath());
 
     const QString july = writeFile(u"bank/july.qif"_s, test::bankQIF);
     ASSERT_TRUE(controller->application(july));
@@ -305,4 +308,22 @@ TEST_F(OutputFilesTest, aFolderOfTheKernelsIsNeverProposed)
     ASSERT_TRUE(controller->application(input));
     controller->processTheTransactions(); // cancelled
     EXPECT_EQ(panels->saveRequests.last().directory, homePath());
+}
+
+// Another file for an output that could not be written is asked for as the first was: the panel
+// opens away from the input's folder and refuses the input itself.
+TEST_F(OutputFilesTest, theOtherFileForAFailedOutputIsNeverTheInput)
+{
+    const QString input = writeFile(u"bank/june.qif"_s, test::bankQIF);
+    panels->answerSave(homeFile(u"no-such-folder/june.qif"_s));
+    user->answerAlert(u"Save in Another File…"_s);
+    user->answerAlert(u"Discard Them"_s);
+    ASSERT_TRUE(controller->application(input));
+    controller->processTheTransactions();
+    ASSERT_EQ(panels->saveRequests.size(), 2) << alertTitles().join(u", "_s).toStdString();
+    const SavePanelRequest& request = panels->saveRequests.last();
+    EXPECT_EQ(request.directory, homePath());
+    ASSERT_TRUE(request.refusal);
+    EXPECT_EQ(request.refusal(input), u"It is the file being converted"_s);
+    EXPECT_EQ(fileText(input), test::bankQIF);
 }
