@@ -321,7 +321,7 @@ TEST_F(ConfirmationWindowTest, addingAnInstructionFromTheMenuAndCancellingComesB
         u"Please specify how you would like transactions matching this description to be handled in the "
         "future."_s);
     EXPECT_EQ(find<QWidget>(asked, u"newInstructionCancelButton"_s)->toolTip(),
-              u"Stops adding a new instruction and returns to the confirmation dialog. (command-.)"_s);
+              u"Stops adding a new instruction and returns to the confirmation dialog. (Esc)"_s);
 
     click(asked, u"newInstructionCancelButton"_s);
     EXPECT_FALSE(asked->isVisible());

@@ -22,7 +22,8 @@ inline QWidget* visibleWindow(const QString& objectName)
 }
 
 // Acts on the window of that object name as soon as it shows: modal windows are driven this way
-// while their exec() runs. A window that does not show within five seconds fails the test.
+// while their exec() runs. A window that does not show within five seconds fails the test (and a
+// modal window shown in its place is closed).
 inline void whenShown(const QString& objectName, std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer(qApp);
@@ -35,6 +36,9 @@ inline void whenShown(const QString& objectName, std::function<void(QWidget*)> a
         timer->deleteLater();
         if (!window) {
             ADD_FAILURE() << "no window " << objectName.toStdString() << " showed";
+            // A modal window that showed instead would wait for ever: it is closed.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
             return;
         }
         act(window);

@@ -77,7 +77,7 @@ TEST_F(NewInstructionWindowTest, anUnmatchedTransactionAsksForAnInstruction)
     EXPECT_EQ(find<QTabWidget>(window, u"instructionTabView"_s)->currentIndex(), 0);
     EXPECT_TRUE(enabled(window, u"okButton"_s));
     EXPECT_EQ(find<QWidget>(window, u"newInstructionCancelButton"_s)->toolTip(),
-              u"Stops processing the transactions without changing the output file. (command-.)"_s);
+              u"Stops processing the transactions without changing the output file. (Esc)"_s);
     EXPECT_EQ(find<QAbstractButton>(window, u"instructionAddRemoveSplitsButton"_s)->text(), u"Add Splits"_s);
 
     // The cursor waits at the end of the match text.

@@ -3,6 +3,7 @@
 #include "GuiTestHelpers.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -179,11 +180,11 @@ TEST_F(PromptWindowsTest, theCancelSheetAsksOnTheActiveWindowAndReportsItsSwitch
     test::whenShown(u"cancelConfirmSheet"_s, [&](QWidget* sheet) {
         parent = sheet->parentWidget();
         modality = sheet->windowModality();
-        auto* askSwitch = sheet->findChild<QCheckBox*>(u"askSwitch"_s);
-        auto* justStopSwitch = sheet->findChild<QCheckBox*>(u"justStopSwitch"_s);
+        auto* askSwitch = sheet->findChild<QRadioButton*>(u"askSwitch"_s);
+        auto* justStopSwitch = sheet->findChild<QRadioButton*>(u"justStopSwitch"_s);
         ask = askSwitch->isChecked();
         justStop = justStopSwitch->isChecked();
-        justFinishLater = sheet->findChild<QCheckBox*>(u"justFinishLaterSwitch"_s)->isChecked();
+        justFinishLater = sheet->findChild<QRadioButton*>(u"justFinishLaterSwitch"_s)->isChecked();
         QTest::mouseClick(justStopSwitch, Qt::LeftButton, {}, test::boxPoint(justStopSwitch));
         askAfterClick = askSwitch->isChecked();
         QTest::mouseClick(button(sheet, u"finishLaterButton"_s), Qt::LeftButton);
@@ -219,7 +220,7 @@ TEST_F(PromptWindowsTest, theCancelSheetsButtonsGiveTheirAnswersAndEscapeCarries
 
     // Escape after ticking a switch: the run goes on and nothing changes for the next time.
     test::whenShown(u"cancelConfirmSheet"_s, [](QWidget* sheet) {
-        auto* justStop = sheet->findChild<QCheckBox*>(u"justStopSwitch"_s);
+        auto* justStop = sheet->findChild<QRadioButton*>(u"justStopSwitch"_s);
         QTest::mouseClick(justStop, Qt::LeftButton, {}, test::boxPoint(justStop));
         QTest::keyClick(sheet, Qt::Key_Escape);
     });

@@ -214,3 +214,43 @@ TEST_F(RunWindowsTest, theDateStepperMovesTheDateToWrite)
     press(confirmation(), u"confirmOKButton"_s);
     EXPECT_TRUE(fileText(output).startsWith(u"!Type:Bank\nD3/2/2024\n"_s));
 }
+
+// File > Quit ends the program at once with a statement open, and after the cancel question when
+// a run is in progress: finishing now keeps the run and the program; stopping ends both.
+TEST_F(RunWindowsTest, quitQuitsAndAsksFirstWhenARunIsInProgress)
+{
+    // Whether Quit, triggered in the program's event loop, ended it (the loop stops by itself
+    // within half a second otherwise, answering 1).
+    const auto quitEnds = [this] {
+        QTimer notEnded;
+        notEnded.setSingleShot(true);
+        QObject::connect(&notEnded, &QTimer::timeout, &notEnded, [] { QCoreApplication::exit(1); });
+        notEnded.start(500);
+        QTimer::singleShot(0, window.get(), [this] { action(u"quitMenuItem"_s)->trigger(); });
+        return QApplication::exec() == 0;
+    };
+
+    setOptions({options::dontAddCategories, options::confirmAllTransactions});
+    ASSERT_TRUE(dropFile(u"june.qif"_s, test::bankQIF));
+    ASSERT_TRUE(window->sessionShown());
+    EXPECT_TRUE(quitEnds());
+    EXPECT_FALSE(controller->session().processing);
+    EXPECT_EQ(user->cancelSheets, 0);
+
+    window->displayWithTitle(u"Tallyfox"_s);
+    panels->answerSave(homeFile(u"out.qif"_s));
+    ASSERT_TRUE(dropFile(u"june.qif"_s, test::bankQIF));
+    click(u"processTheTransactionsButton"_s);
+    ASSERT_TRUE(controller->running());
+    user->answerCancel({CancelAnswer::FinishNow, false, false});
+    EXPECT_FALSE(quitEnds());
+    EXPECT_EQ(user->cancelSheets, 1);
+    EXPECT_TRUE(controller->running());
+    EXPECT_TRUE(confirmation()->isVisible());
+
+    user->answerCancel({CancelAnswer::Stop, false, false});
+    EXPECT_TRUE(quitEnds());
+    EXPECT_EQ(user->cancelSheets, 2);
+    EXPECT_FALSE(controller->running());
+    EXPECT_FALSE(QFileInfo::exists(homeFile(u"out.qif"_s)));
+}

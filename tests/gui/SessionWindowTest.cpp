@@ -474,6 +474,42 @@ TEST_F(SessionWindowTest, activationLeavesUndatedClipboardTextAndOpenSessionsAlo
     EXPECT_EQ(labelText(u"inputFrom"_s), u"june.qif"_s);
 }
 
+// An alert waits for its answer: the clipboard scan due while it is shown neither closes it nor
+// opens a session behind it. Text the scan took once is not offered again by itself.
+TEST_F(SessionWindowTest, noClipboardScanEndsAnAlertAndTakenTextIsNotOfferedAgain)
+{
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Payee"_s);
+    QGuiApplication::clipboard()->setText(csvText);
+    QtPrompts qtPrompts;
+    qtPrompts.setMainWindow(window.get());
+    asking->setTarget(qtPrompts);
+    QString shown;
+    bool stayed = false;
+    test::whenShown(u"alert"_s, [&](QWidget* box) {
+        shown = qobject_cast<QMessageBox*>(box)->text();
+        // The program becomes active while the alert is shown, as it does when it starts with it.
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWait(1500);
+        stayed = box->isVisible();
+        if (stayed)
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_TRUE(controller->application(homeFile(u"missing.qif"_s)));
+    asking->setTarget(*user);
+    EXPECT_EQ(shown, u"File Not Read"_s);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(window->sessionShown());
+
+    // The next activation takes the text; once that session is over, the text is left alone.
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->sessionShown(); }, 3000));
+    EXPECT_EQ(labelText(u"inputFrom"_s), u"Clipboard"_s);
+    click(u"cancelButton"_s);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(1300);
+    EXPECT_FALSE(window->sessionShown());
+}
+
 // ---- Input formats from files ----
 
 TEST_F(SessionWindowTest, anInputFormatIsImportedUnderTheNameConfirmedInTheRenameWindow)

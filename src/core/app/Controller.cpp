@@ -135,22 +135,39 @@ void Controller::setWindow(MainWindowPort* window)
 
 // ---- The ports, rendering first ----
 
+// While a question waits for the user, nothing else may start: the clipboard scan in particular
+// would put a session in front of the question and end it.
+class Controller::Asking {
+public:
+    explicit Asking(Controller& controller) : m_controller(controller)
+    {
+        m_controller.render();
+        ++m_controller.m_asking;
+    }
+    ~Asking() { --m_controller.m_asking; }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+private:
+    Controller& m_controller;
+};
+
 int Controller::RenderFirst::alert(const QString& message, const QString& informativeText,
                                    const QStringList& buttons)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.alert(message, informativeText, buttons);
 }
 
 TransactionWarningAnswer Controller::RenderFirst::transactionWarning(const TransactionWarningState& state)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.transactionWarning(state);
 }
 
 CancelSheetAnswer Controller::RenderFirst::cancelSheet()
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_prompts.cancelSheet();
 }
 
@@ -162,14 +179,19 @@ void Controller::RenderFirst::informationalSheet(const QString& title, const QSt
 
 std::optional<QString> Controller::RenderFirst::openFile(const OpenPanelRequest& request)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_panels.openFile(request);
 }
 
 std::optional<QString> Controller::RenderFirst::saveFile(const SavePanelRequest& request)
 {
-    m_controller.render();
+    const Asking asking(m_controller);
     return m_panels.saveFile(request);
+}
+
+bool Controller::waitingForUser() const
+{
+    return m_asking > 0 || (m_port && m_port->modalWindowShown());
 }
 
 void Controller::refuse(const QString& title, const QString& format)
@@ -238,6 +260,7 @@ void Controller::actuallyProcessFile(const QString& path)
         refuse(*refused);
         return;
     }
+    sessionfiles::rememberRecentFile(path);
     processInput();
 }
 
@@ -250,6 +273,7 @@ void Controller::processClipboard()
         refuse(*refused);
         return;
     }
+    m_lastTakenClipboard = *text;
     m_window.inputFrom = m_input.name;
     processInput();
 }
@@ -258,7 +282,7 @@ void Controller::applicationDidBecomeActive()
 {
     Update update(*this);
     m_session.justActivated = true;
-    if (m_session.processing || running() || !m_port)
+    if (m_session.processing || running() || !m_port || waitingForUser())
         return;
     const std::optional<QString> text = m_port->clipboardText();
     // A text larger than any input is read is not looked at, nor kept.
@@ -266,7 +290,8 @@ void Controller::applicationDidBecomeActive()
         return;
     // The text is the session's input from now on, though it may not be taken.
     m_input.text = *text;
-    if (text->isEmpty() || *text == m_lastProcessedClipboard)
+    // Text taken once (by the scan or the clipboard command) is not offered again by itself.
+    if (text->isEmpty() || *text == m_lastProcessedClipboard || *text == m_lastTakenClipboard)
         return;
     bool lossy = false;
     const QByteArray bytes = toMacRoman(*text, &lossy);
@@ -287,11 +312,13 @@ void Controller::clipboardTimerFired()
 {
     Update update(*this);
     // Something else may have opened a session in the meantime (a file handed to the
-    // application as it became active); that input stays.
-    if (m_session.processing || running())
-        return;
+    // application as it became active); that input stays. A question waiting for the user is
+    // never put behind a new session: the text is looked at again at the next activation.
     const QString text = m_pendingClipboard;
     m_pendingClipboard.clear();
+    if (m_session.processing || running() || waitingForUser())
+        return;
+    m_lastTakenClipboard = text;
     intake::fromClipboard(text, m_input);
     m_window.inputFrom = m_input.name;
     processInput();
@@ -409,6 +436,7 @@ void Controller::showClassification()
     fillOutputFormatList();
     showReadingOptions(c.qifReadingOptions, c.qfxReadingOptions);
     m_window.dontTreatAsQIFButton = c.readAsTextOffered;
+    readPreview();
     commonEnd();
 }
 
@@ -482,6 +510,7 @@ void Controller::showText()
 
     if (m_classification.inputFormat.isEmpty()) {
         m_window.inputFormatText.text.clear();
+        readPreview();
         setAccountType(UnknownType);
         fillOutputFormatList();
         m_window.inputAccountType = sessiontext::unknownLabel;
@@ -522,6 +551,8 @@ void Controller::inputFormatSet()
     m_window.extractFormatPrompt = stored || name.isEmpty();
     m_window.extractFormatPrompt2 = !stored && !name.isEmpty();
     setAccountType(m_classification.accountType);
+    readPreview();
+    showSpanInDateFields();
     fillOutputFormatList();
     fillInAccountAndOutputPartOfDialog();
     checkEverythingFilledIn();
@@ -577,6 +608,8 @@ ComboBoxState* comboOf(MainWindowState& window, MainWindowField field)
 void Controller::controlTextDidChange(MainWindowField field, const QString& newText)
 {
     Update update(*this);
+    if (field == MainWindowField::dateFromString || field == MainWindowField::dateToString)
+        m_datesFromSpan = false;
     if (ComboBoxState* combo = comboOf(m_window, field))
         combo->text = newText;
     else if (FieldState* plain = fieldOf(m_window, field))
@@ -787,9 +820,8 @@ void Controller::defineOutputFormat(bool returnKey)
             fillInAccountAndOutputPartOfDialog();
             checkEverythingFilledIn();
         } else {
-            render();
-            m_prompts.alert(sessiontext::noOutputFormatTitle,
-                            formatWithArgument(sessiontext::noOutputFormatText, name));
+            m_renderFirst.alert(sessiontext::noOutputFormatTitle,
+                                formatWithArgument(sessiontext::noOutputFormatText, name), {});
             focus(MainWindowField::outputFormatText);
         }
         return;
@@ -832,6 +864,7 @@ void Controller::continueFromWhereIStoppedLastTime()
     m_whichTransactionsTag = dateRange;
     setDateField(m_window.dateFromString, from);
     setDateField(m_window.dateToString, today);
+    m_datesFromSpan = false;
     radioButtonDateRange();
 }
 
@@ -859,8 +892,10 @@ void Controller::fillInTransactionPartOfDialog()
     m_whichTransactionsTag = settings.whichTransactions;
     m_window.dateFromString.text = settings.dateFromText;
     m_window.dateToString.text = settings.dateToText;
+    m_datesFromSpan = settings.dateFromText.isEmpty() || settings.dateToText.isEmpty();
     m_window.outputDateString.text = settings.outputDateText;
     m_fieldsDateFormat = gOutputDateLongFormat;
+    showSpanInDateFields();
     m_window.outputNumberString.text = settings.outputNumberText;
     if (settings.whichTransactions == dateRange)
         radioButtonDateRange();
@@ -1144,6 +1179,9 @@ void Controller::processTheTransactions()
     if (m_session.account.isEmpty())
         m_session.account = m_window.quickenAccountText.text;
 
+    if (rangeHoldsNothing())
+        return;
+
     m_classification.account = m_session.account;
     m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
                                   runSettings());
@@ -1161,12 +1199,19 @@ void Controller::processTheTransactions()
     chooseFileToAppendTo();
 }
 
+PanelRefusal Controller::outputRefusal() const
+{
+    const QString inputPath = m_input.path;
+    return [inputPath](const QString& path) { return sessionfiles::whyNotForOutput(path, inputPath); };
+}
+
 void Controller::chooseFileToAppendTo()
 {
     OpenPanelRequest request;
     request.prompt = sessiontext::appendPanelPrompt;
-    request.directory = sessionfiles::lastRootDirectory();
+    request.directory = sessionfiles::outputDirectory();
     request.accessory = PanelAccessory::AppendView;
+    request.refusal = outputRefusal();
     if (outputExtension() == u"csv"_s) {
         request.allowedExtensions = {u"csv"_s};
     } else {
@@ -1181,8 +1226,11 @@ void Controller::saveAs()
     Update update(*this);
     const QString extension = outputExtension();
     SavePanelRequest request;
-    request.directory = sessionfiles::lastRootDirectory();
+    // The output's own folder, not the input's: a panel that opens among the bank's files offers
+    // them to be replaced.
+    request.directory = sessionfiles::outputDirectory();
     request.allowedExtensions = {extension};
+    request.refusal = outputRefusal();
     if (extension == u"qif"_s || !m_sessionWindowShown) {
         // The date's slashes cannot stand in a file name.
         const QString date = gOutputDateLongFormat.format(clock::today()).replace(u'/', u'-');
@@ -1213,9 +1261,53 @@ void Controller::filePanelDidEnd(const std::optional<QString>& path)
             chooseFileToAppendTo();
         return;
     }
+    // The folder is remembered once the output is written there: a folder where the write fails
+    // (a folder of the kernel's, one that is full) is not proposed again.
     m_outputFilePath = *path;
-    sessionfiles::rememberFolderOf(*path);
     startRun();
+}
+
+void Controller::readPreview()
+{
+    Update update(*this);
+    const bool text = m_classification.kind == intake::Classification::Kind::Text;
+    const QString format = text ? m_window.inputFormatText.text : QString();
+    m_preview = Preview::of(m_input, m_classification, format);
+    m_window.transactionsTable = {m_preview.read, m_preview.rows, m_preview.summary()};
+}
+
+void Controller::showSpanInDateFields()
+{
+    Update update(*this);
+    if (!m_datesFromSpan)
+        return;
+    const bool span = m_preview.read && m_preview.first.isValid();
+    const QDate today = clock::today();
+    setDateField(m_window.dateFromString, span ? m_preview.first : today);
+    setDateField(m_window.dateToString, span ? m_preview.last : today);
+    if (m_window.dateFromString.shown)
+        checkDateRange();
+}
+
+bool Controller::rangeHoldsNothing()
+{
+    // A continuation takes the transactions the stopped run had; all transactions hold every one.
+    if (m_input.continuation || !m_preview.read || !m_preview.first.isValid() ||
+        m_whichTransactionsTag == allTransactions)
+        return false;
+    const RunSettings settings = runSettings();
+    const QDate from = settings.fromDate();
+    const QDate to = settings.toDate();
+    if (!from.isValid() || !to.isValid() || m_preview.countIn(from, to) > 0)
+        return false;
+    const bool one = m_preview.count == 1;
+    const QString text = QString(one ? sessiontext::emptyRangeTextOne : sessiontext::emptyRangeText)
+                             .arg(gOutputDateLongFormat.format(from), gOutputDateLongFormat.format(to),
+                                  sessionfiles::countText(m_preview.count),
+                                  gOutputDateLongFormat.format(m_preview.first),
+                                  gOutputDateLongFormat.format(m_preview.last));
+    m_renderFirst.alert(sessiontext::emptyRangeTitle, formatWithArgument(text, m_input.source), {});
+    return true;
 }
 
 void Controller::startRun()
@@ -1243,6 +1335,7 @@ void Controller::runEnded(const Outcome& outcome)
     Update update(*this);
     if (outcome.kind == Outcome::Kind::Written) {
         m_outputFilePath = outcome.path;
+        sessionfiles::rememberOutputFolderOf(outcome.path);
         if (m_input.fromClipboard && m_port) {
             if (const std::optional<QString> clipboard = m_port->clipboardText())
                 m_lastProcessedClipboard = *clipboard;
@@ -1252,7 +1345,12 @@ void Controller::runEnded(const Outcome& outcome)
         doneWithFile();
         return;
     }
-    m_statusAlert.title(outcome.title, outcome.text);
+    QString text = outcome.text;
+    // Stopped before its end: how many transactions the run did not reach.
+    if (outcome.kind == Outcome::Kind::NothingOutput && m_bank.stoppedWithLeft > 0)
+        text += sessiontext::stoppedWithLeft.arg(QString::number(m_bank.stoppedWithLeft),
+                                                 sessionfiles::countText(m_bank.maxTransactionIndex));
+    m_statusAlert.title(outcome.title, text);
 }
 
 // ---- Life cycle ----

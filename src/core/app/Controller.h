@@ -13,6 +13,7 @@
 #include "core/rules/Accounts.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
+#include "core/session/Preview.h"
 #include "core/session/Run.h"
 #include "core/session/RunSettings.h"
 #include "core/session/Session.h"
@@ -216,6 +217,8 @@ public:
     // The run's date range as the last run computed it.
     QDate runFromDate() const { return m_run ? m_run->fromDate() : QDate(); }
     QDate runToDate() const { return m_run ? m_run->toDate() : QDate(); }
+    // The input's transactions as read before the run (the window's table).
+    const Preview& preview() const { return m_preview; }
 
     BankingCreditCardQIF& bankingCreditCardQIF() { return m_bank; }
     Formats& formats() { return m_formats; }
@@ -225,6 +228,8 @@ public:
 private:
     class Update;
     friend class Update;
+    class Asking;
+    friend class Asking;
 
     // What the menus' availability depends on; the window is told when it changes.
     struct MenuSignature {
@@ -257,6 +262,8 @@ private:
     };
 
     void render();
+    // A question of the session's, or another modal window, waits for the user.
+    bool waitingForUser() const;
     void display();
     void focus(MainWindowField field);
     void clipboardTimerFired();
@@ -281,6 +288,14 @@ private:
     bool runGoesToInvestmentConverter() const;
     // The open panel of the file to append to.
     void chooseFileToAppendTo();
+    // What the output panels refuse: the store and the input itself.
+    PanelRefusal outputRefusal() const;
+    // Reads the input's transactions for the table; date fields that hold no remembered range
+    // show the input's span.
+    void readPreview();
+    void showSpanInDateFields();
+    // The range holds none of the input's transactions: said before the output file is chosen.
+    bool rangeHoldsNothing();
     void startRun();
     void runEnded(const Outcome& outcome);
     void refuse(const QString& title, const QString& format);
@@ -298,6 +313,7 @@ private:
     std::optional<MainWindowState> m_rendered;
     std::optional<MenuSignature> m_menuSignature;
     int m_updateDepth = 0;
+    int m_asking = 0; // questions of the session waiting for the user
     bool m_sessionWindowShown = false;
     bool m_continuationLayout = false;
     std::optional<MainWindowField> m_firstResponder;
@@ -316,6 +332,7 @@ private:
     QString m_controlHelpAnchor;
     QTimer m_clipboardTimer;
     QString m_pendingClipboard;
+    QString m_lastTakenClipboard; // the text the scan or the clipboard command took last
 
     // The run: the last one, kept until the next starts (its output and settings stay readable).
     std::unique_ptr<Run> m_run;
@@ -328,6 +345,10 @@ private:
     DateFormatter m_fieldsDateFormat{gOutputDateLongFormat}; // what the date fields were written with
     qint64 m_whichTransactionsTag = 0;
     bool m_dateRangeOK = false;
+    // The date fields hold no range of the user's (none remembered, none typed): they show the
+    // input's span.
+    bool m_datesFromSpan = false;
+    Preview m_preview;
 
     bool m_initialized = false;
 };

@@ -457,6 +457,7 @@ public:
     QString* fileAsString = nullptr;             // the output text being built (the session's)
     WalkDidEnd didEnd;                           // the session's end callback
     qint64 numberOfTransactionsAppended = 0;     // transactions written in this run
+    qint64 stoppedWithLeft = 0;                  // the user stopped the walk with these not reached
     InstructionRecord instruction;               // the instruction in effect for the current record
     std::optional<QString> extractedCheckNumber; // number taken from the description
     QString changedDate;                         // the date that will be written for the current record

@@ -113,6 +113,7 @@ void BankingCreditCardQIF::processInstructionsAndAppendToString(QString* output,
 {
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
+    stoppedWithLeft = 0;
     numberOfTransactionsAppended = 0;
     extractedCheckNumber.reset();
     cancelReturnsToConfirm = false;
@@ -127,6 +128,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QSt
 {
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
+    stoppedWithLeft = 0;
     if (fileAsString)
         *fileAsString = text(continuationData, continuationkey::fileAsString);
     qif = transactioncodec::fromDictionaries(array(continuationData, continuationkey::qif));
@@ -257,6 +259,9 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 8. Initial capitals.
         if (on.initialCaps) {
+            // The dialogues show the description as read.
+            if (!marks.descriptionAsRead.present())
+                marks.descriptionAsRead = record.description;
             record.description = qif.store(initialCapitals(field(record.description)));
             if (record.memo.present())
                 record.memo = qif.store(initialCapitals(field(record.memo)));
@@ -489,6 +494,8 @@ void BankingCreditCardQIF::cancel()
     }
     switch (CancelConfirm::cancelConfirm(m_prompts)) {
     case CancelAnswer::Stop:
+        stoppedWithLeft =
+            std::max<qint64>(maxTransactionIndex - std::max<qint64>(currentTransactionIndex, 0), 0);
         endWalk(0, std::nullopt);
         return;
     case CancelAnswer::FinishLater:

@@ -124,8 +124,10 @@ void BankingCreditCardQIF::beginConfirmDialog()
         state.confirmNumberText.visible = false;
     }
 
-    // 8. The description as read.
-    const QString asRead = changedDescription.value_or(field(record.description));
+    // 8. The description as read (not as the output's initial capitals make it).
+    const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
+    const QString asRead =
+        changedDescription.value_or(field(readDescription.present() ? readDescription : record.description));
     state.confirmDescriptionText.text = asRead;
     state.confirmDescriptionText.toolTip = asRead;
 

@@ -17,7 +17,10 @@ inline const QString categoryPrompt = QStringLiteral(
 // The prompt of the description view ("%@": whose transactions; "%@": what may be changed).
 inline const QString descriptionPrompt =
     QStringLiteral("You asked to confirm %@.  You can change the description%@ for this transaction only.");
-inline const QString allTransactions = QStringLiteral("all transactions");
+// Confirming every transaction is the first start's choice unless the user made another: the
+// prompt says where it is changed.
+inline const QString allTransactions = QStringLiteral(
+    "all transactions (the first start's choice: Edit > Preferences > General changes it)");
 inline const QString transactionsWithThisCategory = QStringLiteral("transactions with this category");
 inline const QString transactionsWithThisDescription = QStringLiteral("transactions with this description");
 inline const QString orCategoryMemoInSplits = QStringLiteral(" or category/memo in the splits");

@@ -81,8 +81,13 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
 
     // 3. The transaction.
     state.dateText.text = field(record.date);
-    state.descriptionText.text = description;
-    state.descriptionText.toolTip = description;
+    // The description as read, before the output's initial capitals.
+    const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
+    const QString asRead = readDescription.present() && description == field(record.description)
+                               ? field(readDescription)
+                               : description;
+    state.descriptionText.text = asRead;
+    state.descriptionText.toolTip = asRead;
     const QString sameNumber = sessionOutputNumber();
     const std::optional<QString> number =
         sameNumber.isEmpty() ? optionalField(record.number) : std::optional<QString>(sameNumber);

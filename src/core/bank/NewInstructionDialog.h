@@ -16,9 +16,9 @@ inline const QString containsHelp =
 inline const QString startsWithLabel = QStringLiteral("When a description starts with:");
 inline const QString startsWithHelp = QStringLiteral("(You can shorten the string above for future matches)");
 inline const QString cancelReturnsToConfirmationTip =
-    QStringLiteral("Stops adding a new instruction and returns to the confirmation dialog. (command-.)");
+    QStringLiteral("Stops adding a new instruction and returns to the confirmation dialog. (Esc)");
 inline const QString cancelStopsTip =
-    QStringLiteral("Stops processing the transactions without changing the output file. (command-.)");
+    QStringLiteral("Stops processing the transactions without changing the output file. (Esc)");
 inline const QString addSplits = QStringLiteral("Add Splits");
 inline const QString removeSplits = QStringLiteral("Remove Splits");
 // The shortcut the amount confirm switch answers while the amount instruction is being made.

@@ -1,5 +1,6 @@
 #include "core/informat/Formats.h"
 
+#include "core/base/Folders.h"
 #include "core/base/MessageText.h"
 #include "core/informat/RenameFormatDialog.h"
 #include "core/prefs/KeyedArchive.h"
@@ -150,7 +151,7 @@ bool Formats::exportFormat(const QString& title, Ports& ports)
 {
     SavePanelRequest request;
     if (gPrefs)
-        request.directory = gPrefs->objectForKey(settings::lastRootDirectory).toString();
+        request.directory = panelFolder(gPrefs->objectForKey(settings::lastRootDirectory).toString(), true);
     request.proposedName = title + u'.' + lxef::extension;
     request.allowedExtensions = {lxef::extension};
     const std::optional<QString> path = ports.filePanels.saveFile(request);
@@ -169,7 +170,7 @@ void Formats::import(Ports& ports)
         m_disableMenuItems();
     OpenPanelRequest request;
     if (gPrefs)
-        request.directory = gPrefs->objectForKey(settings::lastRootDirectory).toString();
+        request.directory = panelFolder(gPrefs->objectForKey(settings::lastRootDirectory).toString(), false);
     request.allowedExtensions = {lxef::extension};
     if (const std::optional<QString> path = ports.filePanels.openFile(request))
         importFile(*path, ports.prompts);

@@ -33,9 +33,9 @@ namespace lxef {
 inline const QString extension = QStringLiteral("lxef");
 
 inline const QString exportedTitle = QStringLiteral("Input Format Exported");
-inline const QString exportedText = QStringLiteral("Input format \"%@\" saved in file \"%@'.");
+inline const QString exportedText = QStringLiteral("Input format \"%@\" saved in file \"%@\".");
 inline const QString importedTitle = QStringLiteral("Input Format Imported");
-inline const QString importedText = QStringLiteral("Input format \"%@\" imported from file \"%@'.");
+inline const QString importedText = QStringLiteral("Input format \"%@\" imported from file \"%@\".");
 // A file that holds no input format.
 inline const QString unreadableTitle = QStringLiteral("Input Format Not Imported");
 inline const QString unreadableText = QStringLiteral(

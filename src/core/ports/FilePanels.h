@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tallyfox {
@@ -15,12 +16,17 @@ enum class PanelAccessory {
     ContinuationView, // the explanation of continuation files
 };
 
+// Why a chosen file cannot be taken ("It is the file being converted"); empty when it can. The
+// panel says so and stays open, before it asks anything else about the file.
+using PanelRefusal = std::function<QString(const QString& path)>;
+
 struct OpenPanelRequest {
     QString prompt;                // the confirm button's title; empty: the platform's own
     QString directory;             // the folder the panel starts in
     QStringList allowedExtensions; // without dots; empty: any file
     bool allowNoExtension = false; // files without an extension may be chosen too
     PanelAccessory accessory = PanelAccessory::None;
+    PanelRefusal refusal; // none: every file can be taken
 };
 
 struct SavePanelRequest {
@@ -29,6 +35,7 @@ struct SavePanelRequest {
     QStringList allowedExtensions; // the chosen name gets the first one when it has none of them
     PanelAccessory accessory = PanelAccessory::None;
     bool asSheet = false; // attached to the main window rather than free-standing
+    PanelRefusal refusal; // none: every file can be taken
 };
 
 // The open and save panels. Each call is modal and answers the chosen absolute path, or

@@ -82,6 +82,25 @@ struct PopUpState {
     bool operator==(const PopUpState&) const = default;
 };
 
+// One transaction as the input holds it, as the main window's table shows it.
+struct TransactionRow {
+    QString date;
+    QString description;
+    QString amount;
+
+    bool operator==(const TransactionRow&) const = default;
+};
+
+// The read-only table of the input's transactions before the run, and the line under it: how
+// many there are and the days they span.
+struct TransactionsTableState {
+    bool shown = false;
+    QList<TransactionRow> rows;
+    QString summary;
+
+    bool operator==(const TransactionsTableState&) const = default;
+};
+
 // Everything the main window shows while a session is open. Each member is named after the
 // widget (its objectName) that shows it; a bool member is whether that widget is shown. The
 // session computes it; the window renders it and hands every edit back to the session.
@@ -111,6 +130,9 @@ struct MainWindowState {
     bool toLabel = false;
     FieldState dateToString{false, true, {}};
     bool invalidRangeWarning = false;
+
+    // The input's transactions (`transactionsTable`, with `transactionsSummary` under it).
+    TransactionsTableState transactionsTable;
 
     // Output part.
     ComboBoxState outputFormatText;
@@ -164,6 +186,10 @@ public:
 
     // The clipboard's plain text; nothing when it holds none.
     virtual std::optional<QString> clipboardText() const = 0;
+
+    // Whether a modal window of the desktop's (an alert, a panel, a dialogue) waits for the user;
+    // nothing starts by itself meanwhile.
+    virtual bool modalWindowShown() const { return false; }
 
     // Opens the help at `anchor` ("QIF", "QFX", "Text", "Account", "Transactions", "Output",
     // "Continuation"; empty: the start of the help).

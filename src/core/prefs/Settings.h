@@ -75,10 +75,10 @@ inline const QString outputDateString = QStringLiteral("outputDateString");
 // The first-run notice and its legacy sentence.
 inline const QString firstRunTitle = QStringLiteral("Tallyfox First Run");
 inline const QString firstRunText = QStringLiteral(
-    "Tallyfox processed files, producing output files.  If you launch it with a file (e.g. by dragging a "
+    "Tallyfox processes files, producing output files.  If you launch it with a file (e.g. by dragging a "
     "file to its icon), it will try to process that file.\r\rIf you launch it without a file it will scan "
-    "the clipboard for a date.  If it contins a date, it will try to process the data in the "
-    "clipboard.\r\rOtherwise use the file menu to selct a file.");
+    "the clipboard for a date.  If it contains a date, it will try to process the data in the "
+    "clipboard.\r\rOtherwise use the file menu to select a file.");
 inline const QString firstRunLegacyText = QStringLiteral(
     "\r\rPreferences for the legacy application Penwick were found, so they have been copied over into the "
     "Tallyfox Preferences.");

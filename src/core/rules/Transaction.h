@@ -68,6 +68,7 @@ struct WalkMarks {
     bool amountAlreadyConverted = false; // the amount text is normalised for output
     bool alreadySwapped = false;         // description and memo were swapped
     bool userSplits = false;             // the splits are the user's (continuation files)
+    TextRef descriptionAsRead;           // the description before the output's initial capitals
 };
 
 // The transactions of one run, their texts in one byte block (Mac OS Roman, as the input and the

@@ -56,6 +56,28 @@ Refusal refusal(const QString& title, const QString& format, const Input& input,
     return {title, format, input.source, text};
 }
 
+// Whether the bytes are not text: a NUL byte (other than NULs that pad the end), or control bytes
+// that no text holds (all but tab, line feed, form feed, carriage return, and the end-of-file
+// mark of old DOS files as the last byte) making up more than one byte in twenty. Read as text,
+// such bytes can still show something like a date ("2-3") and be taken for a statement.
+bool isBinary(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    if (end > 0 && bytes.at(end - 1) == '\x1a')
+        --end;
+    qsizetype control = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes.at(i));
+        if (byte == 0)
+            return true;
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') || byte == 0x7f)
+            ++control;
+    }
+    return control * 20 > end;
+}
+
 // Reads an input file that is no continuation into the input's text.
 std::optional<Refusal> readInputFile(const QString& path, Input& input)
 {
@@ -95,6 +117,8 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
     // statement: left in, it would hide a QIF file's header from the classification.
     if (bytes.startsWith(utf8ByteOrderMark))
         bytes = bytes.sliced(utf8ByteOrderMark.size());
+    if (isBinary(bytes))
+        return refusal(sessiontext::notTextTitle, sessiontext::notTextText, input);
     input.text = fromMacRoman(bytes);
     return std::nullopt;
 }

@@ -96,7 +96,11 @@ std::optional<QString> saveElsewhere(QString failure, const QByteArray& output, 
         if (answer != 0)
             return std::nullopt;
         SavePanelRequest request;
-        request.directory = sessionfiles::lastRootDirectory();
+        // Where outputs went before, never among the bank's files; the input is refused in the panel.
+        request.directory = sessionfiles::outputDirectory();
+        request.refusal = [inputPath](const QString& chosen) {
+            return sessionfiles::whyNotForOutput(chosen, inputPath);
+        };
         request.allowedExtensions = {extension};
         request.proposedName = proposedName;
         const std::optional<QString> path = ports.filePanels.saveFile(request);

@@ -61,10 +61,11 @@ bool hasAccountColumn(const std::optional<OutputFormatRecord>& format)
 QVariantMap runsettings::defaultRecord()
 {
     const QDateTime now = clock::now();
+    // No range yet: the ends of "all transactions", which the window shows as the input's span.
     return {
         {whichTransactions, qint64(allTransactions)},
-        {dateFrom, now},
-        {dateTo, now},
+        {dateFrom, storedDate(distantPast)},
+        {dateTo, storedDate(distantFuture)},
         {outputDate, now},
         {outputNumberString, QString()},
         {outputFilePath, QString()},
@@ -256,8 +257,18 @@ RunSettings RunSettings::remembered()
     if (tag < allTransactions || tag > dateRange)
         tag = allTransactions;
     settings.whichTransactions = tag;
-    settings.dateFromText = gOutputDateLongFormat.format(runsettings::dateOf(record.value(runsettings::dateFrom)));
-    settings.dateToText = gOutputDateLongFormat.format(runsettings::dateOf(record.value(runsettings::dateTo)));
+    // The ends of "all transactions" are no range of the user's: the fields stay empty for the
+    // window to fill in.
+    const auto rangeText = [&record](const QString& key) {
+        const QDate date = runsettings::dateOf(record.value(key));
+        // A day off either end, which a time zone's shift of the stored midnight can make.
+        if (!date.isValid() || date <= runsettings::distantPast.addDays(1) ||
+            date >= runsettings::distantFuture.addDays(-1))
+            return QString();
+        return gOutputDateLongFormat.format(date);
+    };
+    settings.dateFromText = rangeText(runsettings::dateFrom);
+    settings.dateToText = rangeText(runsettings::dateTo);
     const QVariant outputDate = record.value(runsettings::outputDate);
     if (outputDate.typeId() == QMetaType::QString)
         settings.outputDateText = outputDate.toString();

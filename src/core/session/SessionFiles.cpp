@@ -1,6 +1,7 @@
 #include "core/session/SessionFiles.h"
 
 #include "core/base/AtomicFile.h"
+#include "core/base/Folders.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/session/SessionText.h"
@@ -13,7 +14,8 @@ namespace tallyfox::sessionfiles {
 
 QString lastRootDirectory()
 {
-    return gPrefs ? gPrefs->objectForKey(settings::lastRootDirectory).toString() : QString();
+    const QString stored = gPrefs ? gPrefs->objectForKey(settings::lastRootDirectory).toString() : QString();
+    return panelFolder(stored, false);
 }
 
 void rememberFolderOf(const QString& path)
@@ -21,6 +23,54 @@ void rememberFolderOf(const QString& path)
     if (!gPrefs)
         return;
     gPrefs->setObject(QFileInfo(path).absolutePath(), settings::lastRootDirectory);
+    gPrefs->synchronize();
+}
+
+QString outputDirectory()
+{
+    const QString stored = gPrefs ? gPrefs->objectForKey(lastOutputDirectoryKey).toString() : QString();
+    if (isOrdinaryFolder(stored, true))
+        return stored;
+    // Not the input's folder: its panel would list the bank's files as ones to replace.
+    return panelFolder(QString(), true);
+}
+
+void rememberOutputFolderOf(const QString& path)
+{
+    if (!gPrefs || path.isEmpty())
+        return;
+    gPrefs->setObject(QFileInfo(path).absolutePath(), lastOutputDirectoryKey);
+    gPrefs->synchronize();
+}
+
+QStringList recentFiles()
+{
+    QStringList files;
+    if (!gPrefs)
+        return files;
+    for (const QVariant& entry : gPrefs->objectForKey(recentFilesKey).toList()) {
+        const QString path = entry.toString();
+        if (!path.isEmpty() && QFileInfo(path).isFile() && !files.contains(path))
+            files.append(path);
+        if (files.size() == recentFilesShown)
+            break;
+    }
+    return files;
+}
+
+void rememberRecentFile(const QString& path)
+{
+    if (!gPrefs || path.isEmpty())
+        return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QVariantList list{absolute};
+    for (const QVariant& entry : gPrefs->objectForKey(recentFilesKey).toList()) {
+        if (entry.toString() != absolute && list.size() < recentFilesShown)
+            list.append(entry.toString());
+    }
+    if (QVariant(list) == gPrefs->objectForKey(recentFilesKey))
+        return;
+    gPrefs->setObject(list, recentFilesKey);
     gPrefs->synchronize();
 }
 

@@ -1,15 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tallyfox::sessionfiles {
 
-// The files a session reads and writes and the folder it remembers for its panels.
+// The files a session reads and writes and the folders it remembers for its panels.
 
-// The folder the panels start in ("LastRootDirectory").
+// The store's keys of the output panels' folder and of the inputs opened last.
+inline const QString lastOutputDirectoryKey = QStringLiteral("LastOutputDirectory");
+inline const QString recentFilesKey = QStringLiteral("RecentFiles");
+// How many inputs the welcome page offers.
+inline constexpr qsizetype recentFilesShown = 8;
+
+// The folder the open panels start in ("LastRootDirectory"), when it is an ordinary folder that
+// can be read; otherwise the home folder (a folder of the kernel's, such as /proc, never).
 QString lastRootDirectory();
-// Remembers the folder of `path` for the next panel and writes the store.
+// Remembers the folder of `path` for the next open panel and writes the store.
 void rememberFolderOf(const QString& path);
+// The folder the output panels (new file, file to append to) start in: the folder an output was
+// last written to, when it is still an ordinary folder that can be written; else the home folder
+// (never the input's folder, where the panel would offer the bank's files to be replaced).
+QString outputDirectory();
+// Remembers the folder of an output file that was written, for the next output panel.
+void rememberOutputFolderOf(const QString& path);
+
+// The inputs opened last, the latest first, those that no longer exist left out.
+QStringList recentFiles();
+// Puts `path` at the front of the inputs opened last (once) and writes the store when that
+// changed the list.
+void rememberRecentFile(const QString& path);
 QString fileNameOf(const QString& path);
 bool isWritableFile(const QString& path);
 

@@ -56,6 +56,12 @@ inline const QString wideTextTitle = QStringLiteral("Unreadable Text Encoding");
 inline const QString wideTextText = QStringLiteral(
     "%@ is %2 text, which this version of Tallyfox cannot read.  Save it again as UTF-8 or plain text "
     "(in a text editor, or with \"iconv -f %3 -t UTF-8\") and open the new file.");
+// A file of bytes that no text has (NUL bytes, or many other control bytes): a program, a picture,
+// a compressed file, no statement.
+inline const QString notTextTitle = QStringLiteral("Not a Statement");
+inline const QString notTextText = QStringLiteral(
+    "%@ is not text: it holds bytes that no statement holds, so it was not read.  Tallyfox reads "
+    "QIF, OFX and QFX, CSV and other text files.");
 // A continuation file that does not hold a continuation.
 inline const QString continuationNotReadTitle = QStringLiteral("Continuation File Not Read");
 inline const QString continuationNotReadText =
@@ -99,9 +105,33 @@ inline const QString needSecuritiesText = QStringLiteral(
     "before proceeding.\r\rOtherwise, you can enter each security when prompted, or use Edit->Securities "
     "to enter the information yourself.");
 
+// The line under the table of the input's transactions: "%1" the count with its noun, "%2" and
+// "%3" the first and last day; then, when there are more than the table shows, how many it shows
+// ("%1"), and how many transactions cannot be read ("%1" with its noun).
+inline const QString previewOneDay = QStringLiteral("%1 on %2");
+inline const QString previewSpan = QStringLiteral("%1 from %2 to %3");
+inline const QString previewFirstRows = QStringLiteral("; the first %1 are shown");
+inline const QString previewUnreadable = QStringLiteral("; %1 cannot be read");
+inline const QString previewNone = QStringLiteral("No transactions");
+
+// The range chosen holds none of the input's transactions: said before the output file is asked
+// for ("%@" the source, "%1" and "%2" the range's first and last day, "%3" the input's count
+// with its noun, "%4" and "%5" its first and last day).
+inline const QString emptyRangeTitle = QStringLiteral("No Transactions in the Range");
+inline const QString emptyRangeText = QStringLiteral(
+    "%@ holds no transaction from %1 to %2: its %3 are dated from %4 to %5.  Choose a range that "
+    "holds them, or all transactions.");
+inline const QString emptyRangeTextOne = QStringLiteral(
+    "%@ holds no transaction from %1 to %2: its one transaction is dated %4.  Choose a range that "
+    "holds it, or all transactions.");
+
 // The end of a run.
 inline const QString finishedTitle = QStringLiteral("Finished Processing Transactions");
 inline const QString noTransactionsOutput = QStringLiteral("No transactions output.");
+// After it, when the run was stopped before its end ("%1" how many were not reached, "%2" how
+// many the run had, with the noun).
+inline const QString stoppedWithLeft =
+    QStringLiteral("\r\rThe run was stopped with %1 of %2 not yet converted; no file was written.");
 // "%1" the count, "%2" "" or "s", "%3" the output file's name.
 inline const QString transactionsOutput = QStringLiteral("\r\r%1 transaction%2 output to file \"%3\".");
 inline const QString appendPanelPrompt = QStringLiteral("Append To");

@@ -3,11 +3,11 @@
 #include "core/base/AppIdentity.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -34,25 +34,25 @@ CancelConfirmSheet::CancelConfirmSheet(QWidget* parent) : QDialog(parent)
         new QLabel(tr("<p><b>Stop Now</b> ends the run; nothing is written to the output file.</p>"
                       "<p><b>Finish Later</b> saves the run in a continuation file. Open that file "
                       "later and Tallyfox carries on where you left off.</p>"
-                      "<p><b>Finish Now</b> goes back to the transaction, so you can carry "
-                      "on.</p>"),
+                      "<p><b>Finish Now</b> does not stop: the run goes on from this transaction, "
+                      "asking as before, and writes the output file when it reaches the end.</p>"),
                    this);
     choices->setTextFormat(Qt::RichText);
     choices->setWordWrap(true);
 
     auto* future = new QGroupBox(tr("The next time I cancel"), this);
-    m_askSwitch = new QCheckBox(tr("Ask me again"), future);
+    m_askSwitch = new QRadioButton(tr("Ask me again"), future);
     m_askSwitch->setObjectName(u"askSwitch"_s);
-    m_justStopSwitch = new QCheckBox(tr("Stop at once without asking"), future);
+    m_justStopSwitch = new QRadioButton(tr("Stop at once without asking"), future);
     m_justStopSwitch->setObjectName(u"justStopSwitch"_s);
-    m_justFinishLaterSwitch = new QCheckBox(tr("Finish later without asking"), future);
+    m_justFinishLaterSwitch = new QRadioButton(tr("Finish later without asking"), future);
     m_justFinishLaterSwitch->setObjectName(u"justFinishLaterSwitch"_s);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    for (QCheckBox* box : {m_askSwitch, m_justStopSwitch, m_justFinishLaterSwitch})
+    for (QRadioButton* box : {m_askSwitch, m_justStopSwitch, m_justFinishLaterSwitch})
         group->addButton(box);
     m_askSwitch->setChecked(true);
-    auto* hint = new QLabel(tr("You can change this later in the Preferences."), future);
+    auto* hint = new QLabel(tr("You can change this later in Edit > Preferences."), future);
     hint->setEnabled(false);
     auto* futureLayout = new QVBoxLayout(future);
     futureLayout->addWidget(m_askSwitch);
@@ -69,6 +69,9 @@ CancelConfirmSheet::CancelConfirmSheet(QWidget* parent) : QDialog(parent)
     finishNowButton->setDefault(true);
     for (QPushButton* button : {stopButton, finishLaterButton})
         button->setAutoDefault(false);
+    stopButton->setToolTip(tr("End the run now; the output file is not written."));
+    finishLaterButton->setToolTip(tr("Save the run in a continuation file, to carry on later."));
+    finishNowButton->setToolTip(tr("Go on with the run and write the output file at its end."));
     connect(stopButton, &QPushButton::clicked, this, [this] { finish(CancelAnswer::Stop); });
     connect(finishLaterButton, &QPushButton::clicked, this, [this] { finish(CancelAnswer::FinishLater); });
     connect(finishNowButton, &QPushButton::clicked, this, [this] { finish(CancelAnswer::FinishNow); });
@@ -92,7 +95,10 @@ CancelConfirmSheet::CancelConfirmSheet(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    // Wide enough for the explanations at any font, and exactly as large as its content: a
+    // minimum set on the window, or the screen's share a dialogue is given, would cut the texts.
+    choices->setMinimumWidth(choices->fontMetrics().averageCharWidth() * 56);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     finishNowButton->setFocus();
 }
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class QCheckBox;
+class QRadioButton;
 class QPushButton;
 
 namespace tallyfox {
@@ -25,9 +25,9 @@ public:
 private:
     void finish(CancelAnswer answer);
 
-    QCheckBox* m_askSwitch = nullptr;
-    QCheckBox* m_justStopSwitch = nullptr;
-    QCheckBox* m_justFinishLaterSwitch = nullptr;
+    QRadioButton* m_askSwitch = nullptr;
+    QRadioButton* m_justStopSwitch = nullptr;
+    QRadioButton* m_justFinishLaterSwitch = nullptr;
     CancelAnswer m_answer = CancelAnswer::FinishNow;
 };
 

@@ -1,6 +1,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "core/app/Controller.h"
+#include "core/session/SessionFiles.h"
 #include "gui/app/QtSupportMailHost.h"
 #include "gui/bank/BankDialogueWindows.h"
 #include "gui/bank/ConfirmationWindow.h"
@@ -27,7 +28,9 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -35,6 +38,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -130,6 +134,7 @@ void renderCombo(ZuNSComboBoxPlus* combo, const ComboBoxState& state)
 MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(parent), m_controller(controller)
 {
     m_welcome = takeCentralWidget();
+    buildWelcomeStart();
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(u"pages"_s);
     m_pages->addWidget(m_welcome);
@@ -374,8 +379,9 @@ QWidget* MainWindow::buildOutputPart(QWidget* parent)
     connect(m_outputFormatText->field(), &QLineEdit::returnPressed, this,
             [this] { m_controller.defineOutputFormat(true); });
     grid->addWidget(m_outputFormatText, 0, 1, 1, 2);
+    // In the field's place when the format is fixed (a continuation), not pushed aside.
     m_outputFormatFixed = label(u"outputFormatFixed"_s, QString(), box);
-    grid->addWidget(m_outputFormatFixed, 0, 3);
+    grid->addWidget(m_outputFormatFixed, 0, 1, 1, 2);
     grid->addWidget(helpButton(u"helpButtonOutput"_s, u"Output"_s, box), 0, 4, Qt::AlignRight);
     m_outputFormatPrompt1 =
         prompt(u"outputFormatPrompt1"_s, tr("QIF, or one of your delimited formats."), box);
@@ -426,6 +432,98 @@ QWidget* MainWindow::buildOutputPart(QWidget* parent)
     return box;
 }
 
+QWidget* MainWindow::buildTablePart(QWidget* parent)
+{
+    auto* box = new QGroupBox(tr("Transactions Read"), parent);
+    box->setObjectName(u"transactionsTableBox"_s);
+    m_tableBox = box;
+    auto* layout = new QVBoxLayout(box);
+    m_transactionsTable = new QTableWidget(0, 3, box);
+    m_transactionsTable->setObjectName(u"transactionsTable"_s);
+    m_transactionsTable->setHorizontalHeaderLabels({tr("Date"), tr("Description"), tr("Amount")});
+    m_transactionsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_transactionsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_transactionsTable->setFocusPolicy(Qt::NoFocus);
+    m_transactionsTable->verticalHeader()->setVisible(false);
+    m_transactionsTable->setWordWrap(false);
+    QHeaderView* header = m_transactionsTable->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A few rows at least; the rest of the window's height goes to the table.
+    const int rowHeight = m_transactionsTable->verticalHeader()->defaultSectionSize();
+    m_transactionsTable->setMinimumHeight(rowHeight * 3 + header->sizeHint().height() +
+                                          2 * m_transactionsTable->frameWidth());
+    layout->addWidget(m_transactionsTable, 1);
+    m_transactionsSummary = label(u"transactionsSummary"_s, QString(), box, true);
+    layout->addWidget(m_transactionsSummary);
+    return box;
+}
+
+void MainWindow::renderTable(const TransactionsTableState& state)
+{
+    setShown(m_tableBox, state.shown);
+    setText(m_transactionsSummary, state.summary);
+    if (state.rows == m_tableRows)
+        return;
+    m_tableRows = state.rows;
+    m_transactionsTable->setUpdatesEnabled(false);
+    m_transactionsTable->clearContents();
+    m_transactionsTable->setRowCount(int(state.rows.size()));
+    for (int row = 0; row < state.rows.size(); ++row) {
+        const TransactionRow& shown = state.rows.at(row);
+        m_transactionsTable->setItem(row, 0, new QTableWidgetItem(shown.date));
+        m_transactionsTable->setItem(row, 1, new QTableWidgetItem(shown.description));
+        auto* amount = new QTableWidgetItem(shown.amount);
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_transactionsTable->setItem(row, 2, amount);
+    }
+    m_transactionsTable->setUpdatesEnabled(true);
+}
+
+void MainWindow::buildWelcomeStart()
+{
+    auto* layout = qobject_cast<QVBoxLayout*>(m_welcome->layout());
+    if (!layout)
+        return;
+    auto* open = new QPushButton(tr("Open a Statement…"), m_welcome);
+    open->setObjectName(u"welcomeOpenButton"_s);
+    connect(open, &QPushButton::clicked, this, [this] { m_controller.processFile(); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(open);
+    row->addStretch(1);
+    auto* recentLabel = label(u"recentFilesLabel"_s, tr("Recent files:"), m_welcome);
+    m_recentFiles = new QListWidget(m_welcome);
+    m_recentFiles->setObjectName(u"recentFiles"_s);
+    m_recentFiles->setMinimumHeight(m_recentFiles->fontMetrics().height() * 4);
+    connect(m_recentFiles, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        m_controller.application(item->data(Qt::UserRole).toString());
+    });
+    // Before the stretch at the end.
+    const int end = layout->count() - 1;
+    layout->insertLayout(end, row);
+    layout->insertWidget(end + 1, recentLabel);
+    layout->insertWidget(end + 2, m_recentFiles, 1);
+    fillRecentFiles();
+}
+
+void MainWindow::fillRecentFiles()
+{
+    if (!m_recentFiles)
+        return;
+    m_recentFiles->clear();
+    const QStringList files = sessionfiles::recentFiles();
+    for (const QString& path : files) {
+        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_recentFiles);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    }
+    const bool any = !files.isEmpty();
+    setShown(m_recentFiles, any);
+    if (QWidget* title = m_welcome->findChild<QWidget*>(u"recentFilesLabel"_s))
+        setShown(title, any);
+}
+
 QWidget* MainWindow::buildSession()
 {
     auto* page = new QWidget(m_pages);
@@ -436,13 +534,13 @@ QWidget* MainWindow::buildSession()
     layout->addWidget(buildAccountPart(page));
     layout->addWidget(buildTransactionsPart(page));
     layout->addWidget(buildOutputPart(page));
+    layout->addWidget(buildTablePart(page), 1);
     m_continuationWarning = label(u"continuationWarning"_s,
                                   tr("This run continues a continuation file: its account and output "
                                      "settings are those of the run that "
                                      "was stopped and cannot be changed."),
                                   page, true);
     layout->addWidget(m_continuationWarning);
-    layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     m_cancelButton = new QPushButton(tr("Cancel"), page);
@@ -629,6 +727,9 @@ void MainWindow::render(const MainWindowState& s)
 
     renderCombo(m_quickenAccountText, s.quickenAccountText);
     renderLabel(m_quickenAccountFixed, s.quickenAccountFixed);
+    // "Account:" never stands alone: the part is shown with a field or a text beside it.
+    const bool fixedText = s.quickenAccountFixed.shown && !s.quickenAccountFixed.text.isEmpty();
+    setShown(m_quickenAccountText->parentWidget(), s.quickenAccountText.shown || fixedText);
 
     setShown(m_transactionsNormal, s.transactionsNormal);
     setShown(m_transactionsContinuation, s.transactionsContinuation);
@@ -641,6 +742,7 @@ void MainWindow::render(const MainWindowState& s)
     setShown(m_toLabel, s.toLabel);
     renderField(m_dateToString, s.dateToString);
     setShown(m_invalidRangeWarning, s.invalidRangeWarning);
+    renderTable(s.transactionsTable);
 
     renderCombo(m_outputFormatText, s.outputFormatText);
     renderLabel(m_outputFormatFixed, s.outputFormatFixed);
@@ -665,6 +767,8 @@ void MainWindow::render(const MainWindowState& s)
     setShown(m_helpButtons.value(u"helpButtonContinuation"_s), s.helpButtonContinuation);
     setShown(m_continuationWarning, s.continuationWarning);
 
+    fitToContent();
+
     QWidget* previous = nullptr;
     for (MainWindowField field : s.tabOrder) {
         QWidget* next = widgetOf(field);
@@ -677,14 +781,35 @@ void MainWindow::render(const MainWindowState& s)
 void MainWindow::display()
 {
     m_pages->setCurrentWidget(m_session);
-    // As tall as the session's fields need, which differ from one kind of input to another.
-    resize(width(), std::max(m_session->sizeHint().height() + menuBar()->sizeHint().height(), 360));
+    fitToContent();
     ZuNSWindow::displayWithTitle();
+}
+
+void MainWindow::fitToContent()
+{
+    // The table takes whatever height the fields leave: the window keeps the size the user gave
+    // it, and grows only where what it shows would not fit.
+    for (QWidget* page : {m_session, m_welcome}) {
+        if (QLayout* inner = page->layout())
+            inner->activate();
+    }
+    if (QLayout* outer = layout())
+        outer->activate();
+    QSize least = minimumSizeHint();
+    // Texts that wrap need more lines at a narrower width than the least height counts.
+    if (QLayout* shown = m_pages->currentWidget()->layout(); shown && shown->hasHeightForWidth()) {
+        const int pageHeight = shown->totalHeightForWidth(m_pages->width());
+        least.setHeight(std::max(least.height(), pageHeight + height() - m_pages->height()));
+    }
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
 }
 
 void MainWindow::orderOut()
 {
     m_pages->setCurrentWidget(m_welcome);
+    fillRecentFiles();
+    fitToContent();
     // On this desktop the window is also where the menus are: it stays, with its welcome.
     if (!isVisible())
         show();
@@ -739,6 +864,11 @@ std::optional<QString> MainWindow::clipboardText() const
     return data->text();
 }
 
+bool MainWindow::modalWindowShown() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void MainWindow::showHelp(const QString& anchor)
 {
     openHelp(anchor);
@@ -775,8 +905,29 @@ void MainWindow::dropEvent(QDropEvent* event)
         event->ignore();
 }
 
+void MainWindow::quitRequested()
+{
+    // A run in progress is asked about as its Cancel asks: finishing now keeps the run (and the
+    // program); stopping, or keeping the run for later, ends it and then the program.
+    if (m_controller.running()) {
+        m_controller.bankingCreditCardQIF().cancel();
+        if (m_controller.running())
+            return;
+    }
+    if (m_controller.session().processing)
+        m_controller.cancel();
+    m_quitting = true;
+    ZuNSWindow::quitRequested();
+    // Still here: the program did not end (a window refused to close).
+    m_quitting = false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_quitting) {
+        ZuNSWindow::closeEvent(event);
+        return;
+    }
     // Closing the window of an open session ends the session; a run in progress is ended by its
     // own dialogues; without a session, closing the window quits.
     if (m_controller.running()) {

@@ -17,7 +17,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QListWidget;
 class QStackedWidget;
+class QTableWidget;
 class QToolButton;
 
 #include <memory>
@@ -51,6 +53,8 @@ public:
     void focus(MainWindowField field) override;
     void menusChanged() override;
     std::optional<QString> clipboardText() const override;
+    bool modalWindowShown() const override;
+
     void showHelp(const QString& anchor) override;
 
     // Whether the session's form is the page shown (rather than the welcome).
@@ -67,6 +71,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Quit ends an open session and the program; a run in progress is asked about first.
+    void quitRequested() override;
 
 private:
     QWidget* buildSession();
@@ -74,6 +80,13 @@ private:
     QWidget* buildAccountPart(QWidget* parent);
     QWidget* buildTransactionsPart(QWidget* parent);
     QWidget* buildOutputPart(QWidget* parent);
+    QWidget* buildTablePart(QWidget* parent);
+    // The welcome page's Open button and the recent files under it.
+    void buildWelcomeStart();
+    void fillRecentFiles();
+    void renderTable(const TransactionsTableState& state);
+    // Grows the window where what it shows would not fit.
+    void fitToContent();
     void buildMenus();
     QAction* command(QMenu* menu, const QString& objectName, const QString& title, MenuCommand validation);
     QToolButton* helpButton(const QString& objectName, const QString& anchor, QWidget* parent);
@@ -132,6 +145,15 @@ private:
     QLabel* m_outputFileName = nullptr;
     QLabel* m_outputFileMessage = nullptr;
 
+    // The input's transactions.
+    QWidget* m_tableBox = nullptr;
+    QTableWidget* m_transactionsTable = nullptr;
+    QLabel* m_transactionsSummary = nullptr;
+    QList<TransactionRow> m_tableRows;
+
+    // The welcome page's start.
+    QListWidget* m_recentFiles = nullptr;
+
     QLabel* m_continuationWarning = nullptr;
     QPushButton* m_processTheTransactionsButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
@@ -139,6 +161,7 @@ private:
 
     QList<std::pair<QAction*, MenuCommand>> m_commands;
     QMenu* m_exportMenu = nullptr;
+    bool m_quitting = false; // the window closes because the program ends
 };
 
 } // namespace tallyfox

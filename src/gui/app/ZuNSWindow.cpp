@@ -32,8 +32,10 @@ void ZuNSWindow::buildMenus()
     m_quit = quit;
     quit->setObjectName(u"quitMenuItem"_s);
     quit->setShortcut(QKeySequence::Quit);
+    // The key quits from the program's other windows too (the walk's dialogues).
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(quit, &QAction::triggered, this, [this] { quitRequested(); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     m_helpMenu = help;
@@ -43,6 +45,11 @@ void ZuNSWindow::buildMenus()
     about->setObjectName(u"aboutMenuItem"_s);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &ZuNSWindow::showAbout);
+}
+
+void ZuNSWindow::quitRequested()
+{
+    QCoreApplication::quit();
 }
 
 QWidget* ZuNSWindow::buildWelcome()
@@ -117,7 +124,8 @@ void ZuNSWindow::displayWithTitle(const std::optional<QString>& title)
     }
     raise();
     activateWindow();
-    if (previous && previous != this)
+    // A modal window waits for an answer: hiding it would answer it.
+    if (previous && previous != this && !previous->isModal() && previous->windowModality() == Qt::NonModal)
         previous->hide();
 }
 

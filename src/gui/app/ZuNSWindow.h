@@ -18,7 +18,7 @@ public:
 
     // Sets the title when one is given. When the window is not the active one already: makes it
     // the active window in front, centres it on its screen, and takes the window that was active
-    // before off the screen.
+    // before off the screen, unless that one is modal (a question waiting for its answer).
     void displayWithTitle(const std::optional<QString>& title = std::nullopt);
 
     void showAbout();
@@ -31,6 +31,8 @@ public:
 protected:
     // The welcome page; the window shows it while no input is being converted.
     QWidget* buildWelcome();
+    // File > Quit: ends the program.
+    virtual void quitRequested();
 
 private:
     void buildMenus();

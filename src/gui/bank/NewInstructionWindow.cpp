@@ -455,6 +455,13 @@ void NewInstructionWindow::render(const NewInstructionDialogState& state)
     apply(m_amountUseMemoSwitch, state.amountUseMemoSwitch);
     apply(m_amountMemoText, state.amountMemoText);
     apply(m_amountConfirmSwitch, state.amountConfirmSwitch);
+    // The amount's fields take input only while their switch is on: they look it too.
+    if (!state.amountSwitch.on) {
+        for (QWidget* field : std::initializer_list<QWidget*>{m_amountDescriptionText, m_amountCategoryText,
+                                                              m_amountUseMemoSwitch, m_amountMemoText,
+                                                              m_amountConfirmSwitch})
+            field->setEnabled(false);
+    }
 
     m_categoryCaption->setVisible(state.categoryText.visible);
     m_amountCategoryCaption->setVisible(state.amountCategoryText.visible);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox {
@@ -35,6 +37,11 @@ void QtRenameFormatWindow::runModal(RenameFormatDialog& dialog)
     layout->addWidget(field);
     layout->addWidget(duplicate);
     layout->addWidget(buttons);
+    // Wide enough for its title and a name of some length, at any font size.
+    const QFontMetrics metrics = window.fontMetrics();
+    window.setMinimumWidth(std::max(metrics.horizontalAdvance(window.windowTitle()) * 2,
+                                    metrics.averageCharWidth() * 48));
+    duplicate->setMinimumWidth(metrics.averageCharWidth() * 40);
 
     const auto show = [&] {
         const RenameFormatState& state = dialog.state();

@@ -3,6 +3,7 @@
 #include "core/listimport/ImportQuickenExport.h"
 #include "core/rules/Categories.h"
 
+#include <QRandomGenerator>
 #include <QStringEncoder>
 
 #ifdef Q_OS_UNIX
@@ -413,11 +414,60 @@ TEST_F(IntakeTest, qifWithoutRecordEndsIsText)
     EXPECT_EQ(shown().inputAccountType, u"Unknown"_s);
 }
 
+// (A file with NUL bytes is no text and refused: see binaryFilesAreRefusedByName.)
 TEST_F(IntakeTest, nulCharactersBecomeBlanks)
 {
-    open(u"in.txt"_s, QString(u"3/1/2024\0coffee\0-4.50"_s));
+    openClipboard(QString(u"3/1/2024\0coffee\0-4.50"_s));
     EXPECT_FALSE(controller->fileAsString().contains(QChar(u'\0')));
     EXPECT_TRUE(controller->fileAsString().contains(u"3/1/2024 coffee -4.50"_s));
+}
+
+// Bytes that no text holds make a file no statement, refused by name before anything is looked
+// for in it: read as text, random bytes can show a date ("2-3") and be offered an input format.
+// NULs that pad a statement's end, and the end-of-file mark of old DOS files, are no such bytes.
+TEST_F(IntakeTest, binaryFilesAreRefusedByName)
+{
+    QByteArray random;
+    QRandomGenerator generator(19);
+    for (int i = 0; i < 400; ++i)
+        random.append(char(generator.bounded(256)));
+    random.insert(200, "2-3");
+    QByteArray controls;
+    for (int i = 0; i < 40; ++i)
+        controls.append(i % 2 ? "\x01\x02\x1b" : "3/1/2024 ");
+    const QByteArray qif = toMacRoman(test::bankQIF);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"random bytes with a date in them", random, true},
+        {"text with a NUL inside", QByteArrayLiteral("3/1/2024 coffee\0 -4.50\n"), true},
+        {"mostly control bytes, no NUL", controls, true},
+        {"a statement padded with NULs", qif + QByteArray(64, '\0'), false},
+        {"a statement with the DOS end-of-file mark", qif + "\x1a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user->alerts.clear();
+        const QString path = homeFile(u"download.qif"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        controller->application(path);
+        if (c.refused) {
+            EXPECT_EQ(lastAlertTitle(), u"Not a Statement"_s);
+            EXPECT_EQ(lastAlertText(), u"File \"download.qif\" is not text: it holds bytes that no statement "
+                                       u"holds, so it was not read.  Tallyfox reads QIF, OFX and QFX, CSV and "
+                                       u"other text files."_s);
+            EXPECT_FALSE(controller->session().processing);
+        } else {
+            EXPECT_TRUE(user->alerts.isEmpty()) << lastAlertTitle().toStdString();
+            EXPECT_EQ(controller->session().type, BankType);
+            controller->cancel();
+        }
+    }
 }
 
 TEST_F(IntakeTest, textIsTrimmedAndHasItsByteCopies)

@@ -4,6 +4,8 @@
 
 #include "core/bank/ConfirmationDialog.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/Folders.h"
+#include "core/session/SessionFiles.h"
 #include "core/prefs/KeyedArchive.h"
 
 #include <cerrno>
@@ -244,4 +246,84 @@ TEST_F(OutputFilesTest, aContinuationGoesNeitherOverTheStoreNorOverTheInput)
     EXPECT_EQ(fileText(input), test::bankQIF);
     EXPECT_TRUE(KeyedArchive::readFile(good).has_value());
     EXPECT_TRUE(storeReads());
+}
+
+// The output panels start in the folder the last output was written to, which the open panel
+// does not share: the bank's files are not among those offered to be replaced. The panels refuse
+// the input and the store themselves.
+TEST_F(OutputFilesTest, theOutputPanelsStartWhereTheLastOutputWentAndRefuseTheInput)
+{
+    const QString june = writeFile(u"bank/june.qif"_s, test::bankQIF);
+    const QString output = homeFile(u"converted/june.qif"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(output).absolutePath()));
+    panels->answerSave(output);
+    ASSERT_TRUE(controller->application(june));
+    controller->processTheTransactions();
+    ASSERT_EQ(lastAlertText(), u"\r\r2 transactions output to file \"june.qif\"."_s);
+    // Before any output, the home folder: not the input's, where the bank's files are listed.
+    ASSERT_EQ(panels->saveRequests.size(), 1);
+    EXPECT_EQ(panels->saveRequests.first().directory, homePath());
+
+    const QString july = writeFile(u"bank/july.qif"_s, test::bankQIF);
+    ASSERT_TRUE(controller->application(july));
+    controller->processTheTransactions(); // the panel is cancelled
+    ASSERT_EQ(panels->saveRequests.size(), 2);
+    const SavePanelRequest& request = panels->saveRequests.last();
+    EXPECT_EQ(request.directory, QFileInfo(output).absolutePath());
+    ASSERT_TRUE(request.refusal);
+    EXPECT_EQ(request.refusal(july), u"It is the file being converted"_s);
+    EXPECT_EQ(request.refusal(gPrefs->prefsPath()), u"It is the file Tallyfox keeps its settings in"_s);
+    EXPECT_EQ(request.refusal(homeFile(u"converted/july.qif"_s)), QString());
+
+    controller->processFile(); // cancelled
+    ASSERT_FALSE(panels->openRequests.isEmpty());
+    EXPECT_EQ(panels->openRequests.last().directory, QFileInfo(june).absolutePath());
+}
+
+// A folder of the kernel's (/proc) is never proposed: not as the folder an input was opened from,
+// not as the folder where the output could not be written when another file is chosen, not as a
+// remembered output folder. The panels start in the last folder that worked, or the home folder.
+TEST_F(OutputFilesTest, aFolderOfTheKernelsIsNeverProposed)
+{
+    if (!onSpecialFileSystem(u"/proc/self"_s))
+        GTEST_SKIP() << "no /proc here";
+    gPrefs->setObject(u"/proc/self"_s, settings::lastRootDirectory);
+    controller->processFile(); // cancelled
+    ASSERT_EQ(panels->openRequests.size(), 1);
+    EXPECT_EQ(panels->openRequests.last().directory, homePath());
+
+    const QString input = writeFile(u"june.qif"_s, test::bankQIF);
+    panels->answerSave(u"/proc/self/june.qif"_s);
+    user->answerAlert(u"Save in Another File…"_s);
+    user->answerAlert(u"Discard Them"_s);
+    ASSERT_TRUE(controller->application(input));
+    controller->processTheTransactions();
+    ASSERT_EQ(alertsTitled(u"Output File Not Written"_s).size(), 2)
+        << alertTitles().join(u", "_s).toStdString();
+    ASSERT_EQ(panels->saveRequests.size(), 2);
+    EXPECT_EQ(panels->saveRequests.last().directory, homePath());
+    EXPECT_EQ(lastAlertTitle(), u"Transactions Not Saved"_s);
+
+    gPrefs->setObject(u"/proc"_s, sessionfiles::lastOutputDirectoryKey);
+    ASSERT_TRUE(controller->application(input));
+    controller->processTheTransactions(); // cancelled
+    EXPECT_EQ(panels->saveRequests.last().directory, homePath());
+}
+
+// Another file for an output that could not be written is asked for as the first was: the panel
+// opens away from the input's folder and refuses the input itself.
+TEST_F(OutputFilesTest, theOtherFileForAFailedOutputIsNeverTheInput)
+{
+    const QString input = writeFile(u"bank/june.qif"_s, test::bankQIF);
+    panels->answerSave(homeFile(u"no-such-folder/june.qif"_s));
+    user->answerAlert(u"Save in Another File…"_s);
+    user->answerAlert(u"Discard Them"_s);
+    ASSERT_TRUE(controller->application(input));
+    controller->processTheTransactions();
+    ASSERT_EQ(panels->saveRequests.size(), 2) << alertTitles().join(u", "_s).toStdString();
+    const SavePanelRequest& request = panels->saveRequests.last();
+    EXPECT_EQ(request.directory, homePath());
+    ASSERT_TRUE(request.refusal);
+    EXPECT_EQ(request.refusal(input), u"It is the file being converted"_s);
+    EXPECT_EQ(fileText(input), test::bankQIF);
 }

@@ -1,6 +1,7 @@
 #include "ControllerTestSupport.h"
 
 #include "core/prefs/KeyedArchive.h"
+#include "core/session/SessionFiles.h"
 
 using namespace tallyfox;
 using namespace Qt::StringLiterals;
@@ -145,7 +146,10 @@ TEST_F(RunTest, theRunRemembersItsSettings)
     EXPECT_EQ(stored.value(u"inputQIFType"_s).toLongLong(), 3);
     EXPECT_EQ(controller->bankingCreditCardQIF().qifInputTypeTag,
               BankingCreditCardQIF::swapDescriptionAndMemoTag | BankingCreditCardQIF::invertSignTag);
-    EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), homeFile(u"out"_s));
+    // The open panels keep the input's folder. The output panels' folder is one an output was
+    // written to, and the walk (with no window to ask in) wrote none.
+    EXPECT_EQ(gPrefs->objectForKey(settings::lastRootDirectory).toString(), homePath());
+    EXPECT_FALSE(gPrefs->objectForKey(sessionfiles::lastOutputDirectoryKey).isValid());
 }
 
 TEST_F(RunTest, lastMonthIsTheWholeMonthBefore)
@@ -164,7 +168,9 @@ TEST_F(RunTest, lastMonthIsTheWholeMonthBefore)
         SCOPED_TRACE(c.today.toString().toStdString());
         clock::setNowForTesting(QDateTime(c.today, QTime(9, 0)));
         panels->answerSave(homeFile(u"out.qif"_s));
-        open(u"june.qif"_s, test::bankQIF);
+        // A transaction in each case's last month: a range that holds none is refused before the run.
+        open(u"months.qif"_s, u"!Type:Bank\nD2/15/2024\nT-1.00\nPA\n^\nD12/15/2023\nT-2.00\nPB\n^\n"
+                              u"D11/15/2023\nT-3.00\nPC\n^\n"_s);
         controller->selectWhichTransactions(lastMonth);
         controller->processTheTransactions();
         EXPECT_EQ(controller->runFromDate(), c.from);

@@ -80,8 +80,9 @@ TEST_F(WholeRunTest, nothingOutputLeavesAnExistingFileUntouched)
     open(u"june.qif"_s, test::bankQIF);
     controller->selectWhichTransactions(lastMonth); // February: none of them
     controller->processTheTransactions();
-    EXPECT_EQ(lastAlertTitle(), u"Finished Processing Transactions"_s);
-    EXPECT_EQ(lastAlertText(), u"No transactions output."_s);
+    // Said before the file is asked for: the file chosen earlier is not touched, nor asked for.
+    EXPECT_EQ(lastAlertTitle(), u"No Transactions in the Range"_s);
+    EXPECT_TRUE(panels->saveRequests.isEmpty());
     EXPECT_EQ(fileText(output), u"what was there\n"_s);
 }
 
@@ -402,7 +403,9 @@ TEST_F(WholeRunTest, stoppingTheRunOutputsNothing)
     controller->processTheTransactions();
     user->answerCancel({CancelAnswer::Stop, false, false});
     controller->bankingCreditCardQIF().cancel();
-    EXPECT_EQ(lastAlertText(), u"No transactions output."_s);
+    // How many the run did not reach: here all, as it was stopped at the first.
+    EXPECT_EQ(lastAlertText(), u"No transactions output.\r\rThe run was stopped with 2 of 2 transactions "_s
+                               u"not yet converted; no file was written."_s);
     EXPECT_FALSE(QFileInfo::exists(homeFile(u"out.qif"_s)));
     EXPECT_FALSE(controller->running());
 }

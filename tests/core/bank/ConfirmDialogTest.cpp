@@ -57,16 +57,18 @@ TEST_F(ConfirmDialogTest, thePromptSaysWhoseTransactionsAreConfirmedAndWhatMayCh
     converter.mustConfirm = true;
     EXPECT_EQ(
         shownFor(record(u"1/5/2024"_s, u"SHOP 1"_s, u"-1.00"_s)).matchDescriptionPrompt.text,
-        u"You asked to confirm all transactions.  You can change the description, the memo, or the category "
-        "for this transaction only."_s);
+        u"You asked to confirm all transactions (the first start's choice: Edit > Preferences > General "
+        "changes it).  You can change the description, the memo, or the category for this transaction "
+        "only."_s);
 
     InstructionRecord split = instructionFor(u"SPLIT"_s, keys({{instr::category, u"Shop"_s}}));
     split.insert(instr::splits, twoSplits());
     addInstruction(split);
     EXPECT_EQ(
         shownFor(record(u"1/5/2024"_s, u"SPLIT"_s, u"-3.00"_s)).matchDescriptionPrompt.text,
-        u"You asked to confirm all transactions.  You can change the description or category/memo in the "
-        "splits for this transaction only."_s);
+        u"You asked to confirm all transactions (the first start's choice: Edit > Preferences > General "
+        "changes it).  You can change the description or category/memo in the splits for this transaction "
+        "only."_s);
 }
 
 TEST_F(ConfirmDialogTest, underCategoryInstructionsTheCategoryViewShowsTheInputCategory)
@@ -431,3 +433,21 @@ TEST_F(ConfirmDialogTest, aTemplateChangedWhileTheDialogueWaitsIsTheOneWritten)
 }
 
 } // namespace
+
+// With the output's initial capitals on, both dialogues show the description as it was read;
+// what is written is capitalised.
+TEST_F(ConfirmDialogTest, theDescriptionAsReadIsShownWithoutTheOutputsCapitals)
+{
+    setOptions({options::initialCaps});
+    addInstruction(instructionFor(u"ACME"_s, keys({{instr::category, u"Shop"_s}})));
+    converter.mustConfirm = true;
+    const ConfirmationDialogState& confirmation =
+        shownFor(record(u"1/5/2024"_s, u"ACME STORE 12"_s, u"-1.00"_s));
+    EXPECT_EQ(confirmation.confirmDescriptionText.text, u"ACME STORE 12"_s);
+    EXPECT_EQ(confirmation.confirmedDescriptionText.text, u"Acme Store 12"_s);
+
+    converter.mustConfirm = false;
+    start({record(u"1/6/2024"_s, u"CORNER SHOP"_s, u"-2.00"_s)});
+    ASSERT_EQ(converter.waiting(), Dialogue::NewInstruction);
+    EXPECT_EQ(converter.newInstructionState().descriptionText.text, u"CORNER SHOP"_s);
+}

@@ -64,7 +64,7 @@ TEST_F(NewInstructionTest, anUnmatchedTransactionProposesItsDescriptionAsThePref
     EXPECT_FALSE(s.amountSwitchFixed.visible);
     EXPECT_EQ(s.instructionTabView.selectedIndex, InstructionTabIndex);
     EXPECT_EQ(s.newInstructionCancelButton.toolTip,
-              u"Stops processing the transactions without changing the output file. (command-.)"_s);
+              u"Stops processing the transactions without changing the output file. (Esc)"_s);
 
     // The match field can be shortened, but not lengthened, changed inside or emptied.
     const ZuDescriptionMatchFormatter& formatter = converter.descriptionMatchFormatter();
@@ -258,7 +258,7 @@ TEST_F(NewInstructionTest, openingForAnAmountBuildsOnTheInstructionAndNeverAsksA
     EXPECT_FALSE(s.okButton.enabled);
     EXPECT_EQ(s.initialFocus.outlet, u"amountDescriptionText"_s);
     EXPECT_EQ(s.newInstructionCancelButton.toolTip,
-              u"Stops adding a new instruction and returns to the confirmation dialog. (command-.)"_s);
+              u"Stops adding a new instruction and returns to the confirmation dialog. (Esc)"_s);
 
     user.saveTyping([](NewInstructionInput& typed) {
         typed.amountDescriptionText = u"Gym Day Pass"_s;

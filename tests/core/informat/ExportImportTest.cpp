@@ -73,7 +73,7 @@ TEST_F(ExportImportTest, exportWritesTheRecordAsAKeyedArchiveAndSaysWhere)
     ASSERT_EQ(user.alerts.size(), 1);
     EXPECT_EQ(user.alerts[0].message, u"Input Format Exported"_s);
     EXPECT_EQ(user.alerts[0].informativeText,
-              u"Input format \"Checking\" saved in file \""_s + path + u"'."_s);
+              u"Input format \"Checking\" saved in file \""_s + path + u"\"."_s);
 }
 
 TEST_F(ExportImportTest, aCancelledOrFailedExportShowsNothing)
@@ -108,7 +108,7 @@ TEST_F(ExportImportTest, importingAnExportUnderANewNameGivesTwoFormatsAlikeButFo
     ASSERT_EQ(user.alerts.size(), 2);
     EXPECT_EQ(user.alerts[1].message, u"Input Format Imported"_s);
     EXPECT_EQ(user.alerts[1].informativeText,
-              u"Input format \"Checking 2\" imported from file \""_s + path + u"'."_s);
+              u"Input format \"Checking 2\" imported from file \""_s + path + u"\"."_s);
 }
 
 TEST_F(ExportImportTest, importingUnderAStoredNameReplacesThatFormatAfterTheNotice)

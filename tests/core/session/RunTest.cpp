@@ -13,6 +13,7 @@
 #include "core/rules/Instructions.h"
 #include "core/rules/RuleKeys.h"
 #include "core/session/Intake.h"
+#include "core/session/Preview.h"
 #include "core/session/Run.h"
 #include "core/session/RunSettings.h"
 #include "core/session/SessionText.h"
@@ -381,4 +382,86 @@ TEST_F(RunTest, aRunWithoutTheInvestmentConverterRefusesInvestmentInput)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
     EXPECT_EQ(outcome->title, sessiontext::investmentTitle);
+}
+
+// ---- The input as read before the run ----
+
+using PreviewTest = RunTest;
+
+TEST_F(PreviewTest, theInputIsReadAsTheRunReadsItWithItsRowsCountAndSpan)
+{
+    const QByteArray unordered = "!Type:Bank\n"
+                                 "D3/4/2024\nT1,500.00\nPPAYROLL ACME\n^\n"
+                                 "D2/27/2024\nT-12.50\nPCOFFEE SHOP 17\n^\n"
+                                 "D3/9/2024\nT-3.00\nPKIOSK\n^\n";
+    const intake::Classification classification = take(write(u"march.qif"_s, unordered));
+    const Preview preview = Preview::of(input, classification, QString());
+    ASSERT_TRUE(preview.read);
+    EXPECT_EQ(preview.count, 3);
+    EXPECT_EQ(preview.unreadable, 0);
+    // In input order, as the reader keeps the texts for output.
+    const QList<TransactionRow> rows = {{u"3/4/2024"_s, u"PAYROLL ACME"_s, u"1,500.00"_s},
+                                        {u"2/27/2024"_s, u"COFFEE SHOP 17"_s, u"-12.50"_s},
+                                        {u"3/9/2024"_s, u"KIOSK"_s, u"-3.00"_s}};
+    EXPECT_EQ(preview.rows, rows);
+    // The span is the earliest and latest day, not the first and last row.
+    EXPECT_EQ(preview.first, QDate(2024, 2, 27));
+    EXPECT_EQ(preview.last, QDate(2024, 3, 9));
+    EXPECT_EQ(preview.summary(), u"3 transactions from 2/27/2024 to 3/9/2024"_s);
+
+    const struct {
+        QDate from;
+        QDate to;
+        qint64 count;
+    } ranges[] = {
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1}, {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
+        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},  {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
+        {QDate(), QDate(2024, 3, 4), 2},            {runsettings::distantPast, runsettings::distantFuture, 3},
+    };
+    for (const auto& r : ranges)
+        EXPECT_EQ(preview.countIn(r.from, r.to), r.count) << r.from.toString().toStdString();
+    // Reading for the preview took nothing from the input the run reads.
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->count, 3);
+}
+
+TEST_F(PreviewTest, theTableHoldsTheFirstRowsAndTheSummarySaysSo)
+{
+    QByteArray many = "!Type:Bank\n";
+    for (int i = 0; i < 600; ++i)
+        many += "D1/" + QByteArray::number(1 + i % 28) + "/2024\nT-1.00\nPSHOP " + QByteArray::number(i) +
+                "\n^\n";
+    const Preview preview = Preview::of(input, take(write(u"many.qif"_s, many)), QString());
+    EXPECT_EQ(preview.count, 600);
+    ASSERT_EQ(preview.rows.size(), Preview::maxRows);
+    EXPECT_EQ(preview.rows.last().description, u"SHOP 499"_s);
+    EXPECT_EQ(preview.summary(), u"600 transactions from 1/1/2024 to 1/28/2024; the first 500 are shown"_s);
+}
+
+TEST_F(PreviewTest, whatCannotBeReadIsCountedOrReadsAsNothing)
+{
+    // An OFX transaction without its date is one the run would warn of and skip.
+    const QString ofx = u"OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTRS><BANKTRANLIST>\n"
+                        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-5.00<NAME>ONE</STMTTRN>\n"
+                        "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>-6.00<NAME>NO DATE</STMTTRN>\n"
+                        "</BANKTRANLIST></STMTRS></BANKMSGSRSV1></OFX>\n"_s;
+    const Preview ofxPreview = Preview::of(input, take(write(u"stmt.ofx"_s, ofx.toUtf8())), QString());
+    ASSERT_TRUE(ofxPreview.read);
+    EXPECT_EQ(ofxPreview.count, 1);
+    EXPECT_EQ(ofxPreview.unreadable, 1);
+    EXPECT_EQ(ofxPreview.summary(), u"1 transaction on 3/1/2024; 1 transaction cannot be read"_s);
+    EXPECT_TRUE(user.alerts.isEmpty()); // nothing was asked
+
+    // Damaged QIF is the run's to report, with its line.
+    const QByteArray bad = "!Type:Bank\nD3/1/2024\nT-1.00\n^\nDthirty-first of May\nT-2.00\nPX\n^\n";
+    const Preview damaged = Preview::of(input, take(write(u"bad.qif"_s, bad)), QString());
+    EXPECT_FALSE(damaged.read);
+    EXPECT_EQ(damaged.summary(), QString());
+
+    // Text without a stored input format cannot be read yet.
+    ASSERT_FALSE(intake::readFile(write(u"page.txt"_s, "Paid 3/1/2024 coffee 4.50\n"), input));
+    intake::Result result = intake::classify(input, user);
+    ASSERT_TRUE(std::holds_alternative<intake::Classification>(result));
+    EXPECT_FALSE(Preview::of(input, std::get<intake::Classification>(result), u"No Such Format"_s).read);
 }
