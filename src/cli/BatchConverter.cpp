@@ -623,6 +623,19 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
                 tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
             return false;
         }
+        // The input's dates may prove the order of month and day: read in the other, they would
+        // lose their days after the 12th or become other days.
+        settings.dateOrder = m_options.dateOrder;
+        const intake::Classification::Kind kind = text ? intake::Classification::Kind::Text : classification.kind;
+        const RunCheck dates = checkDateOrder(settings, session.input, kind);
+        if (!dates.canStart()) {
+            const QString proven = dateorder::orderText(dateOrderOf(settings, kind) == dateorder::Order::DayFirst
+                                                            ? dateorder::Order::MonthFirst
+                                                            : dateorder::Order::DayFirst);
+            tell(u"%1: %2: its dates are written %3; give --date-order %4 to read them so."_s.arg(
+                m_input, dates.text, proven, QString(proven).replace(u' ', u'-')));
+            return false;
+        }
     }
     return true;
 }

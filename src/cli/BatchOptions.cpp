@@ -30,6 +30,10 @@ Options:
   --append                add to the end of the output file instead of replacing it
   --date TEXT             give every transaction this date
   --number TEXT           give every transaction this number
+  --date-order ORDER      read numeric dates day-first or month-first (default: as the input
+                          format says, for QIF as set in Tallyfox's preferences); without it,
+                          a run whose dates can only be read in the other order is refused,
+                          naming the date
   --unmatched=POLICY      a transaction that matches no instruction is
                             pass: written as read, with its own category (the default)
                             skip: left out, and named on standard error
@@ -68,10 +72,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption unmatched(u"unmatched"_s, {}, u"POLICY"_s);
     const QCommandLineOption importLists(u"import-lists"_s);
     const QCommandLineOption learn(u"learn"_s);
+    const QCommandLineOption dateOrder(u"date-order"_s, {}, u"ORDER"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
                        number, unmatched, importLists, learn, help, version});
+    parser.addOption(dateOrder);
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -88,7 +94,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
 
     // Every option that takes a value takes one only.
     for (const QCommandLineOption* option :
-         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched}) {
+         {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched,
+          &dateOrder}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
@@ -123,6 +130,18 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             o.unmatched = Unmatched::Fail;
         else {
             result.error = u"--unmatched takes pass, skip or fail, not \"%1\"."_s.arg(policy);
+            return result;
+        }
+    }
+
+    if (parser.isSet(dateOrder)) {
+        const QString order = parser.value(dateOrder);
+        if (order == u"day-first"_s)
+            o.dateOrder = dateorder::Order::DayFirst;
+        else if (order == u"month-first"_s)
+            o.dateOrder = dateorder::Order::MonthFirst;
+        else {
+            result.error = u"--date-order takes day-first or month-first, not \"%1\"."_s.arg(order);
             return result;
         }
     }

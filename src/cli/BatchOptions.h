@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/DateOrder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,8 @@ struct BatchOptions {
     Unmatched unmatched = Unmatched::Pass;
     bool importLists = false;
     bool learn = false;
+    // How numeric dates are read; none: as the input format, or for QIF the preference, says.
+    std::optional<dateorder::Order> dateOrder;
 };
 
 // What reading the command line came to.

@@ -1062,6 +1062,8 @@ void Controller::processTheTransactions()
         refuse(sessiontext::investmentTitle, sessiontext::investmentText);
         return;
     }
+    if (!confirmDateOrder())
+        return;
     // With one account offered the empty field stands for it (the button allows that): the
     // account header must name it.
     if (m_window.quickenAccountText.shown && m_window.quickenAccountText.text.isEmpty() &&
@@ -1085,6 +1087,29 @@ void Controller::processTheTransactions()
         return;
     }
     chooseFileToAppendTo();
+}
+
+bool Controller::confirmDateOrder()
+{
+    const RunSettings settings = runSettings();
+    const intake::Classification::Kind kind =
+        m_doingExtract ? intake::Classification::Kind::Text : m_classification.kind;
+    const RunCheck check = checkDateOrder(settings, m_input, kind);
+    if (check.canStart())
+        return true;
+    const dateorder::Order proven = dateOrderOf(settings, kind) == dateorder::Order::DayFirst
+                                        ? dateorder::Order::MonthFirst
+                                        : dateorder::Order::DayFirst;
+    const QString order = dateorder::orderText(proven);
+    const QString offer = kind == intake::Classification::Kind::Text
+                              ? dateorder::offerFormatText.arg(m_input.source, order, settings.inputFormat)
+                              : dateorder::offerQIFText.arg(m_input.source, order);
+    const QString button = proven == dateorder::Order::DayFirst ? dateorder::offerDayFirstButton
+                                                                 : dateorder::offerMonthFirstButton;
+    if (m_renderFirst.alert(check.text, offer, {button, dateorder::offerCancelButton}) != 0)
+        return false;
+    storeDateOrder(proven, settings, kind);
+    return true;
 }
 
 void Controller::chooseFileToAppendTo()

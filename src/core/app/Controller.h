@@ -270,6 +270,9 @@ private:
     bool runGoesToInvestmentConverter() const;
     // The open panel of the file to append to.
     void chooseFileToAppendTo();
+    // The input's dates prove the other order of month and day than the run would read them in:
+    // the user is offered that order (which then is stored) or goes back to the window (false).
+    bool confirmDateOrder();
     void startRun();
     void runEnded(const Outcome& outcome);
     void refuse(const QString& title, const QString& format);

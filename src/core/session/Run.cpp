@@ -145,11 +145,14 @@ void Run::readAndWalk()
 
     const QString& source = m_input.source;
     if (m_classification.kind == intake::Classification::Kind::Text) {
-        const std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
+        std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
         if (!format) {
             finish({});
             return;
         }
+        // The date order given for this run, where the front end gave one, reads the dates.
+        if (m_settings.dateOrder)
+            format->insert(informat::dayBeforeMonth, *m_settings.dateOrder == dateorder::Order::DayFirst);
         if (!m_input.hasByteCopy())
             m_input.makeByteCopy();
         // From here on each reader has the one form of the input it reads, and the walk none: a
@@ -184,7 +187,21 @@ void Run::readAndWalk()
     }
     m_input.text = QString();
     m_input.freeByteCopy();
+    // The date order given for this run reads the dates; the option is put back as it was.
+    const bool european = isOn(options::europeanDates);
+    const bool readEuropean =
+        m_settings.dateOrder ? *m_settings.dateOrder == dateorder::Order::DayFirst : european;
+    const auto setEuropean = [](bool on) {
+        if (on)
+            Preferences::add(options::europeanDates);
+        else
+            Preferences::remove(options::europeanDates);
+    };
+    if (readEuropean != european)
+        setEuropean(readEuropean);
     const qint64 line = bank.fromQIFLines(m_input.lines, m_fromDate, m_toDate, m_input.skippedLines);
+    if (readEuropean != european)
+        setEuropean(european);
     const qsizetype skipped = m_input.skippedLines;
     m_input.release();
     if (line != 0) {
