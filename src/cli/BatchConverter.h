@@ -8,6 +8,7 @@
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/FilePanels.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/ports/Prompts.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
@@ -109,6 +110,8 @@ private:
     void close() override {}
 
     BatchOptions m_options;
+    // With --progress on a terminal: how far the input has come, on one line of standard error.
+    std::unique_ptr<Progress> m_progress;
     QTextStream& m_out;
     QTextStream& m_err;
     QString m_storePath;

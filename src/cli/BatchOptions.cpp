@@ -42,6 +42,8 @@ Options:
                           program's list export found in the input (default: leave them)
   --learn                 keep what the run adds to the store (descriptions, categories,
                           imported lists); without it the store is never changed
+  --progress              show how far each conversion has come on standard error, when
+                          that is a terminal
   --help                  show this text
   --version               show the version
 
@@ -73,11 +75,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption importLists(u"import-lists"_s);
     const QCommandLineOption learn(u"learn"_s);
     const QCommandLineOption dateOrder(u"date-order"_s, {}, u"ORDER"_s);
+    const QCommandLineOption progress(u"progress"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
                        number, unmatched, importLists, learn, help, version});
     parser.addOption(dateOrder);
+    parser.addOption(progress);
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -119,6 +123,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         o.number = parser.value(number);
     o.importLists = parser.isSet(importLists);
     o.learn = parser.isSet(learn);
+    o.progress = parser.isSet(progress);
 
     if (parser.isSet(unmatched)) {
         const QString policy = parser.value(unmatched);

@@ -36,6 +36,7 @@ struct BatchOptions {
     bool learn = false;
     // How numeric dates are read; none: as the input format, or for QIF the preference, says.
     std::optional<dateorder::Order> dateOrder;
+    bool progress = false; // how far each input has come, on standard error when it is a terminal
 };
 
 // What reading the command line came to.

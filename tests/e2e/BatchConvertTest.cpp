@@ -422,6 +422,10 @@ const PolicyCase policyCases[] = {
      "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"jgnash-bank1.qif"_s, u"jgnash-bank1.qif"_s}}},
     {"helpAndVersion", "corpus/qif", {{u"--help"_s}, {u"--version"_s}}},
+    // Progress goes to a terminal only: standard error here is a pipe, and holds the messages alone.
+    {"progressNotOnATerminal",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--progress"_s, u"jgnash-bank1.qif"_s}}},
     // What is not a regular file is refused by what it is, before it is opened: a pipe would hold
     // the run up, /dev/zero would never end.
     {"inputsThatAreNotFiles",

@@ -228,6 +228,8 @@ void Controller::actuallyProcessFile(const QString& path)
         m_formats.importFile(path, m_renderFirst);
         return;
     }
+    if (!intakeReported(0, QFileInfo(path).size()))
+        return;
     const std::optional<intake::Refusal> refused = intake::readFile(path, m_input);
     m_window.inputFrom = m_input.name;
     if (refused) {
@@ -360,7 +362,15 @@ void Controller::processInput()
     m_window.dontTreatAsQIFButton = false;
     m_session.account.clear();
 
+    const qint64 inputSize = m_input.text.size();
+    if (!intakeReported(0, inputSize))
+        return;
     intake::Result result = intake::classify(m_input, m_renderFirst);
+    const bool stopped = !intakeReported(inputSize, inputSize);
+    if (m_progress)
+        m_progress->finished();
+    if (stopped)
+        return;
     if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&result)) {
         if (refused->text) {
             m_doingExtract = *refused->text;
@@ -374,6 +384,15 @@ void Controller::processInput()
     }
     m_classification = std::get<intake::Classification>(result);
     showClassification();
+}
+
+bool Controller::intakeReported(qint64 done, qint64 total)
+{
+    if (!m_progress || m_progress->report(Progress::Stage::Reading, done, total))
+        return true;
+    m_progress->finished();
+    doneWithFile();
+    return false;
 }
 
 void Controller::showClassification()
@@ -1075,6 +1094,7 @@ void Controller::processTheTransactions()
     m_classification.account = m_session.account;
     m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
                                   runSettings());
+    m_run->setProgress(m_progress);
 
     m_outputChosenInSavePanel = false;
     const bool appending = m_doAppend && m_window.appendSwitch.on;

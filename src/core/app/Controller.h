@@ -7,6 +7,7 @@
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/MainWindowPort.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/prefs/OutputDates.h"
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
@@ -52,6 +53,9 @@ public:
     Controller& operator=(const Controller&) = delete;
 
     void setWindow(MainWindowPort* window);
+    // Where long work says how far it has come (the intake, the run); none: nowhere. It must
+    // outlive the Controller.
+    void setProgress(Progress* progress) { m_progress = progress; }
 
     // ---- Intake ----
 
@@ -279,6 +283,10 @@ private:
     void refuse(const intake::Refusal& refusal);
 
     MainWindowPort* m_port = nullptr;
+    Progress* m_progress = nullptr;
+    // Tells the progress how far the intake has come; false when the user stopped it (the
+    // session has then ended).
+    bool intakeReported(qint64 done, qint64 total);
     Prompts& m_prompts;
     FilePanels& m_panels;
     RenderFirst m_renderFirst;

@@ -83,9 +83,30 @@ QString Run::outputExtension() const
     return OutputFormats::delimitedExtension(formats.formatForName(m_settings.outputFormat));
 }
 
+bool Run::WalkProgress::report(Stage stage, qint64 done, qint64 total)
+{
+    if (!m_run.m_progress || m_run.m_progress->report(stage, done, total))
+        return true;
+    m_run.m_stopped = true;
+    return false;
+}
+
+void Run::WalkProgress::finished()
+{
+    if (m_run.m_progress)
+        m_run.m_progress->finished();
+}
+
+bool Run::reportReading(qint64 done, qint64 total)
+{
+    return m_walkProgress.report(Progress::Stage::Reading, done, total);
+}
+
 void Run::finish(const Outcome& outcome)
 {
     m_walking = false;
+    m_parts.bank.setProgress(nullptr);
+    m_walkProgress.finished();
     // The run may be destroyed by its callback: the callback is taken out first.
     std::function<void(const Outcome&)> done = std::move(m_done);
     m_done = nullptr;
@@ -118,6 +139,7 @@ void Run::readAndWalk()
     const auto prepareWalk = [this, &bank] {
         m_walking = true;
         bank.setHost(this);
+        bank.setProgress(m_progress ? &m_walkProgress : nullptr);
         m_parts.outputFormats.setAccount(m_account);
         m_parts.outputFormats.setPrompts(&m_parts.ports.prompts);
         bank.setOutputFormats(&m_parts.outputFormats);
@@ -134,6 +156,18 @@ void Run::readAndWalk()
         return;
     }
 
+    // The reader runs in one piece: the progress is told before and after it.
+    const qint64 inputSize = m_input.text.size();
+    if (!reportReading(0, inputSize)) {
+        finish({});
+        return;
+    }
+    const auto readReported = [this, inputSize] {
+        if (reportReading(inputSize, inputSize))
+            return true;
+        finish({});
+        return false;
+    };
     bank.qifInputTypeTag = m_settings.qifInputTypeTag;
     bank.qfxInputTypeIndex = m_settings.qfxInputTypeIndex;
     m_fromDate = m_settings.fromDate();
@@ -167,6 +201,8 @@ void Run::readAndWalk()
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
+        if (!readReported())
+            return;
         prepareWalk();
         bank.processInstructionsAndAppendToString(&m_output, walkEnd);
         return;
@@ -176,6 +212,8 @@ void Run::readAndWalk()
         m_input.freeByteCopy();
         const bool whole = bank.fromOFX(m_input.text, m_fromDate, m_toDate);
         m_input.release();
+        if (!readReported())
+            return;
         if (!whole) {
             // A statement cut short: said, and the whole transactions converted all the same.
             m_parts.ports.prompts.alert(ofxerror::incompleteTitle,
@@ -210,6 +248,8 @@ void Run::readAndWalk()
         refuse(sessiontext::invalidInputTitle, formatWithArgument(message, source));
         return;
     }
+    if (!readReported())
+        return;
     prepareWalk();
     bank.processInstructionsAndAppendToString(&m_output, walkEnd);
 }
@@ -217,6 +257,10 @@ void Run::readAndWalk()
 void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData)
 {
     m_walking = false;
+    if (m_stopped) {
+        finish({}); // stopped by the user: nothing is written
+        return;
+    }
     if (continuationData) {
         saveContinuation(*continuationData);
         return;

@@ -3,6 +3,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/ports/WalkHost.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
@@ -69,6 +70,11 @@ public:
     // converter refuses a run in which transactions needed a decision).
     std::function<bool(qint64 count)> outputWanted;
 
+    // Told how far the run has come: the input read (a report before the reader, one after it)
+    // and the transactions walked. A report that answers false stops the run: it ends without a
+    // word (Ended) and writes nothing.
+    void setProgress(Progress* progress) { m_progress = progress; }
+
     // Reads the input and starts (or resumes) the walk.
     void start(std::function<void(const Outcome&)> done);
 
@@ -100,6 +106,19 @@ private:
     void walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData);
     void writeOutput(qint64 count);
     void saveContinuation(const QVariantMap& given);
+    // A report on the front end's progress; false when the user stopped the run.
+    bool reportReading(qint64 done, qint64 total);
+
+    // What the walk reports goes to the front end's progress; a stop is remembered.
+    class WalkProgress final : public Progress {
+    public:
+        explicit WalkProgress(Run& run) : m_run(run) {}
+        bool report(Stage stage, qint64 done, qint64 total) override;
+        void finished() override;
+
+    private:
+        Run& m_run;
+    };
 
     Parts m_parts;
     Input& m_input;
@@ -118,6 +137,9 @@ private:
     QDate m_fromDate;
     QDate m_toDate;
     bool m_walking = false;
+    Progress* m_progress = nullptr;
+    WalkProgress m_walkProgress{*this};
+    bool m_stopped = false; // the user stopped the run in its progress
 };
 
 } // namespace tallyfox

@@ -137,6 +137,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     setCentralWidget(m_pages);
     setAcceptDrops(true);
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
+    m_controller.setProgress(&m_progress);
     buildMenus();
 
     // Every activation of the application looks at the clipboard.
@@ -151,7 +152,10 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     resize(720, 640);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_controller.setProgress(nullptr);
+}
 
 ConfirmationWindow* MainWindow::confirmationWindow() const
 {
