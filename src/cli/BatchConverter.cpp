@@ -33,9 +33,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +155,43 @@ private:
     QString* m_refused;
 };
 
+// How far an input has come, rewritten in place on one line of the terminal at most ten times a
+// second, and wiped when the work is over so that the messages that follow start a clean line.
+class TerminalProgress final : public Progress {
+public:
+    TerminalProgress(QTextStream& err, const QString* input) : m_err(err), m_input(input) {}
+
+    bool report(Stage stage, qint64 done, qint64 total) override
+    {
+        if (m_shown.isValid() && m_shown.elapsed() < 100 && done < total)
+            return true;
+        m_shown.start();
+        QString line;
+        if (stage == Stage::Reading)
+            line = total > 0 ? u"reading, %1 of %2 KB"_s.arg(done / 1024).arg(total / 1024) : u"reading"_s;
+        else
+            line = u"converting, %1 of %2 transactions"_s.arg(done).arg(total);
+        m_err << u"\r"_s << programName << u": "_s << *m_input << u": "_s << line << u"\x1b[K"_s;
+        m_err.flush();
+        m_dirty = true;
+        return true;
+    }
+    void finished() override
+    {
+        if (m_dirty)
+            m_err << u"\r\x1b[K"_s;
+        m_err.flush();
+        m_dirty = false;
+        m_shown.invalidate();
+    }
+
+private:
+    QTextStream& m_err;
+    const QString* m_input; // the input being converted, as given
+    QElapsedTimer m_shown;
+    bool m_dirty = false;
+};
+
 } // namespace
 
 BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStream& err)
@@ -158,7 +199,11 @@ BatchConverter::BatchConverter(BatchOptions options, QTextStream& out, QTextStre
       m_status(static_cast<Prompts&>(*this)), m_ports{static_cast<Prompts&>(*this),
                                                       static_cast<FilePanels&>(*this), m_status},
       m_pdf{m_pdfReader, static_cast<PasswordPrompt&>(*this)}
-{}
+{
+    // Progress on standard error only where someone watches it: a file or a pipe gets none.
+    if (m_options.progress && ::isatty(STDERR_FILENO))
+        m_progress = std::make_unique<TerminalProgress>(m_err, &m_input);
+}
 
 BatchConverter::~BatchConverter()
 {
@@ -168,6 +213,8 @@ BatchConverter::~BatchConverter()
 
 void BatchConverter::tell(const QString& message)
 {
+    if (m_progress)
+        m_progress->finished(); // the message takes the progress line's place
     m_err << programName << u": "_s << message << Qt::endl;
 }
 
@@ -473,6 +520,8 @@ int BatchConverter::convert(const QString& input)
     }
 
     m_pdfPasswordGiven = false;
+    if (m_progress)
+        m_progress->report(Progress::Stage::Reading, 0, seen.size);
     if (const std::optional<intake::Refusal> refused = intake::readFile(path, session.input, &m_pdf)) {
         tellRefusal(*refused);
         return exitBadInput;
@@ -482,6 +531,8 @@ int BatchConverter::convert(const QString& input)
         return exitDone;
     }
     intake::Result classified = intake::classify(session.input, prompts);
+    if (m_progress)
+        m_progress->report(Progress::Stage::Reading, seen.size, seen.size);
     if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&classified)) {
         tellRefusal(*refused);
         return exitBadInput;
@@ -503,9 +554,12 @@ int BatchConverter::convert(const QString& input)
         return duplicatesFound(found);
     };
     session.run->setOutputFile(m_outputPath, chosenInSavePanel);
+    session.run->setProgress(m_progress.get());
     std::optional<Outcome> outcome;
     session.run->start([&outcome](const Outcome& ended) { outcome = ended; });
     drive();
+    if (m_progress)
+        m_progress->finished();
     if (outcome)
         tellOutcome(*outcome);
 
@@ -718,6 +772,19 @@ bool BatchConverter::settingsFor(Session& session, RunSettings& settings, bool& 
                 tell(u"%1: name the account with --account. The accounts: %2."_s.arg(m_input, quotedList(items)));
             else
                 tell(u"%1: the run cannot start with these settings."_s.arg(m_input));
+            return false;
+        }
+        // The input's dates may prove the order of month and day: read in the other, they would
+        // lose their days after the 12th or become other days.
+        settings.dateOrder = m_options.dateOrder;
+        const intake::Classification::Kind kind = text ? intake::Classification::Kind::Text : classification.kind;
+        const RunCheck dates = checkDateOrder(settings, session.input, kind);
+        if (!dates.canStart()) {
+            const QString proven = dateorder::orderText(dateOrderOf(settings, kind) == dateorder::Order::DayFirst
+                                                            ? dateorder::Order::MonthFirst
+                                                            : dateorder::Order::DayFirst);
+            tell(u"%1: %2: its dates are written %3; give --date-order %4 to read them so."_s.arg(
+                m_input, dates.text, proven, QString(proven).replace(u' ', u'-')));
             return false;
         }
     }

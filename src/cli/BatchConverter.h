@@ -11,6 +11,7 @@
 #include "core/ports/FilePanels.h"
 #include "core/ports/PdfText.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/ports/Prompts.h"
 #include "core/session/Input.h"
 #include "core/session/Intake.h"
@@ -130,6 +131,8 @@ private:
     void dumpText(const Input& input);
 
     BatchOptions m_options;
+    // With --progress on a terminal: how far the input has come, on one line of standard error.
+    std::unique_ptr<Progress> m_progress;
     QTextStream& m_out;
     QTextStream& m_err;
     QString m_storePath;

@@ -30,6 +30,10 @@ Options:
   --append                add to the end of the output file instead of replacing it
   --date TEXT             give every transaction this date
   --number TEXT           give every transaction this number
+  --date-order ORDER      read numeric dates day-first or month-first (default: as the input
+                          format says, for QIF as set in Tallyfox's preferences); without it,
+                          a run whose dates can only be read in the other order is refused,
+                          naming the date
   --unmatched=POLICY      a transaction that matches no instruction is
                             pass: written as read, with its own category (the default)
                             skip: left out, and named on standard error
@@ -58,6 +62,8 @@ Options:
                             skip: left out, and named on standard error (the default)
                             keep: written again
                             fail: named on standard error; nothing is written, exit code 1
+  --progress              show how far each conversion has come on standard error, when
+                          that is a terminal
   --help                  show this text
   --version               show the version
 
@@ -96,11 +102,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption importInstructions(u"import-instructions"_s, {}, u"FILE"_s);
     const QCommandLineOption instructions(u"instructions"_s, {}, u"FILE"_s);
     const QCommandLineOption duplicates(u"duplicates"_s, {}, u"POLICY"_s);
+    const QCommandLineOption dateOrder(u"date-order"_s, {}, u"ORDER"_s);
+    const QCommandLineOption progress(u"progress"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
                        number, unmatched, importLists, learn, pdfPasswordFile, dumpText, help, version});
     parser.addOptions({exportInstructions, importInstructions, instructions, duplicates});
+    parser.addOptions({dateOrder, progress});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -118,7 +127,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     // Every option that takes a value takes one only.
     for (const QCommandLineOption* option :
          {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched,
-          &pdfPasswordFile, &exportInstructions, &importInstructions, &instructions, &duplicates}) {
+          &pdfPasswordFile, &exportInstructions, &importInstructions, &instructions, &duplicates,
+          &dateOrder}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
@@ -153,6 +163,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             return result;
         }
     }
+    o.progress = parser.isSet(progress);
 
     if (parser.isSet(unmatched)) {
         const QString policy = parser.value(unmatched);
@@ -180,6 +191,18 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             o.duplicates = Duplicates::Fail;
         else {
             result.error = u"--duplicates takes skip, keep or fail, not \"%1\"."_s.arg(policy);
+            return result;
+        }
+    }
+
+    if (parser.isSet(dateOrder)) {
+        const QString order = parser.value(dateOrder);
+        if (order == u"day-first"_s)
+            o.dateOrder = dateorder::Order::DayFirst;
+        else if (order == u"month-first"_s)
+            o.dateOrder = dateorder::Order::MonthFirst;
+        else {
+            result.error = u"--date-order takes day-first or month-first, not \"%1\"."_s.arg(order);
             return result;
         }
     }

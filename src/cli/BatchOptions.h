@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/DateOrder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,9 @@ struct BatchOptions {
     QString importInstructions; // FILE: a CSV file's instructions put into the store
     QString instructions;       // FILE: a CSV file's instructions used for this run only
     Duplicates duplicates = Duplicates::Skip;
+    // How numeric dates are read; none: as the input format, or for QIF the preference, says.
+    std::optional<dateorder::Order> dateOrder;
+    bool progress = false; // how far each input has come, on standard error when it is a terminal
 };
 
 // What reading the command line came to.

@@ -409,9 +409,22 @@ const PolicyCase policyCases[] = {
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"unmarked-transaction.ofx"_s}}},
     // QIF with an amount that is not a number, a currency code, a day-first date, a missing "^"
     // and a last transaction cut off: each defective one named with its line, the others written.
+    // Its one day-first date would prove the order of the others, so the order is given.
     {"qifDefects",
      "e2e/batch",
-     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"defects.qif"_s}}},
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--date-order"_s, u"month-first"_s,
+       u"defects.qif"_s}}},
+    // Dates that can only be read day first: refused as they are read month first, read so when
+    // the order is given; an order given is the user's word for it (month-first dates read day
+    // first are named as dates that do not exist); an order that is none is a usage error.
+    {"dateOrder",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"rubyqif-3_records_dmyy.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--date-order"_s, u"day-first"_s,
+       u"rubyqif-3_records_dmyy.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/mmddyy.qif"_s, u"--date-order"_s, u"day-first"_s,
+       u"rubyqif-3_records_mmddyy.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--date-order"_s, u"sideways"_s, u"rubyqif-3_records_dmyy.qif"_s}}},
     // "\r\n", "\r" and "\n" line ends in one file: every line on its own.
     {"mixedLineEnds",
      "e2e/batch",
@@ -445,6 +458,10 @@ const PolicyCase policyCases[] = {
      "corpus/qif",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"jgnash-bank1.qif"_s, u"jgnash-bank1.qif"_s}}},
     {"helpAndVersion", "corpus/qif", {{u"--help"_s}, {u"--version"_s}}},
+    // Progress goes to a terminal only: standard error here is a pipe, and holds the messages alone.
+    {"progressNotOnATerminal",
+     "corpus/qif",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"--progress"_s, u"jgnash-bank1.qif"_s}}},
     // What is not a regular file is refused by what it is, before it is opened: a pipe would hold
     // the run up, /dev/zero would never end.
     {"inputsThatAreNotFiles",

@@ -254,6 +254,8 @@ void Controller::actuallyProcessFile(const QString& path)
         m_formats.importFile(path, m_renderFirst);
         return;
     }
+    if (!intakeReported(0, QFileInfo(path).size()))
+        return;
     const std::optional<intake::Refusal> refused = intake::readFile(path, m_input, m_pdf);
     m_window.inputFrom = m_input.name;
     if (refused) {
@@ -391,7 +393,15 @@ void Controller::processInput()
     m_window.dontTreatAsQIFButton = false;
     m_session.account.clear();
 
+    const qint64 inputSize = m_input.text.size();
+    if (!intakeReported(0, inputSize))
+        return;
     intake::Result result = intake::classify(m_input, m_renderFirst);
+    const bool stopped = !intakeReported(inputSize, inputSize);
+    if (m_progress)
+        m_progress->finished();
+    if (stopped)
+        return;
     if (const intake::Refusal* refused = std::get_if<intake::Refusal>(&result)) {
         if (refused->text) {
             m_doingExtract = *refused->text;
@@ -416,6 +426,15 @@ void Controller::processInput()
         return;
     }
     showClassification();
+}
+
+bool Controller::intakeReported(qint64 done, qint64 total)
+{
+    if (!m_progress || m_progress->report(Progress::Stage::Reading, done, total))
+        return true;
+    m_progress->finished();
+    doneWithFile();
+    return false;
 }
 
 void Controller::showClassification()
@@ -1171,6 +1190,8 @@ void Controller::processTheTransactions()
         refuse(sessiontext::investmentTitle, sessiontext::investmentText);
         return;
     }
+    if (!confirmDateOrder())
+        return;
     // With one account offered the empty field stands for it (the button allows that): the
     // account header must name it.
     if (m_window.quickenAccountText.shown && m_window.quickenAccountText.text.isEmpty() &&
@@ -1185,6 +1206,7 @@ void Controller::processTheTransactions()
     m_classification.account = m_session.account;
     m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
                                   runSettings());
+    m_run->setProgress(m_progress);
 
     m_outputChosenInSavePanel = false;
     const bool appending = m_doAppend && m_window.appendSwitch.on;
@@ -1203,6 +1225,29 @@ PanelRefusal Controller::outputRefusal() const
 {
     const QString inputPath = m_input.path;
     return [inputPath](const QString& path) { return sessionfiles::whyNotForOutput(path, inputPath); };
+}
+
+bool Controller::confirmDateOrder()
+{
+    const RunSettings settings = runSettings();
+    const intake::Classification::Kind kind =
+        m_doingExtract ? intake::Classification::Kind::Text : m_classification.kind;
+    const RunCheck check = checkDateOrder(settings, m_input, kind);
+    if (check.canStart())
+        return true;
+    const dateorder::Order proven = dateOrderOf(settings, kind) == dateorder::Order::DayFirst
+                                        ? dateorder::Order::MonthFirst
+                                        : dateorder::Order::DayFirst;
+    const QString order = dateorder::orderText(proven);
+    const QString offer = kind == intake::Classification::Kind::Text
+                              ? dateorder::offerFormatText.arg(m_input.source, order, settings.inputFormat)
+                              : dateorder::offerQIFText.arg(m_input.source, order);
+    const QString button = proven == dateorder::Order::DayFirst ? dateorder::offerDayFirstButton
+                                                                 : dateorder::offerMonthFirstButton;
+    if (m_renderFirst.alert(check.text, offer, {button, dateorder::offerCancelButton}) != 0)
+        return false;
+    storeDateOrder(proven, settings, kind);
+    return true;
 }
 
 void Controller::chooseFileToAppendTo()

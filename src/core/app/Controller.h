@@ -8,6 +8,7 @@
 #include "core/ports/MainWindowPort.h"
 #include "core/ports/PdfText.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/prefs/OutputDates.h"
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
@@ -57,6 +58,9 @@ public:
     // How PDF files are read (the reader and the password prompt, which must outlive the
     // session); none: they are refused.
     void setPdfReading(PdfReading* pdf) { m_pdf = pdf; }
+    // Where long work says how far it has come (the intake, the run); none: nowhere. It must
+    // outlive the Controller.
+    void setProgress(Progress* progress) { m_progress = progress; }
 
     // ---- Intake ----
 
@@ -296,6 +300,9 @@ private:
     void showSpanInDateFields();
     // The range holds none of the input's transactions: said before the output file is chosen.
     bool rangeHoldsNothing();
+    // The input's dates prove the other order of month and day than the run would read them in:
+    // the user is offered that order (which then is stored) or goes back to the window (false).
+    bool confirmDateOrder();
     void startRun();
     void runEnded(const Outcome& outcome);
     void refuse(const QString& title, const QString& format);
@@ -303,6 +310,10 @@ private:
 
     MainWindowPort* m_port = nullptr;
     PdfReading* m_pdf = nullptr;
+    Progress* m_progress = nullptr;
+    // Tells the progress how far the intake has come; false when the user stopped it (the
+    // session has then ended).
+    bool intakeReported(qint64 done, qint64 total);
     Prompts& m_prompts;
     FilePanels& m_panels;
     RenderFirst m_renderFirst;

@@ -3,6 +3,7 @@
 #include "core/bank/ConfirmationDialog.h"
 #include "core/bank/NewInstructionDialog.h"
 #include "core/rules/TransactionCodec.h"
+#include "core/ports/Progress.h"
 #include "core/ports/WalkHost.h"
 #include "core/base/NumberFormatter.h"
 #include "core/base/Records.h"
@@ -275,6 +276,10 @@ public:
     // ---- The session and the views ----
 
     void setHost(WalkHost* host) { m_host = host; }
+    // Told how far the walk has come every `progressInterval` transactions (a report that answers
+    // false ends the walk with nothing output), and that it stops showing while a dialogue waits.
+    void setProgress(Progress* progress) { m_progress = progress; }
+    static constexpr qsizetype progressInterval = 1024;
     void setOutputFormats(OutputFormats* formats) { m_outputFormats = formats; }
     void setConfirmationPresenter(ConfirmationDialogPresenter* presenter)
     {
@@ -527,6 +532,7 @@ private:
     Extract m_ownExtract;
     Extract* m_extract = nullptr;
     WalkHost* m_host = nullptr;
+    Progress* m_progress = nullptr;
     Prompts& m_prompts;
     ErrorWarning m_errorWarning;
     OutputFormats m_ownOutputFormats;

@@ -202,6 +202,12 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
     while (currentTransactionIndex < maxTransactionIndex) {
         const qsizetype index = currentTransactionIndex;
+        // How far the walk has come; the user may stop it here.
+        if (m_progress && index > 0 && index % progressInterval == 0 &&
+            !m_progress->report(Progress::Stage::Converting, index, maxTransactionIndex)) {
+            endWalk(0, std::nullopt);
+            return;
+        }
         Transaction& record = qif[index];
 
         // 1. A record the reader could not read.
@@ -510,6 +516,8 @@ void BankingCreditCardQIF::cancel()
 
 void BankingCreditCardQIF::showConfirmation(bool again)
 {
+    if (m_progress)
+        m_progress->finished(); // the user has the walk in hand
     if (!m_confirmationPresenter) {
         endWalk(0, std::nullopt);
         return;
@@ -530,6 +538,8 @@ void BankingCreditCardQIF::showConfirmation(bool again)
 
 void BankingCreditCardQIF::showNewInstruction()
 {
+    if (m_progress)
+        m_progress->finished();
     if (!m_newInstructionPresenter) {
         endWalk(0, std::nullopt);
         return;

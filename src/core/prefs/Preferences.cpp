@@ -55,4 +55,14 @@ void Preferences::add(const QString& option)
     gPrefs->setObject(items, options::listKey);
 }
 
+void Preferences::remove(const QString& option)
+{
+    const qsizetype index = find(option);
+    if (index == NotFound)
+        return;
+    QVariantList items = gPrefs->objectForKey(options::listKey).toList();
+    items.removeAt(index);
+    gPrefs->setObject(items, options::listKey);
+}
+
 } // namespace tallyfox

@@ -19,6 +19,8 @@ public:
     // Appends the option when the store has an option list that lacks it, and puts the list
     // back (written by the store's next synchronize). Without an option list: nothing.
     static void add(const QString& option);
+    // Takes the option out of the option list and puts the list back; nothing when it is off.
+    static void remove(const QString& option);
 };
 
 } // namespace tallyfox

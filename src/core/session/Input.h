@@ -23,8 +23,8 @@ public:
     bool fromClipboard = false;
     // The contents of the continuation file it is (checked to be one); none for other input.
     std::optional<QVariantMap> continuation;
-    // Lines the classification removed from the front of `lines` (headers, list sections): the
-    // QIF reader's line numbers count from after them.
+    // Lines the classification removed from the front of `lines` (headers, list sections), or of
+    // the text (white space before text input): the line numbers of messages count from after them.
     qsizetype skippedLines = 0;
 
     // The byte copy of `text` in Mac OS Roman, ended by a zero byte, that the scanners and the

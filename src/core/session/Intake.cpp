@@ -383,6 +383,9 @@ Result classifyAsText(Input& input)
     qsizetype blank = 0;
     while (blank < input.text.size() && input.text.at(blank).isSpace())
         ++blank;
+    // The lines removed with the white space still count where a message names a line.
+    const QStringView removed = QStringView(input.text).first(blank);
+    input.skippedLines = removed.count(u'\n') + removed.count(u'\r') - removed.count(u"\r\n");
     input.text.remove(0, blank);
     input.makeByteCopy();
 

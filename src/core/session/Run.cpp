@@ -85,9 +85,30 @@ QString Run::outputExtension() const
     return OutputFormats::delimitedExtension(formats.formatForName(m_settings.outputFormat));
 }
 
+bool Run::WalkProgress::report(Stage stage, qint64 done, qint64 total)
+{
+    if (!m_run.m_progress || m_run.m_progress->report(stage, done, total))
+        return true;
+    m_run.m_stopped = true;
+    return false;
+}
+
+void Run::WalkProgress::finished()
+{
+    if (m_run.m_progress)
+        m_run.m_progress->finished();
+}
+
+bool Run::reportReading(qint64 done, qint64 total)
+{
+    return m_walkProgress.report(Progress::Stage::Reading, done, total);
+}
+
 void Run::finish(const Outcome& outcome)
 {
     m_walking = false;
+    m_parts.bank.setProgress(nullptr);
+    m_walkProgress.finished();
     // The run may be destroyed by its callback: the callback is taken out first.
     std::function<void(const Outcome&)> done = std::move(m_done);
     m_done = nullptr;
@@ -120,6 +141,7 @@ void Run::readAndWalk()
     const auto prepareWalk = [this, &bank] {
         m_walking = true;
         bank.setHost(this);
+        bank.setProgress(m_progress ? &m_walkProgress : nullptr);
         m_parts.outputFormats.setAccount(m_account);
         m_parts.outputFormats.setPrompts(&m_parts.ports.prompts);
         bank.setOutputFormats(&m_parts.outputFormats);
@@ -148,6 +170,18 @@ void Run::readAndWalk()
         return;
     }
 
+    // The reader runs in one piece: the progress is told before and after it.
+    const qint64 inputSize = m_input.text.size();
+    if (!reportReading(0, inputSize)) {
+        finish({});
+        return;
+    }
+    const auto readReported = [this, inputSize] {
+        if (reportReading(inputSize, inputSize))
+            return true;
+        finish({});
+        return false;
+    };
     bank.qifInputTypeTag = m_settings.qifInputTypeTag;
     bank.qfxInputTypeIndex = m_settings.qfxInputTypeIndex;
     m_fromDate = m_settings.fromDate();
@@ -159,11 +193,14 @@ void Run::readAndWalk()
 
     const QString& source = m_input.source;
     if (m_classification.kind == intake::Classification::Kind::Text) {
-        const std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
+        std::optional<InputFormatRecord> format = Formats().formatForName(m_settings.inputFormat);
         if (!format) {
             finish({});
             return;
         }
+        // The date order given for this run, where the front end gave one, reads the dates.
+        if (m_settings.dateOrder)
+            format->insert(informat::dayBeforeMonth, *m_settings.dateOrder == dateorder::Order::DayFirst);
         if (!m_input.hasByteCopy())
             m_input.makeByteCopy();
         // From here on each reader has the one form of the input it reads, and the walk none: a
@@ -178,7 +215,7 @@ void Run::readAndWalk()
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
-        if (!checkDuplicates())
+        if (!readReported() || !checkDuplicates())
             return;
         prepareWalk();
         bank.processInstructionsAndAppendToString(&m_output, walkEnd);
@@ -190,6 +227,8 @@ void Run::readAndWalk()
         m_statement = ofxoutput::readStatement(m_input.text);
         const bool whole = bank.fromOFX(m_input.text, m_fromDate, m_toDate);
         m_input.release();
+        if (!readReported())
+            return;
         if (!whole) {
             // A statement cut short: said, and the whole transactions converted all the same.
             m_parts.ports.prompts.alert(ofxerror::incompleteTitle,
@@ -203,7 +242,21 @@ void Run::readAndWalk()
     }
     m_input.text = QString();
     m_input.freeByteCopy();
+    // The date order given for this run reads the dates; the option is put back as it was.
+    const bool european = isOn(options::europeanDates);
+    const bool readEuropean =
+        m_settings.dateOrder ? *m_settings.dateOrder == dateorder::Order::DayFirst : european;
+    const auto setEuropean = [](bool on) {
+        if (on)
+            Preferences::add(options::europeanDates);
+        else
+            Preferences::remove(options::europeanDates);
+    };
+    if (readEuropean != european)
+        setEuropean(readEuropean);
     const qint64 line = bank.fromQIFLines(m_input.lines, m_fromDate, m_toDate, m_input.skippedLines);
+    if (readEuropean != european)
+        setEuropean(european);
     const qsizetype skipped = m_input.skippedLines;
     m_input.release();
     if (line != 0) {
@@ -212,7 +265,7 @@ void Run::readAndWalk()
         refuse(sessiontext::invalidInputTitle, formatWithArgument(message, source));
         return;
     }
-    if (!checkDuplicates())
+    if (!readReported() || !checkDuplicates())
         return;
     prepareWalk();
     bank.processInstructionsAndAppendToString(&m_output, walkEnd);
@@ -283,6 +336,10 @@ void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
 void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData)
 {
     m_walking = false;
+    if (m_stopped) {
+        finish({}); // stopped by the user: nothing is written
+        return;
+    }
     if (continuationData) {
         saveContinuation(*continuationData);
         return;

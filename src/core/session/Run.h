@@ -4,6 +4,7 @@
 #include "core/invest/InvestmentQIF.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
+#include "core/ports/Progress.h"
 #include "core/ports/WalkHost.h"
 #include "core/session/Duplicates.h"
 #include "core/session/Input.h"
@@ -83,6 +84,10 @@ public:
     };
     enum class DuplicateChoice { LeaveOut, Keep, Stop };
     std::function<DuplicateChoice(const DuplicatesFound&)> duplicatesFound;
+    // Told how far the run has come: the input read (a report before the reader, one after it)
+    // and the transactions walked. A report that answers false stops the run: it ends without a
+    // word (Ended) and writes nothing.
+    void setProgress(Progress* progress) { m_progress = progress; }
 
     // Reads the input and starts (or resumes) the walk.
     void start(std::function<void(const Outcome&)> done);
@@ -124,6 +129,19 @@ private:
     // The bytes of the output file: the text in Mac OS Roman, or the OFX statement around it.
     QByteArray outputBytes() const;
     void saveContinuation(const QVariantMap& given);
+    // A report on the front end's progress; false when the user stopped the run.
+    bool reportReading(qint64 done, qint64 total);
+
+    // What the walk reports goes to the front end's progress; a stop is remembered.
+    class WalkProgress final : public Progress {
+    public:
+        explicit WalkProgress(Run& run) : m_run(run) {}
+        bool report(Stage stage, qint64 done, qint64 total) override;
+        void finished() override;
+
+    private:
+        Run& m_run;
+    };
 
     Parts m_parts;
     Input& m_input;
@@ -144,6 +162,9 @@ private:
     bool m_walking = false;
     ofxoutput::Statement m_statement; // what OFX input says of its statement, for OFX output
     std::vector<std::optional<duplicates::Entry>> m_entries; // each transaction as read, for the history
+    Progress* m_progress = nullptr;
+    WalkProgress m_walkProgress{*this};
+    bool m_stopped = false; // the user stopped the run in its progress
 };
 
 } // namespace tallyfox

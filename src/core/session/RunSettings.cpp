@@ -326,4 +326,72 @@ RunCheck checkRunSettings(const RunSettings& settings, bool textInput, qsizetype
     return {};
 }
 
+dateorder::Order dateOrderOf(const RunSettings& settings, intake::Classification::Kind kind)
+{
+    if (settings.dateOrder)
+        return *settings.dateOrder;
+    bool dayFirst = false;
+    if (kind == intake::Classification::Kind::Text) {
+        const std::optional<InputFormatRecord> format = Formats().formatForName(settings.inputFormat);
+        dayFirst = format && format->value(informat::dayBeforeMonth).toBool();
+    } else {
+        dayFirst = Preferences::isOn(options::europeanDates);
+    }
+    return dayFirst ? dateorder::Order::DayFirst : dateorder::Order::MonthFirst;
+}
+
+RunCheck checkDateOrder(const RunSettings& settings, const Input& input, intake::Classification::Kind kind)
+{
+    // An order given for the run is the user's word for it (a file read month first with one
+    // date written the other way is read, and that date named).
+    if (settings.dateOrder || input.continuation || kind == intake::Classification::Kind::OFX)
+        return {};
+    dateorder::Evidence evidence;
+    if (kind == intake::Classification::Kind::QIF) {
+        evidence = dateorder::ofQIFLines(input.lines, input.skippedLines);
+    } else {
+        const std::optional<InputFormatRecord> format = Formats().formatForName(settings.inputFormat);
+        if (!format)
+            return {};
+        const bool newline = text(*format, informat::dateStart) == u"\n"_s;
+        if (input.hasByteCopy()) {
+            evidence = dateorder::ofText(newline ? input.bytesAfterNewline() : input.bytes(), *format,
+                                         input.skippedLines - (newline ? 1 : 0));
+        } else {
+            Input copy;
+            copy.text = input.text;
+            copy.makeByteCopy();
+            evidence = dateorder::ofText(newline ? copy.bytesAfterNewline() : copy.bytes(), *format,
+                                         input.skippedLines - (newline ? 1 : 0));
+        }
+    }
+    if (const std::optional<dateorder::Proof> proof =
+            dateorder::contradiction(evidence, dateOrderOf(settings, kind)))
+        return {RunBlocker::DateOrderContradicted, dateorder::contradictionText(*proof)};
+    return {};
+}
+
+void storeDateOrder(dateorder::Order order, const RunSettings& settings, intake::Classification::Kind kind)
+{
+    const bool dayFirst = order == dateorder::Order::DayFirst;
+    if (kind != intake::Classification::Kind::Text) {
+        if (dayFirst)
+            Preferences::add(options::europeanDates);
+        else
+            Preferences::remove(options::europeanDates);
+        if (gPrefs)
+            gPrefs->synchronize();
+        return;
+    }
+    Formats formats;
+    std::optional<InputFormatRecord> format = formats.formatForName(settings.inputFormat);
+    if (!format)
+        return;
+    if (dayFirst)
+        format->insert(informat::dayBeforeMonth, true);
+    else
+        format->remove(informat::dayBeforeMonth);
+    formats.addFormat(*format);
+}
+
 } // namespace tallyfox

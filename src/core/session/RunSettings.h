@@ -2,6 +2,9 @@
 
 #include "core/outformat/OutputFormats.h"
 #include "core/rules/AccountType.h"
+#include "core/session/DateOrder.h"
+#include "core/session/Input.h"
+#include "core/session/Intake.h"
 
 #include <QDate>
 #include <QList>
@@ -114,6 +117,9 @@ struct RunSettings {
     bool append = false;           // the append switch is on
     bool appendToPrevious = true;  // delimited output: the previous file rather than one chosen later
     QString previousOutputFile;    // the output file of the last run
+    // The order of month and day in numeric dates when it is given for this run (the batch
+    // converter's --date-order); otherwise the input format's, for QIF the option "europeanDates".
+    std::optional<dateorder::Order> dateOrder;
 
     // The first and last day of the run's range: the date texts, last month's first and last day
     // (from today), or the distant past and future; invalid dates for a tag of no range.
@@ -139,6 +145,7 @@ enum class RunBlocker {
     OutputFormatMissing, // no output format of that name
     DateRangeInvalid,    // the date range holds no day, or a date text is no date
     InputFormatMissing,  // text input without a stored input format of that name
+    DateOrderContradicted, // the input's dates prove the other order of month and day
 };
 struct RunCheck {
     RunBlocker blocker = RunBlocker::None;
@@ -151,6 +158,18 @@ struct RunCheck {
 // texts make a range (the window decides it when a date field's editing ends).
 RunCheck checkRunSettings(const RunSettings& settings, bool textInput, qsizetype accountCount,
                           bool dateRangeValid);
+
+// The order in which a run with these settings reads the numeric dates of an input of that kind:
+// the one given for the run; else the input format's for text, the option "europeanDates" for QIF.
+dateorder::Order dateOrderOf(const RunSettings& settings, intake::Classification::Kind kind);
+// Looks at every date of the input (the QIF "D" lines; the dates the input format finds in text):
+// when they prove the order the run does not read them in, the run cannot start, and the text
+// names the date that proves it. An order given for the run is taken as given; continuations and
+// OFX carry no such dates.
+RunCheck checkDateOrder(const RunSettings& settings, const Input& input, intake::Classification::Kind kind);
+// Makes `order` the order such input is read in from now on: the input format's, stored, for text;
+// the option "europeanDates" for QIF.
+void storeDateOrder(dateorder::Order order, const RunSettings& settings, intake::Classification::Kind kind);
 
 // The texts of the checks.
 namespace runcheck {

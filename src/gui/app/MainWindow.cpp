@@ -146,6 +146,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
     editors::installInstructionEditor(m_controller.bankingCreditCardQIF(), confirmationWindow(),
                                       m_controller.prompts());
+    m_controller.setProgress(&m_progress);
     buildMenus();
 
     // Every activation of the application looks at the clipboard.
@@ -160,7 +161,10 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     resize(720, 640);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_controller.setProgress(nullptr);
+}
 
 ConfirmationWindow* MainWindow::confirmationWindow() const
 {

@@ -2,6 +2,7 @@
 
 #include "core/ports/MainWindowPort.h"
 #include "core/prefs/PreferencesDialog.h"
+#include "gui/app/QtProgress.h"
 #include "gui/app/ZuNSWindow.h"
 
 #include <QHash>
@@ -66,6 +67,8 @@ public:
     // The walk's two dialogues, installed as the bank converter's presenters.
     ConfirmationWindow* confirmationWindow() const;
     NewInstructionWindow* newInstructionWindow() const;
+    // The progress of the session's long work, given to the Controller.
+    QtProgress& progress() { return m_progress; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<QtSupportMailHost> m_mailHost;
     PreferencesDialog m_preferences;
     std::unique_ptr<BankDialogueWindows> m_dialogues;
+    QtProgress m_progress{this};
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;
     QWidget* m_session = nullptr;

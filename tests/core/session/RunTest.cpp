@@ -465,3 +465,87 @@ TEST_F(PreviewTest, whatCannotBeReadIsCountedOrReadsAsNothing)
     ASSERT_TRUE(std::holds_alternative<intake::Classification>(result));
     EXPECT_FALSE(Preview::of(input, std::get<intake::Classification>(result), u"No Such Format"_s).read);
 }
+
+namespace {
+
+// The progress as a test watches it: every report kept, and the work stopped at the report given.
+class WatchedProgress final : public Progress {
+public:
+    struct Report {
+        Stage stage;
+        qint64 done;
+        qint64 total;
+    };
+    QList<Report> reports;
+    int finishes = 0;
+    qsizetype stopAt = -1; // the report, counted from 0, that answers false
+
+    bool report(Stage stage, qint64 done, qint64 total) override
+    {
+        reports.append({stage, done, total});
+        return reports.size() - 1 != stopAt;
+    }
+    void finished() override { ++finishes; }
+};
+
+// `count` transactions the coffee instruction takes, so the walk asks nothing.
+QByteArray coffeeTransactions(int count)
+{
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < count; ++i)
+        qif += "D3/1/2024\nT-" + QByteArray::number(i % 50 + 1) + ".50\nPCOFFEE SHOP " +
+               QByteArray::number(i) + "\n^\n";
+    return qif;
+}
+
+} // namespace
+
+TEST_F(RunTest, aRunReportsItsReadingAndItsWalkAndStopsWithNothingWrittenWhenTold)
+{
+    const struct {
+        const char* what;
+        qsizetype stopAt;
+        Outcome::Kind outcome;
+        int reports;
+    } cases[] = {
+        {"never stopped", -1, Outcome::Kind::Written, 4},
+        {"stopped before reading", 0, Outcome::Kind::Ended, 1},
+        {"stopped after reading", 1, Outcome::Kind::Ended, 2},
+        {"stopped at the walk's first report", 2, Outcome::Kind::Ended, 3},
+    };
+    const QString path = write(u"many.qif"_s, coffeeTransactions(2500));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file(u"out.qif"_s));
+        WatchedProgress progress;
+        progress.stopAt = c.stopAt;
+        const intake::Classification classification = take(path);
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification,
+                                 RunSettings());
+        conversion.setProgress(&progress);
+        conversion.setOutputFile(file(u"out.qif"_s), true);
+        std::optional<Outcome> outcome;
+        conversion.start([&outcome](const Outcome& ended) { outcome = ended; });
+        dialogues.answerAll();
+
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->kind, c.outcome);
+        EXPECT_EQ(QFile::exists(file(u"out.qif"_s)), c.outcome == Outcome::Kind::Written);
+        EXPECT_FALSE(conversion.walking());
+        EXPECT_GE(progress.finishes, 1);
+        ASSERT_EQ(progress.reports.size(), c.reports);
+        // Reading: before the reader and after it, in characters of the input; the walk: every
+        // 1,024 transactions of the 2,500 read.
+        const qint64 size = progress.reports.first().total;
+        EXPECT_GT(size, 2500 * 30);
+        const WatchedProgress::Report expected[] = {{Progress::Stage::Reading, 0, size},
+                                                    {Progress::Stage::Reading, size, size},
+                                                    {Progress::Stage::Converting, 1024, 2500},
+                                                    {Progress::Stage::Converting, 2048, 2500}};
+        for (int i = 0; i < c.reports; ++i) {
+            EXPECT_EQ(progress.reports.at(i).stage, expected[i].stage) << i;
+            EXPECT_EQ(progress.reports.at(i).done, expected[i].done) << i;
+            EXPECT_EQ(progress.reports.at(i).total, expected[i].total) << i;
+        }
+    }
+}
