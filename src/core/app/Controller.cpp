@@ -104,7 +104,6 @@ Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& fil
       m_statusAlert(m_renderFirst, [this] { doneWithFile(); }), m_ports{m_renderFirst, m_renderFirst, m_statusAlert},
       m_bank(m_renderFirst)
 {
-    m_input.text.reserve(1024);
     m_window.inputQIFType.items.clear();
     for (const ReadingOption& option : qifReadingOptions())
         m_window.inputQIFType.items.append(option.title);
@@ -261,7 +260,7 @@ void Controller::applicationDidBecomeActive()
     if (!text || text->size() > settings::maximumInputBytes())
         return;
     // The text is the session's input from now on, though it may not be taken.
-    m_input.text = *text;
+    m_input.setText(*text);
     if (text->isEmpty() || *text == m_lastProcessedClipboard)
         return;
     bool lossy = false;
@@ -1189,7 +1188,7 @@ void Controller::initializeOnce()
 void Controller::doneWithFile()
 {
     Update update(*this);
-    m_input.freeByteCopy();
+    m_input.release();
     m_sessionWindowShown = false;
     if (m_port)
         m_port->orderOut();

@@ -181,8 +181,8 @@ public:
     // The application became active without the clipboard being looked at (tests).
     void setJustActivated(bool on) { m_session.justActivated = on; }
     const Input& input() const { return m_input; }
-    const QString& fileAsString() const { return m_input.text; }
-    const QStringList& fileAsLines() const { return m_input.lines; }
+    QString fileAsString() const { return m_input.text(); }
+    QStringList fileAsLines() const { return m_input.lines.toStringList(); }
     const char* fileAsCString() const { return m_input.bytes(); }
     const char* fileAsCStringWithNewlineAtStart() const { return m_input.bytesAfterNewline(); }
     const QString& source() const { return m_input.source; }

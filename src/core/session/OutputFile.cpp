@@ -1,7 +1,6 @@
 #include "core/session/OutputFile.h"
 
 #include "core/base/AtomicFile.h"
-#include "core/base/MacRoman.h"
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 #include "core/session/SessionFiles.h"
@@ -46,7 +45,7 @@ QString qifHeader(bool appendOption, const QString& accountName, qint64 accountT
     }
 }
 
-Written write(const Target& target, const QString& output, qint64 count, const QString& inputPath)
+Written write(const Target& target, const QByteArray& output, qint64 count, const QString& inputPath)
 {
     using sessionfiles::fileFailureText;
     const QString& path = target.path;
@@ -64,7 +63,10 @@ Written write(const Target& target, const QString& output, qint64 count, const Q
         if (!old.isOpen() || old.error() != QFileDevice::NoError)
             return {false, path, fileFailureText(sessiontext::appendNotReadText, name, reasonOf(old), count)};
     }
-    bytes += toMacRoman(output);
+    if (bytes.isEmpty())
+        bytes = output;
+    else
+        bytes += output;
 
     // The old file stays whole until the new one, old text and all, is safely in its place.
     const FileResult written = AtomicFile::write(path, bytes);
@@ -73,7 +75,7 @@ Written write(const Target& target, const QString& output, qint64 count, const Q
     return {true, path, QString()};
 }
 
-std::optional<QString> saveElsewhere(QString failure, const QString& output, qint64 count,
+std::optional<QString> saveElsewhere(QString failure, const QByteArray& output, qint64 count,
                                      const QString& extension, const QString& proposedName,
                                      const QString& inputPath, Ports& ports)
 {
@@ -90,7 +92,7 @@ std::optional<QString> saveElsewhere(QString failure, const QString& output, qin
         if (!path)
             continue;
         QString reason = sessionfiles::whyNotForOutput(*path, inputPath);
-        const FileResult written = reason.isEmpty() ? AtomicFile::write(*path, toMacRoman(output)) : FileResult{};
+        const FileResult written = reason.isEmpty() ? AtomicFile::write(*path, output) : FileResult{};
         if (reason.isEmpty() && written)
             return *path;
         if (reason.isEmpty())

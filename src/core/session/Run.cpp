@@ -21,7 +21,7 @@ namespace tallyfox {
 
 namespace {
 
-const QString ofxHeader = u"OFXHEADER"_s;
+constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 bool isOn(const QString& option)
 {
@@ -130,7 +130,7 @@ void Run::readAndWalk()
         bank.qfxInputTypeIndex = integer(data, continuation::qfxInputTypeIndex);
         m_input.release();
         prepareWalk();
-        bank.continueWith(data, &m_output, walkEnd);
+        bank.continueWith(data, OutputText(&m_output), walkEnd);
         return;
     }
 
@@ -141,7 +141,8 @@ void Run::readAndWalk()
     m_settings.remember(m_outputPath);
 
     if (m_parts.outputFormats.producesQIF())
-        m_output += outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType);
+        m_output += toMacRoman(
+            outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType));
 
     const QString& source = m_input.source;
     if (m_classification.kind == intake::Classification::Kind::Text) {
@@ -150,40 +151,38 @@ void Run::readAndWalk()
             finish({});
             return;
         }
-        if (!m_input.hasByteCopy())
-            m_input.makeByteCopy();
         // From here on each reader has the one form of the input it reads, and the walk none: a
         // run ends the session, so nothing of the input is wanted once it has been read.
-        m_input.text = QString();
-        m_input.lines = QStringList();
-        const char* bytes = text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline()
-                                                                          : m_input.bytes();
+        m_input.lines.clear();
+        const char* bytes =
+            text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline() : m_input.bytes();
         const bool read = bank.fromFormattedText(bytes, *format, m_fromDate, m_toDate);
-        m_input.freeByteCopy();
+        m_input.release();
         if (!read) {
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
         prepareWalk();
-        bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
         return;
     }
-    if (m_input.text.contains(ofxHeader)) {
-        m_input.lines = QStringList();
-        m_input.freeByteCopy();
-        const bool whole = bank.fromOFX(m_input.text, m_fromDate, m_toDate);
-        m_input.release();
+    if (m_input.view().contains(ofxHeader)) {
+        // The OFX reader reads text: the bytes go as soon as it is made, and the text once read.
+        bool whole = false;
+        {
+            const QString text = m_input.text();
+            m_input.release();
+            whole = bank.fromOFX(text, m_fromDate, m_toDate);
+        }
         if (!whole) {
             // A statement cut short: said, and the whole transactions converted all the same.
             m_parts.ports.prompts.alert(ofxerror::incompleteTitle,
                                         formatWithArgument(ofxerror::incompleteText, source));
         }
         prepareWalk();
-        bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
         return;
     }
-    m_input.text = QString();
-    m_input.freeByteCopy();
     const qint64 line = bank.fromQIFLines(m_input.lines, m_fromDate, m_toDate, m_input.skippedLines);
     const qsizetype skipped = m_input.skippedLines;
     m_input.release();
@@ -194,7 +193,7 @@ void Run::readAndWalk()
         return;
     }
     prepareWalk();
-    bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+    bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
 }
 
 void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData)
