@@ -239,7 +239,7 @@ void BM_normalizeQIFAmountIn(benchmark::State& state)
     converter.fromOFX(ofxText(count), rangeFrom, rangeTo);
     for (auto _ : state) {
         // Each amount text as the reader left it, so every pass normalises every amount.
-        for (const Transaction& record : converter.qif)
+        for (const tallyfox::Transaction& record : converter.qif)
             benchmark::DoNotOptimize(converter.normalizedAmount(converter.qif.text(record.amount), false));
     }
     state.SetItemsProcessed(state.iterations() * count);

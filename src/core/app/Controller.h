@@ -193,7 +193,7 @@ public:
     qsizetype skippedLines() const { return m_input.skippedLines; }
     const QString& controlHelpAnchor() const { return m_controlHelpAnchor; }
     const std::optional<QString>& outputFilePath() const { return m_outputFilePath; }
-    const QString& outputFileAsString() const { return m_run ? m_run->output() : m_noOutput; }
+    QString outputFileAsString() const { return m_run ? m_run->output() : QString(); }
     bool doAppend() const { return m_doAppend; }
     bool dateRangeOK() const { return m_dateRangeOK; }
     bool running() const { return m_run && m_run->walking(); }
@@ -310,7 +310,6 @@ private:
     std::optional<QString> m_outputFilePath;
     bool m_outputChosenInSavePanel = false;
     bool m_doAppend = false;
-    const QString m_noOutput;
 
     // Run settings.
     DateFormatter m_fieldsDateFormat{gOutputDateLongFormat}; // what the date fields were written with
