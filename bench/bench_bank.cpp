@@ -50,7 +50,7 @@ std::string twoDigits(int n)
     return std::to_string(100 + n).substr(1);
 }
 
-struct Transaction {
+struct Generated {
     int year, month, day;
     std::string amount;
     const char* payee;
@@ -59,10 +59,10 @@ struct Transaction {
     bool split;
 };
 
-std::vector<Transaction> transactions(int count)
+std::vector<Generated> transactions(int count)
 {
     std::mt19937 random(42);
-    std::vector<Transaction> list;
+    std::vector<Generated> list;
     list.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const long cents = long(random() % 400000) - 300000;
@@ -79,7 +79,7 @@ std::vector<Transaction> transactions(int count)
 QString qifText(int count)
 {
     std::string text = "!Type:Bank\n";
-    for (const Transaction& t : transactions(count)) {
+    for (const Generated& t : transactions(count)) {
         text +=
             'D' + std::to_string(t.month) + '/' + std::to_string(t.day) + '/' + std::to_string(t.year) + '\n';
         text += 'T' + t.amount + "\nCX\n";
@@ -108,7 +108,7 @@ QByteArray ofxBytes(int count)
         "<ACCTID>12345678\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
         "<DTSTART>20200101\r\n<DTEND>20241231\r\n";
     int id = 0;
-    for (const Transaction& t : transactions(count)) {
+    for (const Generated& t : transactions(count)) {
         const std::string date = std::to_string(t.year) + twoDigits(t.month) + twoDigits(t.day);
         text += "<STMTTRN>\r\n<TRNTYPE>";
         text += t.amount[0] == '-' ? "DEBIT" : "CREDIT";

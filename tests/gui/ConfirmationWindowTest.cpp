@@ -4,7 +4,7 @@
 #include "core/rules/Categories.h"
 #include "core/rules/Descriptions.h"
 #include "gui/bank/ConfirmationWindow.h"
-#include "gui/bank/SplitTable.h"
+#include "gui/widgets/SplitTableView.h"
 #include "gui/widgets/ZuStepper.h"
 
 using namespace tallyfox;
@@ -395,13 +395,16 @@ TEST_F(ConfirmationWindowTest, splitsInEffectReplaceTheCategoryField)
     addInstruction(split);
     walk(u"three-for-the-dialogues.qif"_s);
     QWidget* window = confirmation();
-    auto* table = find<SplitTable>(window, u"splitsTable"_s);
+    auto* table = find<SplitTableView>(window, u"splitsTable"_s);
     EXPECT_TRUE(table->isVisible());
-    ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 0)->text(), u"Dining"_s);
-    EXPECT_EQ(table->item(0, 1)->text(), u"cup"_s);
-    EXPECT_EQ(table->item(0, 2)->text(), u"-4.50"_s) << "the first split takes the amount";
-    EXPECT_EQ(table->item(1, 0)->text(), u"Cake"_s);
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    const auto cell = [table](int row, int column) {
+        return table->model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(cell(0, 0), u"Dining"_s);
+    EXPECT_EQ(cell(0, 1), u"cup"_s);
+    EXPECT_EQ(cell(0, 2), u"-4.50"_s) << "the first split takes the amount";
+    EXPECT_EQ(cell(1, 0), u"Cake"_s);
     EXPECT_EQ(table->rowHeight(0), 22);
     EXPECT_FALSE(isShown(window, u"confirmedCategoryText"_s));
     EXPECT_TRUE(isShown(window, u"addSplitButton"_s));

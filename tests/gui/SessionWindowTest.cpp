@@ -387,9 +387,10 @@ TEST_F(SessionWindowTest, anUnknownOutputFormatNameSaysSoOnReturn)
 
 TEST_F(SessionWindowTest, anOpenSessionDisablesTheMenusButHelp)
 {
-    const QStringList guarded = {u"processFileMenuItem"_s, u"processClipboardMenuItem"_s,
-                                 u"importExtractFormatMenuItem"_s, u"exportExtractFormatMenuItem"_s,
-                                 u"preferencesMenuItem"_s};
+    const QStringList guarded = {
+        u"processFileMenuItem"_s,         u"processClipboardMenuItem"_s, u"importExtractFormatMenuItem"_s,
+        u"exportExtractFormatMenuItem"_s, u"preferencesMenuItem"_s,      u"editDescriptionsMenuItem"_s,
+        u"editAccountsMenuItem"_s,        u"editCategoriesMenuItem"_s,   u"editInstructionsMenuItem"_s};
     for (const QString& name : guarded)
         EXPECT_TRUE(action(name)->isEnabled()) << name.toStdString();
     ASSERT_TRUE(dropFile(u"june.qif"_s, test::bankQIF));

@@ -404,6 +404,43 @@ public:
     // Stores the built instruction and walks on with the same record.
     void saveNewInstruction();
 
+    // ---- Split editing ----
+
+    // The confirmation dialogue. Turning splits on gives the current record one split of its
+    // whole amount with the category and memo typed, turning them off takes its splits away;
+    // either way the record keeps the user's choice ("userSplits") and is run again, and the
+    // dialogue comes back with what was typed. Splits turned on with a category get a second,
+    // empty split, whose category is edited.
+    void confirmAddRemoveSplits(const ConfirmationInput& typed);
+    // An empty split appended to the splits in effect, its category edited.
+    const ConfirmationDialogState& confirmAddSplit();
+    // The rows removed (never every split), the rest balanced without a new split.
+    const ConfirmationDialogState& confirmDeleteSelectedSplits(const QList<qsizetype>& rows);
+    // A value typed into a cell ("category", "memo" or "amount"); an amount keeps the splits
+    // adding up to the record's amount, with a new split when there is only one.
+    const ConfirmationDialogState& confirmSplitCellEdited(qsizetype row, const QString& key,
+                                                          const QString& value);
+    // The delete button: enabled while some, but not every, row is selected.
+    const ConfirmationDialogState& confirmSplitSelectionChanged(const QList<qsizetype>& rows);
+
+    // The new-instruction dialogue, for the tab `typed.instructionTab` or `tab`: splits on
+    // (the first split from the tab's category and memo, the tab's confirm switch on) or off,
+    // add, delete (not balanced), a typed cell (the amount tab's amounts balanced against the
+    // record's amount), the selection.
+    const NewInstructionDialogState& instructionAddRemoveSplits(const NewInstructionInput& typed);
+    const NewInstructionDialogState& instructionAddSplit(const NewInstructionInput& typed, int tab);
+    const NewInstructionDialogState& instructionDeleteSelectedSplits(const NewInstructionInput& typed,
+                                                                     int tab, const QList<qsizetype>& rows);
+    const NewInstructionDialogState& instructionSplitCellEdited(const NewInstructionInput& typed, int tab,
+                                                                qsizetype row, const QString& key,
+                                                                const QString& value);
+    const NewInstructionDialogState& instructionSplitSelectionChanged(int tab, const QList<qsizetype>& rows);
+
+    // Keeps the split amounts adding up to the current record's amount, as exact decimals: one
+    // split takes the difference, written as the run writes computed amounts (with a decimal
+    // comma under "outputEuropeanAmounts") and kept as normalised. Answers the row adjusted.
+    std::optional<qsizetype> adjustSplitAmounts(RecordList& list, bool canCreate) const;
+
     // ---- Run state ----
 
     TransactionList qif;                            // the run's transaction list
@@ -512,6 +549,15 @@ private:
     NewInstructionDialogState m_newInstruction;
     ZuDescriptionMatchFormatter m_matchFormatter;
     InstructionRecord m_builtInstruction; // the instruction saveNewInstruction() stores
+    // While the confirmation's splits are turned on or off: what was typed, put back when the
+    // record has been run again, and whether they were turned on.
+    struct SplitToggle {
+        ConfirmationInput typed;
+        bool turnedOn = false;
+    };
+    std::optional<SplitToggle> m_splitToggle;
+    // The split table of the new-instruction dialogue's tab.
+    void showInstructionSplits(int tab);
 };
 
 } // namespace tallyfox

@@ -10,6 +10,7 @@
 #include "core/rules/Amounts.h"
 #include "core/rules/Categories.h"
 #include "core/rules/Descriptions.h"
+#include "core/rules/SplitList.h"
 
 using namespace Qt::StringLiterals;
 
@@ -184,6 +185,21 @@ void BankingCreditCardQIF::beginConfirmDialog()
 
     // 12. The description as first shown, to tell a change by the user.
     confirmedDescriptionTextBeforeUserConfirmation = state.confirmedDescriptionText.text;
+
+    // 13. Back from turning splits on or off: a split to fill in after the first when a
+    // category was typed (not kept in the record), the last split's category edited, and the
+    // texts as the user left them.
+    if (m_splitToggle) {
+        if (m_splitToggle->turnedOn && splits && !splits->isEmpty()) {
+            if (!m_splitToggle->typed.category.isEmpty())
+                splits->append(SplitList::emptySplit());
+            state.splitsTable.rows = *splits;
+            state.splitsTable.editCategoryOfRow = splits->size() - 1;
+        }
+        state.confirmedDescriptionText.text = m_splitToggle->typed.description;
+        state.confirmedMemoText.text = m_splitToggle->typed.memo;
+        state.confirmedCategoryText.text = m_splitToggle->typed.category;
+    }
     m_confirmation = state;
     showConfirmation(false);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace tallyfox {
 
 // The state of one control of a converter dialogue, as the view renders it. The dialogues'
@@ -71,6 +73,8 @@ struct StepperControl {
 struct SplitTableControl {
     QVariantList rows;
     bool visible = false;
+    // A one-time request: select this row and start editing its category cell.
+    std::optional<qsizetype> editCategoryOfRow;
 
     bool operator==(const SplitTableControl&) const = default;
 };

@@ -99,6 +99,11 @@ struct NewInstructionDialogState {
     ButtonControl instructionAddRemoveSplitsButton;
     SplitTableControl instructionSplitsTable;
     SplitTableControl amountInstructionSplitsTable;
+    // Shown with their tab's table; delete only while some, but not every, row is selected.
+    ButtonControl instructionAddSplitButton{.visible = false};
+    ButtonControl instructionDeleteSelectedSplitButton{.visible = false, .enabled = false};
+    ButtonControl amountInstructionAddSplitButton{.visible = false};
+    ButtonControl amountInstructionDeleteSelectedSplitButton{.visible = false, .enabled = false};
 
     ButtonControl okButton;
     ButtonControl newInstructionCancelButton;

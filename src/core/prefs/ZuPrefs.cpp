@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -504,6 +505,35 @@ ZuPrefs::WriteBatch::~WriteBatch()
     if (!m_store || --m_store->m_batchDepth > 0)
         return;
     if (m_store->m_writeDue)
+        m_store->synchronize();
+}
+
+ZuPrefs::Draft::Draft(ZuPrefs* store) : m_store(store)
+{
+    if (!m_store)
+        return;
+    m_before = m_store->m_prefs; // shared, not copied, until something changes
+    m_writeDueBefore = std::exchange(m_store->m_writeDue, false);
+    ++m_store->m_batchDepth;
+}
+
+void ZuPrefs::Draft::commit()
+{
+    if (!m_store || !m_open)
+        return;
+    m_open = false;
+    m_store->m_writeDue = m_writeDueBefore || m_store->m_writeDue;
+    if (--m_store->m_batchDepth == 0 && m_store->m_writeDue)
+        m_store->synchronize();
+}
+
+ZuPrefs::Draft::~Draft()
+{
+    if (!m_store || !m_open)
+        return;
+    m_store->m_prefs = m_before;
+    m_store->m_writeDue = m_writeDueBefore;
+    if (--m_store->m_batchDepth == 0 && m_store->m_writeDue)
         m_store->synchronize();
 }
 

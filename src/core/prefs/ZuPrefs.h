@@ -133,6 +133,29 @@ public:
         ZuPrefs* m_store;
     };
 
+    // A change of the store that is kept or given up whole: while a draft lives, the store's
+    // changes stay in memory (synchronize writes nothing); commit writes them at once, with one
+    // write, when any change asked for one; a draft that ends uncommitted puts the store back as
+    // it was when the draft began, and nothing is written. Drafts nest in each other and in
+    // write batches: an inner draft's commit leaves the write to the outermost. The editors work
+    // in one, so that OK saves once and Cancel leaves the store file untouched. Nothing else may
+    // change the store while a draft lives (the editors are modal), for giving up undoes that too.
+    class Draft {
+    public:
+        explicit Draft(ZuPrefs* store);
+        ~Draft();
+        Draft(const Draft&) = delete;
+        Draft& operator=(const Draft&) = delete;
+
+        void commit();
+
+    private:
+        ZuPrefs* m_store;
+        QVariantMap m_before;
+        bool m_writeDueBefore = false;
+        bool m_open = true;
+    };
+
     QString prefsPath() const;
 
     // Where an existing but unreadable store file was moved before anything could overwrite

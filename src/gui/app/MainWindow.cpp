@@ -6,6 +6,7 @@
 #include "gui/bank/ConfirmationWindow.h"
 #include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
+#include "gui/rules/Editors.h"
 #include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 
@@ -137,6 +138,8 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     setCentralWidget(m_pages);
     setAcceptDrops(true);
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
+    editors::installInstructionEditor(m_controller.bankingCreditCardQIF(), confirmationWindow(),
+                                      m_controller.prompts());
     buildMenus();
 
     // Every activation of the application looks at the clipboard.
@@ -523,6 +526,25 @@ void MainWindow::buildMenus()
     continueDates->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(continueDates, &QAction::triggered, this,
             [this] { m_controller.continueFromWhereIStoppedLastTime(); });
+    edit->addSeparator();
+    // The list editors; the alerts about missing lists send the user to them.
+    const QList<std::tuple<QString, QString, MenuCommand, std::function<void()>>> listEditors = {
+        {u"editInstructionsMenuItem"_s, tr("&Instructions…"), MenuCommand::editInstructions,
+         [this] { editors::editInstructions(this, m_controller); }},
+        {u"editDescriptionsMenuItem"_s, tr("&Descriptions…"), MenuCommand::editDescriptions,
+         [this] { editors::editDescriptions(this, m_controller); }},
+        {u"editAccountsMenuItem"_s, tr("&Accounts…"), MenuCommand::editAccounts,
+         [this] { editors::editAccounts(this, m_controller); }},
+        {u"editCategoriesMenuItem"_s, tr("Cate&gories…"), MenuCommand::editCategories,
+         [this] { editors::editCategories(this, m_controller); }},
+    };
+    for (const auto& [name, title, validation, open] : listEditors) {
+        QAction* item = command(edit, name, title, validation);
+        connect(item, &QAction::triggered, this, [this, validation, open] {
+            if (m_controller.validateMenuItem(validation))
+                open();
+        });
+    }
     edit->addSeparator();
     QAction* preferences =
         command(edit, u"preferencesMenuItem"_s, tr("Pre&ferences…"), MenuCommand::preferences);

@@ -3,8 +3,8 @@
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/DialogFeedback.h"
 #include "gui/bank/DialogRendering.h"
-#include "gui/bank/SplitTable.h"
 #include "gui/widgets/HelpButton.h"
+#include "gui/widgets/SplitTableView.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
 #include "gui/widgets/ZuStepper.h"
 
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,7 +125,16 @@ QWidget* ConfirmationWindow::buildWriteBox()
     m_writeForm->addRow(captionLabel(tr("Memo:"), box), m_confirmedMemoText);
 
     // The splits take the category's place; the category warning speaks of the last split then.
-    m_splitsTable = new SplitTable(u"splitsTable"_s, box);
+    m_splitsTable = new SplitTableView(u"splitsTable"_s, box);
+    connect(m_splitsTable, &SplitTableView::cellEdited, this,
+            [this](qsizetype row, const QString& key, const QString& value) {
+                renderSplits(m_converter.confirmSplitCellEdited(row, key, value));
+            });
+    connect(m_splitsTable, &SplitTableView::rowsSelected, this, [this](const QList<qsizetype>& rows) {
+        if (!m_rendering)
+            apply(m_deleteSelectedSplitButton,
+                  m_converter.confirmSplitSelectionChanged(rows).deleteSelectedSplitButton);
+    });
     m_writeForm->addRow(m_splitsTable);
 
     m_confirmedCategoryCaption = captionLabel(tr("Category:"), box);
@@ -142,6 +152,22 @@ QWidget* ConfirmationWindow::buildWriteBox()
     m_addRemoveSplitsButton = button(u"addRemoveSplitsButton"_s, confirmtext::addSplits, box);
     m_addSplitButton = button(u"addSplitButton"_s, tr("Add Split"), box);
     m_deleteSelectedSplitButton = button(u"deleteSelectedSplitButton"_s, tr("Delete Split"), box);
+    for (QPushButton* splitButton : {m_addRemoveSplitsButton, m_addSplitButton, m_deleteSelectedSplitButton})
+        splitButton->setAutoDefault(false);
+    connect(m_addRemoveSplitsButton, &QPushButton::clicked, this, [this] {
+        m_splitsTable->endEditing(true);
+        m_converter.confirmAddRemoveSplits(input());
+    });
+    connect(m_addSplitButton, &QPushButton::clicked, this, [this] {
+        m_splitsTable->endEditing(true);
+        const ConfirmationDialogState& state = m_converter.confirmAddSplit();
+        renderSplits(state);
+        editRequestedSplit(state);
+    });
+    connect(m_deleteSelectedSplitButton, &QPushButton::clicked, this, [this] {
+        m_splitsTable->endEditing(true);
+        renderSplits(m_converter.confirmDeleteSelectedSplits(m_splitsTable->selectedRows()));
+    });
     auto* splitButtons = new QHBoxLayout;
     splitButtons->setSpacing(8);
     splitButtons->addWidget(m_addRemoveSplitsButton);
@@ -215,16 +241,7 @@ void ConfirmationWindow::render(const ConfirmationDialogState& state)
     apply(m_confirmCategoryNewLabel, state.confirmCategoryNewLabel);
     m_writeForm->setRowVisible(m_confirmCategoryNewLabel, state.confirmCategoryNewLabel.visible);
 
-    m_splitsTable->render(state.splitsTable);
-    m_writeForm->setRowVisible(m_splitsTable, state.splitsTable.visible);
-    // The converter has no split editing actions: the buttons show, and wait for them.
-    for (auto [splitButton, control] :
-         {std::pair{m_addRemoveSplitsButton, &state.addRemoveSplitsButton},
-          std::pair{m_addSplitButton, &state.addSplitButton},
-          std::pair{m_deleteSelectedSplitButton, &state.deleteSelectedSplitButton}}) {
-        apply(splitButton, *control);
-        splitButton->setEnabled(false);
-    }
+    renderSplits(state);
 
     const QList<PopUpItem>& items = state.confirmInstructionPopUp.items;
     QMenu* menu = m_confirmInstructionPopUp->menu();
@@ -260,6 +277,32 @@ void ConfirmationWindow::show(const ConfirmationDialogState& state)
     applyListSize(m_confirmedDescriptionText, state.confirmedDescriptionText);
     applyListSize(m_confirmedCategoryText, state.confirmedCategoryText);
     present(this, state.initialFocus);
+    editRequestedSplit(state);
+}
+
+void ConfirmationWindow::renderSplits(const ConfirmationDialogState& state)
+{
+    const QScopedValueRollback rendering(m_rendering, true);
+    m_splitsTable->render(state.splitsTable);
+    m_writeForm->setRowVisible(m_splitsTable, state.splitsTable.visible);
+    apply(m_addRemoveSplitsButton, state.addRemoveSplitsButton);
+    apply(m_addSplitButton, state.addSplitButton);
+    apply(m_deleteSelectedSplitButton, state.deleteSelectedSplitButton);
+    apply(m_confirmCategoryNewLabel, state.confirmCategoryNewLabel);
+    m_writeForm->setRowVisible(m_confirmCategoryNewLabel, state.confirmCategoryNewLabel.visible);
+}
+
+void ConfirmationWindow::editRequestedSplit(const ConfirmationDialogState& state)
+{
+    if (!state.splitsTable.editCategoryOfRow || !state.splitsTable.visible)
+        return;
+    {
+        const QScopedValueRollback rendering(m_rendering, true);
+        m_splitsTable->editCategory(*state.splitsTable.editCategoryOfRow);
+    }
+    // The row being edited is the selection the delete button follows.
+    apply(m_deleteSelectedSplitButton,
+          m_converter.confirmSplitSelectionChanged(m_splitsTable->selectedRows()).deleteSelectedSplitButton);
 }
 
 void ConfirmationWindow::showAgain()
@@ -274,6 +317,8 @@ void ConfirmationWindow::close()
 
 void ConfirmationWindow::accept()
 {
+    // A split cell being typed into counts as typed.
+    m_splitsTable->endEditing(true);
     m_converter.confirmOK(input());
 }
 

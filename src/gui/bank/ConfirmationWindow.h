@@ -15,7 +15,7 @@ class QPushButton;
 namespace tallyfox {
 
 class BankingCreditCardQIF;
-class SplitTable;
+class SplitTableView;
 class ZuNSComboBoxPlus;
 class ZuStepper;
 
@@ -39,8 +39,11 @@ class ZuStepper;
 // window is filled anew and Return does not also press OK. Tab goes round the description, memo
 // and category fields in the state's key view loop.
 //
-// The split buttons are shown as the state says but stay disabled: the converter offers no split
-// editing actions yet; the table shows the splits in effect.
+// Splits: "Add Splits"/"Remove Splits" turns splitting of the transaction on or off (the window
+// comes back filled anew with what was typed), Add Split and Delete Split add a split and
+// delete the selected ones, and every cell of the splits table may be edited, the category
+// cells completing from the category list. An amount typed keeps the splits adding up to the
+// transaction's amount; the converter balances them and the table shows its answer.
 //
 // Installed for a converter by BankDialogueWindows (gui/bank/BankDialogueWindows.h).
 class ConfirmationWindow final : public QDialog, public ConfirmationDialogPresenter {
@@ -77,6 +80,10 @@ private:
     void instructionItemChosen(int index);
     void categoryTyped(const QString& text);
     void descriptionChanged();
+    // The split table and its buttons from a split action's answer, and the category cell
+    // it asks for put into editing.
+    void renderSplits(const ConfirmationDialogState& state);
+    void editRequestedSplit(const ConfirmationDialogState& state);
 
     BankingCreditCardQIF& m_converter;
     // The lists the fields complete from; each field keeps its own typed text.
@@ -105,7 +112,7 @@ private:
     QLabel* m_confirmedCategoryCaption = nullptr;
     ZuNSComboBoxPlus* m_confirmedCategoryText = nullptr;
     QLabel* m_confirmCategoryNewLabel = nullptr;
-    SplitTable* m_splitsTable = nullptr;
+    SplitTableView* m_splitsTable = nullptr;
     QPushButton* m_addRemoveSplitsButton = nullptr;
     QPushButton* m_addSplitButton = nullptr;
     QPushButton* m_deleteSelectedSplitButton = nullptr;
@@ -113,6 +120,7 @@ private:
     QPushButton* m_confirmInstructionPopUp = nullptr;
     QPushButton* m_confirmBackButton = nullptr;
     QPushButton* m_okButton = nullptr;
+    bool m_rendering = false; // the table's selection is being set from a state
 };
 
 } // namespace tallyfox

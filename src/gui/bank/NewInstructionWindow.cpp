@@ -2,7 +2,7 @@
 
 #include "core/bank/BankingCreditCardQIF.h"
 #include "gui/bank/DialogRendering.h"
-#include "gui/bank/SplitTable.h"
+#include "gui/widgets/SplitTableView.h"
 #include "gui/widgets/HelpButton.h"
 #include "gui/widgets/ZuFilteredLineEdit.h"
 #include "gui/widgets/ZuNSComboBoxPlus.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +69,12 @@ NewInstructionWindow::NewInstructionWindow(BankingCreditCardQIF& converter, QWid
 
     m_instructionAddRemoveSplitsButton =
         button(u"instructionAddRemoveSplitsButton"_s, newinstructiontext::addSplits, this);
+    m_instructionAddRemoveSplitsButton->setAutoDefault(false);
+    connect(m_instructionAddRemoveSplitsButton, &QPushButton::clicked, this, [this] {
+        m_instructionSplitsTable->endEditing(true);
+        m_amountInstructionSplitsTable->endEditing(true);
+        splitAnswer(m_converter.instructionAddRemoveSplits(input()));
+    });
     auto* splitRow = new QHBoxLayout;
     splitRow->addWidget(m_instructionAddRemoveSplitsButton);
     splitRow->addStretch(1);
@@ -186,7 +193,8 @@ QWidget* NewInstructionWindow::buildInstructionTab()
     connect(m_categoryText, &ZuNSComboBoxPlus::itemChosen, this,
             [this] { typed(NewInstructionField::CategoryText); });
     m_categoryNewLabel = warningLabel(u"categoryNewLabel"_s, page);
-    grid->addWidget(captionLabel(tr("Category:"), page), 2, 0);
+    m_categoryCaption = captionLabel(tr("Category:"), page);
+    grid->addWidget(m_categoryCaption, 2, 0);
     grid->addWidget(m_categoryText, 2, 1);
     grid->addWidget(m_categoryNewLabel, 3, 1);
 
@@ -199,8 +207,7 @@ QWidget* NewInstructionWindow::buildInstructionTab()
             [this] { switchAction(&BankingCreditCardQIF::extractNumberSwitchChanged); });
     grid->addWidget(m_extractNumberSwitch, 5, 0, 1, 2);
 
-    m_instructionSplitsTable = new SplitTable(u"instructionSplitsTable"_s, page);
-    grid->addWidget(m_instructionSplitsTable, 6, 0, 1, 2);
+    grid->addWidget(buildSplitView(InstructionTabIndex, page), 6, 0, 1, 2);
     grid->setRowStretch(7, 1);
     return page;
 }
@@ -253,7 +260,8 @@ QWidget* NewInstructionWindow::buildAmountTab()
     connect(m_amountCategoryText, &ZuNSComboBoxPlus::itemChosen, this,
             [this] { typed(NewInstructionField::AmountCategoryText); });
     m_amountCategoryNewLabel = warningLabel(u"amountCategoryNewLabel"_s, page);
-    grid->addWidget(captionLabel(tr("Category:"), page), 2, 0);
+    m_amountCategoryCaption = captionLabel(tr("Category:"), page);
+    grid->addWidget(m_amountCategoryCaption, 2, 0);
     grid->addWidget(m_amountCategoryText, 2, 1);
     grid->addWidget(m_amountCategoryNewLabel, 3, 1);
 
@@ -269,10 +277,96 @@ QWidget* NewInstructionWindow::buildAmountTab()
         switchBox(u"amountConfirmSwitch"_s, tr("Confirm each transaction of this amount"), page);
     grid->addWidget(m_amountConfirmSwitch, 5, 0, 1, 2);
 
-    m_amountInstructionSplitsTable = new SplitTable(u"amountInstructionSplitsTable"_s, page);
-    grid->addWidget(m_amountInstructionSplitsTable, 6, 0, 1, 2);
+    grid->addWidget(buildSplitView(AmountInstructionTabIndex, page), 6, 0, 1, 2);
     grid->setRowStretch(7, 1);
     return page;
+}
+
+QWidget* NewInstructionWindow::buildSplitView(int tab, QWidget* page)
+{
+    const bool amountTab = tab == AmountInstructionTabIndex;
+    auto* view = new QWidget(page);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* table =
+        new SplitTableView(amountTab ? u"amountInstructionSplitsTable"_s : u"instructionSplitsTable"_s, view);
+    connect(table, &SplitTableView::cellEdited, this,
+            [this, tab](qsizetype row, const QString& key, const QString& value) {
+                splitAnswer(m_converter.instructionSplitCellEdited(input(), tab, row, key, value));
+            });
+    connect(table, &SplitTableView::rowsSelected, this, [this, tab](const QList<qsizetype>& rows) {
+        if (!m_rendering)
+            splitAnswer(m_converter.instructionSplitSelectionChanged(tab, rows));
+    });
+    auto* add = button(amountTab ? u"amountInstructionAddSplitButton"_s : u"instructionAddSplitButton"_s,
+                       tr("Add Split"), view);
+    auto* remove = button(amountTab ? u"amountInstructionDeleteSelectedSplitButton"_s
+                                    : u"instructionDeleteSelectedSplitButton"_s,
+                          tr("Delete Split"), view);
+    for (QPushButton* splitButton : {add, remove})
+        splitButton->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this, table, tab] {
+        table->endEditing(true);
+        splitAnswer(m_converter.instructionAddSplit(input(), tab));
+    });
+    connect(remove, &QPushButton::clicked, this, [this, table, tab] {
+        table->endEditing(true);
+        splitAnswer(m_converter.instructionDeleteSelectedSplits(input(), tab, table->selectedRows()));
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    layout->addWidget(table);
+    layout->addLayout(buttons);
+    if (amountTab) {
+        m_amountInstructionSplitsTable = table;
+        m_amountInstructionAddSplitButton = add;
+        m_amountInstructionDeleteSelectedSplitButton = remove;
+    } else {
+        m_instructionSplitsTable = table;
+        m_instructionAddSplitButton = add;
+        m_instructionDeleteSelectedSplitButton = remove;
+    }
+    return view;
+}
+
+SplitTableView* NewInstructionWindow::splitTable(int tab) const
+{
+    return tab == AmountInstructionTabIndex ? m_amountInstructionSplitsTable : m_instructionSplitsTable;
+}
+
+QPushButton* NewInstructionWindow::deleteSplitButton(int tab) const
+{
+    return tab == AmountInstructionTabIndex ? m_amountInstructionDeleteSelectedSplitButton
+                                            : m_instructionDeleteSelectedSplitButton;
+}
+
+void NewInstructionWindow::splitAnswer(const NewInstructionDialogState& state)
+{
+    render(state);
+    // A split table shown takes more room than the category field it replaces.
+    if (layout())
+        layout()->activate();
+    resize(size().expandedTo(sizeHint()));
+    for (const int tab : {int(InstructionTabIndex), int(AmountInstructionTabIndex)}) {
+        const SplitTableControl& control = tab == AmountInstructionTabIndex
+                                               ? state.amountInstructionSplitsTable
+                                               : state.instructionSplitsTable;
+        if (!control.editCategoryOfRow || !control.visible)
+            continue;
+        {
+            const QScopedValueRollback rendering(m_rendering, true);
+            splitTable(tab)->editCategory(*control.editCategoryOfRow);
+        }
+        // The row being edited is the selection the delete button follows.
+        const NewInstructionDialogState& selected =
+            m_converter.instructionSplitSelectionChanged(tab, splitTable(tab)->selectedRows());
+        apply(deleteSplitButton(tab), tab == AmountInstructionTabIndex
+                                          ? selected.amountInstructionDeleteSelectedSplitButton
+                                          : selected.instructionDeleteSelectedSplitButton);
+    }
 }
 
 QWidget* NewInstructionWindow::buildButtons()
@@ -352,11 +446,18 @@ void NewInstructionWindow::render(const NewInstructionDialogState& state)
     apply(m_amountMemoText, state.amountMemoText);
     apply(m_amountConfirmSwitch, state.amountConfirmSwitch);
 
+    m_categoryCaption->setVisible(state.categoryText.visible);
+    m_amountCategoryCaption->setVisible(state.amountCategoryText.visible);
     apply(m_instructionAddRemoveSplitsButton, state.instructionAddRemoveSplitsButton);
-    // The converter has no split editing actions: the button shows, and waits for them.
-    m_instructionAddRemoveSplitsButton->setEnabled(false);
-    m_instructionSplitsTable->render(state.instructionSplitsTable);
-    m_amountInstructionSplitsTable->render(state.amountInstructionSplitsTable);
+    {
+        const QScopedValueRollback rendering(m_rendering, true);
+        m_instructionSplitsTable->render(state.instructionSplitsTable);
+        m_amountInstructionSplitsTable->render(state.amountInstructionSplitsTable);
+    }
+    apply(m_instructionAddSplitButton, state.instructionAddSplitButton);
+    apply(m_instructionDeleteSelectedSplitButton, state.instructionDeleteSelectedSplitButton);
+    apply(m_amountInstructionAddSplitButton, state.amountInstructionAddSplitButton);
+    apply(m_amountInstructionDeleteSelectedSplitButton, state.amountInstructionDeleteSelectedSplitButton);
 
     apply(m_okButton, state.okButton);
     apply(m_newInstructionCancelButton, state.newInstructionCancelButton);
@@ -401,6 +502,9 @@ void NewInstructionWindow::close()
 
 void NewInstructionWindow::accept()
 {
+    // A split cell being typed into counts as typed.
+    m_instructionSplitsTable->endEditing(true);
+    m_amountInstructionSplitsTable->endEditing(true);
     if (m_okButton->isEnabled())
         m_converter.saveNewInstruction(input());
 }

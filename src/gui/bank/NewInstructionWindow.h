@@ -18,7 +18,7 @@ class QTabWidget;
 namespace tallyfox {
 
 class BankingCreditCardQIF;
-class SplitTable;
+class SplitTableView;
 class ZuFilteredLineEdit;
 class ZuNSComboBoxPlus;
 
@@ -39,8 +39,12 @@ class ZuNSComboBoxPlus;
 // from their lists; after each keystroke in the match, amount description and category fields
 // the converter answers the warnings and whether OK is enabled.
 //
-// The split button and tables are shown as the state says; the button stays disabled, because
-// the converter offers no split editing actions yet.
+// Splits: the split button turns splits on or off for the tab shown; with splits, the tab's
+// category field gives way to its split table (instructionSplitsTable, amountInstructionSplitsTable)
+// with Add Split and Delete Split (instructionAddSplitButton, instructionDeleteSelectedSplitButton
+// and their amountInstruction... counterparts). Every cell may be edited, the category cells
+// completing from the category list; the amount tab's amounts are kept adding up to the
+// transaction's amount by the converter.
 //
 // Installed for a converter by BankDialogueWindows (gui/bank/BankDialogueWindows.h).
 class NewInstructionWindow final : public QDialog, public NewInstructionDialogPresenter {
@@ -81,6 +85,12 @@ private:
         const NewInstructionDialogState& (BankingCreditCardQIF::*action)(const NewInstructionInput&));
     // The user typed in a field the converter gives feedback for.
     void typed(NewInstructionField field);
+    // A split action's answer shown, the category cell it asks for put into editing.
+    void splitAnswer(const NewInstructionDialogState& state);
+    // The split table of a tab with its Add and Delete buttons, wired to the converter.
+    QWidget* buildSplitView(int tab, QWidget* page);
+    SplitTableView* splitTable(int tab) const;
+    QPushButton* deleteSplitButton(int tab) const;
 
     BankingCreditCardQIF& m_converter;
     Descriptions m_newDescriptions;
@@ -118,7 +128,10 @@ private:
     QLabel* m_categoryNewLabel = nullptr;
     QCheckBox* m_categoryConfirmSwitch = nullptr;
     QCheckBox* m_extractNumberSwitch = nullptr;
-    SplitTable* m_instructionSplitsTable = nullptr;
+    QLabel* m_categoryCaption = nullptr;
+    SplitTableView* m_instructionSplitsTable = nullptr;
+    QPushButton* m_instructionAddSplitButton = nullptr;
+    QPushButton* m_instructionDeleteSelectedSplitButton = nullptr;
 
     QTabWidget* m_instructionTabView = nullptr;
 
@@ -131,12 +144,16 @@ private:
     QCheckBox* m_amountUseMemoSwitch = nullptr;
     QLineEdit* m_amountMemoText = nullptr;
     QCheckBox* m_amountConfirmSwitch = nullptr;
-    SplitTable* m_amountInstructionSplitsTable = nullptr;
+    QLabel* m_amountCategoryCaption = nullptr;
+    SplitTableView* m_amountInstructionSplitsTable = nullptr;
+    QPushButton* m_amountInstructionAddSplitButton = nullptr;
+    QPushButton* m_amountInstructionDeleteSelectedSplitButton = nullptr;
 
     QPushButton* m_instructionAddRemoveSplitsButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_newInstructionCancelButton = nullptr;
     QPushButton* m_instructionBackButton = nullptr;
+    bool m_rendering = false; // a table's selection is being set from a state
 };
 
 } // namespace tallyfox

@@ -434,6 +434,52 @@ TEST_F(ZuPrefsTest, aWriteBatchWritesOnceAtItsEndAndOnlyWhenAsked)
     EXPECT_EQ(ZuPrefs(applicationIdentifier()).objectForKey(u"b"_s), QVariant(u"two"_s));
 
     QFile::remove(path);
-    { ZuPrefs::WriteBatch unused(&prefs); }
+    {
+        ZuPrefs::WriteBatch unused(&prefs);
+    }
     EXPECT_FALSE(QFile::exists(path)); // nothing asked for a write
+}
+
+TEST_F(ZuPrefsTest, aDraftIsWrittenOnceWhenCommittedAndGivenUpWhole)
+{
+    ZuPrefs& prefs = freshPrefs();
+    prefs.setObject(QVariantList{u"Food"_s}, u"Categories"_s);
+    ASSERT_TRUE(prefs.synchronize());
+    const QString path = prefs.prefsPath();
+    const QByteArray before = test::readFile(path);
+
+    {
+        ZuPrefs::Draft draft(&prefs);
+        prefs.setObject(QVariantList{u"Food"_s, u"Rent"_s}, u"Categories"_s);
+        prefs.synchronize();
+        {
+            // An inner draft that is committed leaves its changes to the outer one.
+            ZuPrefs::Draft inner(&prefs);
+            prefs.setObject(u"AMAZON"_s, u"Instructions"_s);
+            prefs.synchronize();
+            inner.commit();
+        }
+        EXPECT_EQ(prefs.objectForKey(u"Instructions"_s), QVariant(u"AMAZON"_s));
+        EXPECT_EQ(test::readFile(path), before);
+    }
+    // Given up: the store in memory is back as it was, and the file was not touched.
+    EXPECT_FALSE(prefs.objectForKey(u"Instructions"_s).isValid());
+    EXPECT_EQ(prefs.objectForKey(u"Categories"_s), QVariant(QVariantList{u"Food"_s}));
+    EXPECT_EQ(test::readFile(path), before);
+
+    {
+        ZuPrefs::Draft draft(&prefs);
+        prefs.setObject(QVariantList{u"Food"_s, u"Gifts"_s}, u"Categories"_s);
+        prefs.synchronize();
+        {
+            ZuPrefs::Draft given(&prefs); // given up inside a draft that is kept
+            prefs.setObject(u"lost"_s, u"Instructions"_s);
+            prefs.synchronize();
+        }
+        draft.commit();
+        EXPECT_NE(test::readFile(path), before);
+    }
+    const ZuPrefs reread(applicationIdentifier());
+    EXPECT_EQ(reread.objectForKey(u"Categories"_s), QVariant(QVariantList{u"Food"_s, u"Gifts"_s}));
+    EXPECT_FALSE(reread.objectForKey(u"Instructions"_s).isValid());
 }
