@@ -599,9 +599,9 @@ std::optional<QString> BatchConverter::askPassword(const QString&, const QString
 
 void BatchConverter::dumpText(const Input& input)
 {
-    // The text holds the input's bytes one for one (see Input): they go out as they came in.
+    // The input's bytes go out as they came in.
     m_out.flush();
-    const QByteArray bytes = toMacRoman(input.text);
+    const QByteArrayView bytes = input.view();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }

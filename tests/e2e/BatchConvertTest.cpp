@@ -371,8 +371,8 @@ const PolicyCase policyCases[] = {
      "corpus/csv",
      {{u"--prefs"_s, u"$STORE"_s, u"--input-format"_s, u"Hledger Tabs"_s, u"--output"_s, u"$OUT/out.qif"_s,
        u"hledger-csv-sample.tsv"_s}}},
-    // A CSV file whose header begins like a QIF date line is taken for QIF; named, its input
-    // format reads it as text.
+    // A CSV file whose header begins like a QIF date line ("Date,...") is no QIF when a stored
+    // input format knows it: read as text by that format, and the same with the format named.
     {"textTakenForQIF",
      "corpus/csv",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"csv2ofx-mint.csv"_s},

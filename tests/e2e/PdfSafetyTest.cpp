@@ -144,7 +144,7 @@ TEST_F(PdfSafety, anEncryptedStatementIsReadWithItsPasswordOnly)
     refused = read(path, right);
     ASSERT_FALSE(refused) << refusalText(*refused).toStdString();
     EXPECT_EQ(right.asked.size(), 2);
-    const QString text = input.text;
+    const QString text = input.text();
     for (const QString& line : statementLines)
         EXPECT_TRUE(text.contains(line.split(u' ').first())) << text.toStdString();
     EXPECT_TRUE(text.contains(u"\n06/12/2015"_s)) << text.toStdString();
@@ -244,7 +244,7 @@ TEST_F(PdfSafety, aFileCutShortOrNoPdfAtAllIsRefusedAsDamaged)
         ScriptedPassword password;
         const std::optional<intake::Refusal> refused =
             read(write(QString::fromLatin1(c.name), c.bytes), password);
-        ASSERT_TRUE(refused) << c.name << ": read as\n" << input.text.toStdString();
+        ASSERT_TRUE(refused) << c.name << ": read as\n" << input.text().toStdString();
         EXPECT_EQ(refusalText(*refused), expectedText(pdftext::damagedText, QString::fromLatin1(c.name)))
             << c.name;
     }
@@ -270,8 +270,8 @@ TEST_F(PdfSafety, hostileFilesStopOnlyTheReader)
     // Arrays nested a hundred thousand deep: the reader gives up on them, and reads the page.
     refused = read(write(u"deep.pdf"_s, MinimalPdf{statementLines, 1, {}, 100000}.bytes()), password);
     EXPECT_FALSE(refused) << refusalText(*refused).toStdString();
-    EXPECT_TRUE(input.text.contains(u"\n06/12/2015 Transfer from Checking -1,000.00\n"_s))
-        << input.text.toStdString();
+    EXPECT_TRUE(input.text().contains(u"\n06/12/2015 Transfer from Checking -1,000.00\n"_s))
+        << input.text().toStdString();
     EXPECT_LT(timer.elapsed(), 20000);
 
     // A reader that never ends is stopped at the time limit.
@@ -296,7 +296,7 @@ TEST_F(PdfSafety, hostileFilesStopOnlyTheReader)
     // And after all that, a statement reads as ever.
     gPrefs->removeObjectForKey(settings::pdfMemoryLimit);
     EXPECT_FALSE(read(QStringLiteral(TALLYFOX_STATEMENT_PDFS "/day-first-decimal-comma.pdf"), password));
-    EXPECT_TRUE(input.text.contains(u"Rekeningoverzicht"_s));
+    EXPECT_TRUE(input.text().contains(u"Rekeningoverzicht"_s));
     EXPECT_TRUE(password.asked.isEmpty());
 }
 

@@ -202,7 +202,7 @@ TEST_P(PdfStatementConversion, givesTheTransactionsOfItsCsv)
     const std::optional<intake::Refusal> refused = intake::readFile(path, input, &reading);
     ASSERT_FALSE(refused) << refused->format.toStdString();
     EXPECT_EQ(password.asked, 0);
-    const QByteArray pdfText = toMacRoman(input.text);
+    const QByteArray pdfText = input.view().toByteArray();
     intake::Result classified = intake::classify(input, prompts);
     ASSERT_TRUE(std::holds_alternative<intake::Classification>(classified));
 
@@ -211,7 +211,7 @@ TEST_P(PdfStatementConversion, givesTheTransactionsOfItsCsv)
     learnFormat(p.format, pdfText);
     freshPrefs(); // the formats as stored in the file
     // The text holds the match text of its format, and the intake chooses it.
-    input.text = fromMacRoman(pdfText);
+    input.setBytes(pdfText);
     classified = intake::classify(input, prompts);
     ASSERT_TRUE(std::holds_alternative<intake::Classification>(classified));
     EXPECT_EQ(std::get<intake::Classification>(classified).inputFormat,

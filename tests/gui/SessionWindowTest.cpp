@@ -103,9 +103,10 @@ TEST_F(SessionWindowTest, textWithoutAFormatAsksForTheNameOfANewOne)
 
 TEST_F(SessionWindowTest, aCSVTakenForQIFIsReadAsTextOnRequest)
 {
-    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Description"_s);
+    // No stored format knows the text when it comes, so its "D" line is taken for QIF's.
     ASSERT_TRUE(dropFile(u"export.csv"_s, u"Date,Description,Amount\n3/1/2024,Coffee,-4.50\n"_s));
     EXPECT_EQ(labelText(u"inputAccountType"_s), u"Bank or Credit Card"_s);
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Description"_s);
     click(u"dontTreatAsQIFButton"_s);
     EXPECT_TRUE(isShown(u"inputFormatText"_s));
     EXPECT_EQ(fieldText(u"inputFormatText"_s), u"Plain CSV"_s);

@@ -108,7 +108,6 @@ Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& fil
       m_statusAlert(m_renderFirst, [this] { doneWithFile(); }), m_ports{m_renderFirst, m_renderFirst, m_statusAlert},
       m_bank(m_renderFirst)
 {
-    m_input.text.reserve(1024);
     m_window.inputQIFType.items.clear();
     for (const ReadingOption& option : qifReadingOptions())
         m_window.inputQIFType.items.append(option.title);
@@ -291,7 +290,7 @@ void Controller::applicationDidBecomeActive()
     if (!text || text->size() > settings::maximumInputBytes())
         return;
     // The text is the session's input from now on, though it may not be taken.
-    m_input.text = *text;
+    m_input.setText(*text);
     // Text taken once (by the scan or the clipboard command) is not offered again by itself.
     if (text->isEmpty() || *text == m_lastProcessedClipboard || *text == m_lastTakenClipboard)
         return;
@@ -393,7 +392,7 @@ void Controller::processInput()
     m_window.dontTreatAsQIFButton = false;
     m_session.account.clear();
 
-    const qint64 inputSize = m_input.text.size();
+    const qint64 inputSize = m_input.size();
     if (!intakeReported(0, inputSize))
         return;
     intake::Result result = intake::classify(m_input, m_renderFirst);
@@ -1417,7 +1416,7 @@ void Controller::initializeOnce()
 void Controller::doneWithFile()
 {
     Update update(*this);
-    m_input.freeByteCopy();
+    m_input.release();
     m_sessionWindowShown = false;
     if (m_port)
         m_port->orderOut();

@@ -197,8 +197,8 @@ public:
     // The application became active without the clipboard being looked at (tests).
     void setJustActivated(bool on) { m_session.justActivated = on; }
     const Input& input() const { return m_input; }
-    const QString& fileAsString() const { return m_input.text; }
-    const QStringList& fileAsLines() const { return m_input.lines; }
+    QString fileAsString() const { return m_input.text(); }
+    QStringList fileAsLines() const { return m_input.lines.toStringList(); }
     const char* fileAsCString() const { return m_input.bytes(); }
     const char* fileAsCStringWithNewlineAtStart() const { return m_input.bytesAfterNewline(); }
     const QString& source() const { return m_input.source; }
@@ -209,7 +209,7 @@ public:
     qsizetype skippedLines() const { return m_input.skippedLines; }
     const QString& controlHelpAnchor() const { return m_controlHelpAnchor; }
     const std::optional<QString>& outputFilePath() const { return m_outputFilePath; }
-    const QString& outputFileAsString() const { return m_run ? m_run->output() : m_noOutput; }
+    QString outputFileAsString() const { return m_run ? m_run->output() : QString(); }
     bool doAppend() const { return m_doAppend; }
     bool dateRangeOK() const { return m_dateRangeOK; }
     bool running() const { return m_run && m_run->walking(); }
@@ -350,7 +350,6 @@ private:
     std::optional<QString> m_outputFilePath;
     bool m_outputChosenInSavePanel = false;
     bool m_doAppend = false;
-    const QString m_noOutput;
 
     // Run settings.
     DateFormatter m_fieldsDateFormat{gOutputDateLongFormat}; // what the date fields were written with

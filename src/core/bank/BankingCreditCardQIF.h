@@ -10,7 +10,9 @@
 #include "core/informat/ErrorWarning.h"
 #include "core/informat/Extract.h"
 #include "core/scan/FormatKeys.h"
+#include "core/scan/TextLines.h"
 #include "core/outformat/OutputFormats.h"
+#include "core/outformat/OutputText.h"
 #include "core/rules/RuleKeys.h"
 #include "core/rules/ZuDescriptionMatchFormatter.h"
 
@@ -198,6 +200,8 @@ public:
     // "D" line whose date cannot be read at all (unless it is the last line of text, which the
     // end of the input cut short): reading stops there and the records read before it stay in
     // the list.
+    qint64 fromQIFLines(const TextLines& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
+    // The same of lines given as text (each in Mac OS Roman, none holding a line end).
     qint64 fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate, qint64 linesBefore = 0);
 
     // Reads the transactions of an OFX/QFX bank or credit-card statement (SGML or XML form)
@@ -305,10 +309,13 @@ public:
     // Starts the walk at the list's current position (0 after a reader), appending each written
     // transaction to `output`, which must live until the walk ends. The written count starts at 0.
     void processInstructionsAndAppendToString(QString* output, WalkDidEnd didEnd);
+    // The same, appending to the output's bytes or text.
+    void processInstructionsAndAppend(OutputText output, WalkDidEnd didEnd);
     // Resumes a run kept as continuation data: the output text becomes its "fileAsString", the
     // list its "qif", the position and the written count its "currentTransactionIndex" and
     // "numberOfTransactionsAppended"; `mustConfirm` comes from "confirmAllTransactions".
     void continueWith(const QVariantMap& continuationData, QString* output, WalkDidEnd didEnd);
+    void continueWith(const QVariantMap& continuationData, OutputText output, WalkDidEnd didEnd);
     // Starts the current record afresh (no changed description), then goes on as below.
     void startNewTransaction(bool redisplay);
     // With `redisplay`, shows the confirmation dialogue again unchanged; otherwise walks on from
@@ -459,7 +466,7 @@ public:
 
     // ---- Walk state ----
 
-    QString* fileAsString = nullptr;             // the output text being built (the session's)
+    OutputText fileAsString;                     // the output being built (the session's)
     WalkDidEnd didEnd;                           // the session's end callback
     qint64 numberOfTransactionsAppended = 0;     // transactions written in this run
     qint64 stoppedWithLeft = 0;                  // the user stopped the walk with these not reached

@@ -279,18 +279,6 @@ private:
     std::unordered_map<qint64, TextRef> m_texts;
 };
 
-// The bytes of a short text (a date) in Mac OS Roman, ended by a zero byte, as the byte
-// scanners read them; a character outside the set becomes '?', as toMacRoman makes it.
-void macRomanInto(QStringView text, QVarLengthArray<char, 64>& bytes)
-{
-    bytes.clear();
-    for (const QChar c : text) {
-        const int byte = unicodeToMacRoman(c.unicode());
-        bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
-    }
-    bytes.append('\0');
-}
-
 // Whether the walk writes an amount text as the number `value`: the normalisation's steps that
 // hold in every run (the characters of "ZuRemoveFromAmounts" removed, a parenthesis or a trailing
 // minus made a leading minus) leave a plain number, grouping commas aside, of that value.
@@ -360,12 +348,20 @@ void BankingCreditCardQIF::endRead()
 qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDate, QDate toDate,
                                           qint64 linesBefore)
 {
+    return fromQIFLines(TextLines::fromList(lines), fromDate, toDate, linesBefore);
+}
+
+qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate, QDate toDate,
+                                          qint64 linesBefore)
+{
     beginRead();
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
-    const qsizetype carets = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
-        return line.size() == 1 && line.front() == u'^';
-    });
+    qsizetype carets = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines.at(i);
+        carets += line.size() == 1 && line.front() == '^';
+    }
     const bool emptyLinesEndTransactions = carets == 0;
     qif.reserve(carets);
 
@@ -380,12 +376,12 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     // A line that ends a transaction: one that begins with "^", a "^" indented by blanks (the
     // reader would otherwise pass over it as an indented line and merge two transactions), and
     // without "^" lines an empty one.
-    auto endsTransaction = [&](QStringView line, qsizetype index) {
+    auto endsTransaction = [&](QByteArrayView line, qsizetype index) {
         if (line.isEmpty())
             return emptyLinesEndTransactions && (index < lastLine || blankSeparated);
-        if (line.front() == u'^')
+        if (line.front() == '^')
             return true;
-        return (line.front() == u' ' || line.front() == u'\t') && line.trimmed() == u"^";
+        return (line.front() == ' ' || line.front() == '\t') && line.trimmed() == "^";
     };
     // A "D" line that the end of the input cuts short is the last line with text.
     qsizetype lastText = lastLine;
@@ -405,8 +401,8 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     bool dated = false;                                // its date lies in the range
     bool amountLine = false;                           // it has a "T" line
     std::optional<QString> defect;                     // why it cannot be written, naming the line
-    QString splitCategory;
-    std::optional<QString> splitMemo;
+    QByteArrayView splitCategory;
+    std::optional<QByteArrayView> splitMemo;
 
     auto named = [linesBefore](const QString& message, qsizetype index) {
         return QString(message).replace(u"%ld"_s, QString::number(linesBefore + index + 1));
@@ -416,7 +412,13 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             defect = named(message, index);
     };
     auto appendError = [&](const QString& message) {
-        qif.append(qif.errorEntry(message, lines.mid(first, last - first + 1).join(u'\n')));
+        QByteArray text;
+        for (qsizetype line = first; line <= last; ++line) {
+            if (line > first)
+                text.append('\n');
+            text.append(lines.at(line));
+        }
+        qif.append(qif.errorEntry(message, text));
     };
     // Ends the transaction being read. A transaction without a "D" line is not one (an account
     // or list entry); one whose dates are all days outside the range is left out unseen, also
@@ -450,24 +452,26 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
+        const QByteArrayView line = lines.at(i);
         if (endsTransaction(line, i)) {
             finish(false);
             continue;
         }
-        if (line.isEmpty() || line.front() == u' ')
+        if (line.isEmpty() || line.front() == ' ')
             continue;
-        const QChar letter = line.front();
-        if (letter != u'!') { // a header line is not part of the transaction after it
+        const char letter = line.front();
+        if (letter != '!') { // a header line is not part of the transaction after it
             if (first < 0)
                 first = i;
             last = i;
         }
-        const QStringView rest = line.mid(1);
+        const QByteArrayView rest = line.sliced(1);
 
-        switch (letter.unicode()) {
-        case u'D': {
-            macRomanInto(rest, dateBytes);
+        switch (letter) {
+        case 'D': {
+            dateBytes.clear();
+            dateBytes.append(rest.data(), rest.size());
+            dateBytes.append('\0');
             qint64 month = 0;
             qint64 day = 0;
             qint64 year = 0;
@@ -494,24 +498,24 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             }
             break;
         }
-        case u'N':
-            record.number = qif.store(rest);
+        case 'N':
+            record.number = qif.storeBytes(rest);
             break;
-        case u'M':
-            record.memo = qif.store(rest);
+        case 'M':
+            record.memo = qif.storeBytes(rest);
             break;
-        case u'L':
-            record.category = qif.store(rest);
+        case 'L':
+            record.category = qif.storeBytes(rest);
             break;
-        case u'C':
-            record.cleared = qif.store(rest);
+        case 'C':
+            record.cleared = qif.storeBytes(rest);
             break;
-        case u'P':
-            record.description = qif.store(rest);
+        case 'P':
+            record.description = qif.storeBytes(rest);
             break;
-        case u'T': {
+        case 'T': {
             amountLine = true;
-            const QString amount = convertEuropeanAmount(rest.toString());
+            const QString amount = convertEuropeanAmount(fromMacRoman(rest));
             const AmountText reading = AmountText::read(amount);
             if (!reading.isAmount())
                 noteDefect(qiferror::amountNotANumber, i);
@@ -520,26 +524,26 @@ qint64 BankingCreditCardQIF::fromQIFLines(const QStringList& lines, QDate fromDa
             record.value = reading.value;
             break;
         }
-        case u'S':
-            splitCategory = rest.toString();
+        case 'S':
+            splitCategory = rest;
             splitMemo.reset();
             if (!splitsRead)
                 splitsRead.emplace();
             break;
-        case u'E':
-            splitMemo = rest.toString();
+        case 'E':
+            splitMemo = rest;
             break;
-        case u'$':
+        case '$':
             if (splitsRead) {
                 // A split without an amount is one: the walk gives the first such the
                 // transaction's amount.
-                const QString amount = rest.toString();
+                const QString amount = fromMacRoman(rest);
                 const AmountText reading = AmountText::read(amount);
                 if (reading.reading == AmountText::Reading::notAnAmount)
                     noteDefect(qiferror::amountNotANumber, i);
-                splitsRead->push_back(
-                    SplitEntry{qif.store(splitCategory), qif.store(splitMemo.value_or(QString())),
-                               qif.store(storedAmount(amount, convertEuropeanAmount(amount), reading))});
+                splitsRead->push_back(SplitEntry{
+                    qif.storeBytes(splitCategory), qif.storeBytes(splitMemo.value_or(QByteArrayView(""))),
+                    qif.store(storedAmount(amount, convertEuropeanAmount(amount), reading))});
             }
             break;
         default:

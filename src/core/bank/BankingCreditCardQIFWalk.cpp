@@ -102,14 +102,27 @@ void BankingCreditCardQIF::write(const Transaction& record, const std::optional<
 {
     if (!fileAsString)
         return;
-    outputFormats().produceBankCCOutput(
-        *fileAsString, changedDate, description, memo, amount, number, category, clearedFor(record), splits,
-        {optionalField(record.fitid), optionalField(record.ofxType), record.parsedDate});
+    const ofxoutput::SourceFacts source{optionalField(record.fitid), optionalField(record.ofxType),
+                                        record.parsedDate};
+    if (QByteArray* bytes = fileAsString.bytes()) {
+        outputFormats().produceBankCCOutput(*bytes, changedDate, description, memo, amount, number, category,
+                                            clearedFor(record), splits, source);
+        return;
+    }
+    QByteArray piece;
+    outputFormats().produceBankCCOutput(piece, changedDate, description, memo, amount, number, category,
+                                        clearedFor(record), splits, source);
+    fileAsString.append(piece);
 }
 
 // ---- Starting, resuming, ending ----
 
 void BankingCreditCardQIF::processInstructionsAndAppendToString(QString* output, WalkDidEnd walkDidEnd)
+{
+    processInstructionsAndAppend(OutputText(output), std::move(walkDidEnd));
+}
+
+void BankingCreditCardQIF::processInstructionsAndAppend(OutputText output, WalkDidEnd walkDidEnd)
 {
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
@@ -126,11 +139,16 @@ void BankingCreditCardQIF::processInstructionsAndAppendToString(QString* output,
 void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, QString* output,
                                         WalkDidEnd walkDidEnd)
 {
+    continueWith(continuationData, OutputText(output), std::move(walkDidEnd));
+}
+
+void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, OutputText output,
+                                        WalkDidEnd walkDidEnd)
+{
     fileAsString = output;
     didEnd = std::move(walkDidEnd);
     stoppedWithLeft = 0;
-    if (fileAsString)
-        *fileAsString = text(continuationData, continuationkey::fileAsString);
+    fileAsString.setText(text(continuationData, continuationkey::fileAsString));
     qif = transactioncodec::fromDictionaries(array(continuationData, continuationkey::qif));
     maxTransactionIndex = qif.size();
     // A position or count outside what the data can hold is brought into it.
@@ -166,7 +184,7 @@ QVariantMap BankingCreditCardQIF::continuationData() const
 {
     QVariantMap data = m_host ? m_host->continuationSettings() : QVariantMap();
     data.insert(continuationkey::qif, transactioncodec::toDictionaries(qif));
-    data.insert(continuationkey::fileAsString, fileAsString ? *fileAsString : QString());
+    data.insert(continuationkey::fileAsString, fileAsString.text());
     data.insert(continuationkey::currentTransactionIndex, currentTransactionIndex);
     data.insert(continuationkey::numberOfTransactionsAppended, numberOfTransactionsAppended);
     return data;
@@ -226,10 +244,10 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         // before and everything after it.
         if (marks.outputLength) {
             const qint64 length = *marks.outputLength;
-            if (fileAsString && length >= 0 && length < fileAsString->size())
-                fileAsString->truncate(length);
+            if (length >= 0 && length < fileAsString.size())
+                fileAsString.truncate(length);
         } else {
-            marks.outputLength = qint64(fileAsString ? fileAsString->size() : 0);
+            marks.outputLength = qint64(fileAsString.size());
         }
 
         // 3. Back buttons.
@@ -477,7 +495,7 @@ void BankingCreditCardQIF::back()
     if (!m_walking || m_waiting == Waiting::Nothing || currentTransactionIndex <= 0)
         return;
     WalkMarks& marks = qif.marks(currentTransactionIndex);
-    const qint64 start = marks.outputLength.value_or(fileAsString ? fileAsString->size() : 0);
+    const qint64 start = marks.outputLength.value_or(fileAsString.size());
     marks.outputLength.reset();
     --currentTransactionIndex;
     // The count falls only when the earlier record's output is in the text: a skipped record

@@ -1,5 +1,6 @@
 #include "core/listimport/ImportQuickenExport.h"
 
+#include "core/base/MacRoman.h"
 #include "core/base/MessageText.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/prefs/ZuPrefs.h"
@@ -36,20 +37,20 @@ const QString ImportQuickenExport::noButton = u"NO"_s;
 namespace {
 
 // The header lines of the finance program's exports, compared exactly.
-const QString optionAutoSwitch = u"!Option:AutoSwitch"_s; // an account list follows
-const QString clearAutoSwitch = u"!Clear:AutoSwitch"_s;   // the account list is over
-const QString typeCategories = u"!Type:Cat"_s;
-const QString typeSecurities = u"!Type:Security"_s;
-const QString typePrices = u"!Type:Prices"_s;
-const QString accountHeader = u"!Account"_s;
-const QString typePrefix = u"!Type:"_s;
+constexpr QByteArrayView optionAutoSwitch = "!Option:AutoSwitch"; // an account list follows
+constexpr QByteArrayView clearAutoSwitch = "!Clear:AutoSwitch";   // the account list is over
+constexpr QByteArrayView typeCategories = "!Type:Cat";
+constexpr QByteArrayView typeSecurities = "!Type:Security";
+constexpr QByteArrayView typePrices = "!Type:Prices";
+constexpr QByteArrayView accountHeader = "!Account";
+constexpr QByteArrayView typePrefix = "!Type:";
 
 enum class Section { None, Accounts, Categories, Securities };
 
 // The line without its field letter.
-QString rest(const QString& line)
+QString rest(QByteArrayView line)
 {
-    return line.mid(1);
+    return fromMacRoman(line.sliced(1));
 }
 
 // Asks one YES/NO question; only the first button means yes.
@@ -73,6 +74,12 @@ bool replaceList(const QVariantList& list, const QString& key)
 int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource,
                                  Prompts& prompts) const
 {
+    return process(TextLines::fromList(lines), indexPtr, fromSource, prompts);
+}
+
+int ImportQuickenExport::process(const TextLines& lines, qsizetype* indexPtr, const QString& fromSource,
+                                 Prompts& prompts) const
+{
     Section section = Section::None;
     bool headerStartsTransactions = true;
     bool recordComplete = true;
@@ -83,7 +90,7 @@ int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr, 
 
     qsizetype stop = 0;
     for (; stop < lines.size(); ++stop) {
-        const QString& line = lines.at(stop);
+        const QByteArrayView line = lines.at(stop);
 
         // Every header that ends a section or starts a new list: a record still waiting for its
         // type or symbol there would otherwise be completed by a line of another list.
@@ -110,8 +117,8 @@ int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr, 
         } else if (line.startsWith(typePrefix)) {
             section = Section::None; // a section of another kind: its lines are passed over
         } else if (section == Section::Accounts || section == Section::Securities) {
-            const QChar valueLetter = section == Section::Accounts ? u'T' : u'S';
-            if (line.startsWith(u'N')) {
+            const char valueLetter = section == Section::Accounts ? 'T' : 'S';
+            if (line.startsWith('N')) {
                 if (!recordComplete)
                     return Damaged; // a name after a name that has no type or symbol yet
                 pendingName = rest(line);
@@ -128,7 +135,7 @@ int ImportQuickenExport::process(const QStringList& lines, qsizetype* indexPtr, 
             }
         } else if (section == Section::Categories) {
             // The category list holds no empty entry; an empty name line adds nothing.
-            if (line.startsWith(u'N') && line.size() > 1)
+            if (line.startsWith('N') && line.size() > 1)
                 categories->append(rest(line));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/Prompts.h"
+#include "core/scan/TextLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,8 @@ public:
     // begins: the "!Account" line that stopped the scan, or the number of lines when the scan
     // ran to the end; `indexPtr` may be null. The store is written before every answer other
     // than Damaged. With no lines the answer is 0 and the index 0.
+    int process(const TextLines& lines, qsizetype* indexPtr, const QString& fromSource,
+                Prompts& prompts) const;
     int process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource,
                 Prompts& prompts) const;
 };

@@ -128,8 +128,16 @@ public:
     // empty text where QIF writes a line only for a given value: the amount, the category, the
     // cleared mark, and the splits (an empty list writes no "L" line). `date` is in the run's
     // output date format. The category is added to the category list. A name that no format
-    // has writes nothing. An OFX format writes one <STMTTRN> block (ofxoutput::appendTransaction)
-    // with the input's own id and type from `source`.
+    // has writes nothing. The output is in Mac OS Roman, as the file holds it (a character
+    // outside it becomes '?'); the text form appends the same characters. An OFX format writes
+    // one <STMTTRN> block (ofxoutput::appendTransaction) with the input's own id and type from
+    // `source`.
+    void produceBankCCOutput(QByteArray& output, const std::optional<QString>& date,
+                             const std::optional<QString>& description, const std::optional<QString>& memo,
+                             const std::optional<QString>& amount, const std::optional<QString>& number,
+                             const std::optional<QString>& category, const std::optional<QString>& cleared,
+                             const std::optional<QVariantList>& splits,
+                             const ofxoutput::SourceFacts& source = {});
     void produceBankCCOutput(QString& output, const std::optional<QString>& date,
                              const std::optional<QString>& description, const std::optional<QString>& memo,
                              const std::optional<QString>& amount, const std::optional<QString>& number,
@@ -138,6 +146,7 @@ public:
                              const ofxoutput::SourceFacts& source = {});
     // The same for a transaction of a list as it stands: each text present gives its value,
     // each absent one nothing.
+    void produceBankCCOutput(QByteArray& output, const TransactionList& list, qsizetype index);
     void produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index);
 
     // One investment transaction as one delimited line of the output format chosen (nothing

@@ -73,11 +73,19 @@ QString dashed(const QString& date)
     return result;
 }
 
-void appendQIFLine(QString& output, QChar letter, const QString& value)
+// Appends text as the output file holds it, a character outside Mac OS Roman as '?'.
+void appendMacRoman(QByteArray& output, QStringView text)
+{
+    const qsizetype start = output.size();
+    output.resize(start + text.size());
+    writeMacRoman(text, output.data() + start);
+}
+
+void appendQIFLine(QByteArray& output, char letter, const QString& value)
 {
     output.append(letter);
-    output.append(oneLineValue(value));
-    output.append(u'\n');
+    appendMacRoman(output, oneLineValue(value));
+    output.append('\n');
 }
 
 } // namespace
@@ -193,6 +201,18 @@ void OutputFormats::produceBankCCOutput(
     const std::optional<QString>& cleared, const std::optional<QVariantList>& splits,
     const ofxoutput::SourceFacts& source)
 {
+    QByteArray bytes;
+    produceBankCCOutput(bytes, date, description, memo, amount, number, category, cleared, splits, source);
+    output.append(fromMacRoman(bytes));
+}
+
+void OutputFormats::produceBankCCOutput(
+    QByteArray& output, const std::optional<QString>& date, const std::optional<QString>& description,
+    const std::optional<QString>& memo, const std::optional<QString>& amount,
+    const std::optional<QString>& number, const std::optional<QString>& category,
+    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits,
+    const ofxoutput::SourceFacts& source)
+{
     if (m_holding && !m_held)
         m_held = currentSettings();
     const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
@@ -213,26 +233,26 @@ void OutputFormats::produceBankCCOutput(
 
     if (qif) {
         const QString dateText = date.value_or(QString());
-        appendQIFLine(output, u'D', held.dashDates ? dashed(dateText) : dateText);
-        appendQIFLine(output, u'P', writtenDescription);
-        appendQIFLine(output, u'M', writtenMemo);
+        appendQIFLine(output, 'D', held.dashDates ? dashed(dateText) : dateText);
+        appendQIFLine(output, 'P', writtenDescription);
+        appendQIFLine(output, 'M', writtenMemo);
         if (amount)
-            appendQIFLine(output, u'T', *amount);
+            appendQIFLine(output, 'T', *amount);
         if (writtenNumber)
-            appendQIFLine(output, u'N', *writtenNumber);
+            appendQIFLine(output, 'N', *writtenNumber);
         if (splits) {
             for (const QVariant& entry : *splits) {
                 const QVariantMap split = entry.toMap();
-                appendQIFLine(output, u'S', text(split, split::category));
-                appendQIFLine(output, u'E', text(split, split::memo));
-                appendQIFLine(output, u'$', text(split, split::amount));
+                appendQIFLine(output, 'S', text(split, split::category));
+                appendQIFLine(output, 'E', text(split, split::memo));
+                appendQIFLine(output, '$', text(split, split::amount));
             }
         } else if (category) {
-            appendQIFLine(output, u'L', *category);
+            appendQIFLine(output, 'L', *category);
         }
         if (cleared)
-            appendQIFLine(output, u'C', *cleared);
-        output.append(u"^\n"_s);
+            appendQIFLine(output, 'C', *cleared);
+        output.append("^\n");
         return;
     }
 
@@ -247,7 +267,11 @@ void OutputFormats::produceBankCCOutput(
                                        writtenMemo,
                                        writtenNumber.value_or(QString()),
                                        source};
-        ofxoutput::appendTransaction(output, ofxoutput::isXml(*format), fields, m_ofxIds);
+        // The block is kept in the run's output like any other; the run encodes the whole
+        // statement as its header says when it writes it.
+        QString block;
+        ofxoutput::appendTransaction(block, ofxoutput::isXml(*format), fields, m_ofxIds);
+        output.append(toMacRoman(block));
         return;
     }
     setReformatDateFormatter(*format);
@@ -255,7 +279,8 @@ void OutputFormats::produceBankCCOutput(
     const QString amountText = amount.value_or(QString());
     const bool debit = amountText.startsWith(u'-');
 
-    produceDelimitedLine(output, *format, [&](const QString& identifier) -> QStringList {
+    QString line;
+    produceDelimitedLine(line, *format, [&](const QString& identifier) -> QStringList {
         if (identifier == column::date)
             return {convertedDate(date.value_or(QString()))};
         if (identifier == column::description)
@@ -287,6 +312,7 @@ void OutputFormats::produceBankCCOutput(
         }
         return {QString()};
     });
+    appendMacRoman(output, line);
 
     if (splits && splitsOutput == outformat::splitsAsLines) {
         for (const QVariant& entry : *splits) {
@@ -299,6 +325,13 @@ void OutputFormats::produceBankCCOutput(
 }
 
 void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& list, qsizetype index)
+{
+    QByteArray bytes;
+    produceBankCCOutput(bytes, list, index);
+    output.append(fromMacRoman(bytes));
+}
+
+void OutputFormats::produceBankCCOutput(QByteArray& output, const TransactionList& list, qsizetype index)
 {
     const Transaction& record = list.at(index);
     std::optional<QVariantList> splits;

@@ -71,6 +71,15 @@ Transaction TransactionList::errorEntry(QStringView message, QStringView text)
     return entry;
 }
 
+Transaction TransactionList::errorEntry(QStringView message, QByteArrayView text)
+{
+    Transaction entry;
+    entry.kind = Transaction::Kind::Error;
+    entry.errorMessage = store(message);
+    entry.errorText = storeBytes(text);
+    return entry;
+}
+
 std::span<const SplitEntry> TransactionList::splitsOf(const Transaction& transaction) const
 {
     if (transaction.splitCount == 0)

@@ -102,6 +102,7 @@ public:
 
     // An error entry in the list's storage.
     Transaction errorEntry(QStringView message, QStringView text);
+    Transaction errorEntry(QStringView message, QByteArrayView text);
 
     // Splits: appended after a transaction's own entries were made, in order.
     void appendSplit(const SplitEntry& entry) { m_splits.push_back(entry); }

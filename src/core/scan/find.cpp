@@ -501,6 +501,11 @@ void findLines(const QString& text, QStringList* lines)
     lines->append(QString(chars + start, size - start));
 }
 
+void findLines(const QByteArray& text, TextLines* lines)
+{
+    *lines = TextLines(text);
+}
+
 FieldKind FieldSeparator::kindOf(const QString& fields)
 {
     if (fields == fieldkind::ofx)
@@ -553,13 +558,41 @@ char* nextLineSeparator(char* p)
 
 } // namespace
 
+namespace {
+
+// The bytes from 128 to 255 that are letters in Mac OS Roman, the character set of the text the
+// scanners read ("Ü", "é", "ß", "Œ"...): a field may begin with one whatever "nonUScharacters" says.
+struct HighLetters {
+    bool letter[128] = {};
+    HighLetters()
+    {
+        for (int b = 128; b < 256; ++b)
+            letter[b - 128] = QChar(macRomanToUnicode(static_cast<unsigned char>(b))).isLetter();
+    }
+    bool contains(unsigned char b) const { return b >= 128 && letter[b - 128]; }
+};
+
+// Passes over the unprintable bytes after a separator (`stop` ends the pass as well). Those from
+// 128 to 255 among them are made blanks: they are no part of the field the separator ended,
+// which is cut where its trailing blanks and tabs begin.
+template <typename Stop> char* passUnprintable(char* q, bool highBytesPrintable, Stop stop)
+{
+    static const HighLetters letters;
+    for (; *q != 0 && !stop(*q); ++q) {
+        const auto b = static_cast<unsigned char>(*q);
+        if (isGraph(b) || (b >= 128 && (highBytesPrintable || letters.contains(b))))
+            break;
+        if (b >= 128)
+            *q = ' ';
+    }
+    return q;
+}
+
+} // namespace
+
 char* findField(char* p, const FieldSeparator& separator)
 {
     const bool highBytesPrintable = separator.nonUScharacters;
-    auto printable = [highBytesPrintable](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return isGraph(b) || (highBytesPrintable && b >= 128);
-    };
 
     switch (separator.kind) {
     case FieldKind::ofx:
@@ -612,10 +645,7 @@ char* findField(char* p, const FieldSeparator& separator)
         char* tab = std::strchr(p, '\t');
         if (!tab)
             return endOf(p);
-        char* q = tab + 1;
-        while (*q != 0 && *q != '\t' && !printable(*q))
-            ++q;
-        return q;
+        return passUnprintable(tab + 1, highBytesPrintable, [](char c) { return c == '\t'; });
     }
 
     case FieldKind::columns:
@@ -630,13 +660,10 @@ char* findField(char* p, const FieldSeparator& separator)
     char* q = found + 1;
     switch (separator.kind) {
     case FieldKind::columns:
-        while (*q != 0 && *q != '\t' && *q != '\n' && *q != '\r' && !printable(*q))
-            ++q;
-        return q;
+        return passUnprintable(q, highBytesPrintable,
+                               [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
     case FieldKind::count:
-        while (*q != 0 && !printable(*q))
-            ++q;
-        return q;
+        return passUnprintable(q, highBytesPrintable, [](char) { return false; });
     default:
         for (;;) {
             long blanks = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/scan/TextLines.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -85,6 +88,8 @@ qint64 set4DigitYear(qint64* year);
 // line end has an empty last line. Each line end counts as it comes: "\r\n", a lone "\r" and a
 // lone "\n" each end one line, in whatever mixture the text has them.
 void findLines(const QString& text, QStringList* lines);
+// The same of 8-bit text, as views into it (which `lines` keeps a share of).
+void findLines(const QByteArray& text, TextLines* lines);
 
 // ---- Fields ----
 

@@ -55,14 +55,14 @@ private:
 
 } // namespace
 
-Evidence ofQIFLines(const QStringList& lines, qsizetype linesBefore)
+Evidence ofQIFLines(const TextLines& lines, qsizetype linesBefore)
 {
     Evidence evidence;
     for (qsizetype i = 0; i < lines.size() && !settled(evidence); ++i) {
-        const QString& line = lines.at(i);
-        if (!line.startsWith(u'D'))
+        const QByteArrayView line = lines.at(i);
+        if (!line.startsWith('D'))
             continue;
-        const QByteArray bytes = toMacRoman(QStringView(line).mid(1));
+        const QByteArray bytes = line.sliced(1).toByteArray(); // ended by a zero byte for the scanner
         qint64 month = 0, day = 0, year = 0;
         if (!parseQIFDate(bytes.constData(), &month, &day, &year, false))
             continue;
@@ -71,10 +71,15 @@ Evidence ofQIFLines(const QStringList& lines, qsizetype linesBefore)
         // Year first and month names read alike in both orders, and prove nothing.
         if (month == month2 && day == day2 && year == year2)
             continue;
-        weigh(evidence, isDay(year, month, day), isDay(year2, month2, day2), line.mid(1).trimmed(),
+        weigh(evidence, isDay(year, month, day), isDay(year2, month2, day2), fromMacRoman(bytes).trimmed(),
               linesBefore + i + 1);
     }
     return evidence;
+}
+
+Evidence ofQIFLines(const QStringList& lines, qsizetype linesBefore)
+{
+    return ofQIFLines(TextLines::fromList(lines), linesBefore);
 }
 
 Evidence ofText(const char* bytes, const InputFormatRecord& format, qsizetype linesBefore)

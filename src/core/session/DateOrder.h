@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/scan/FormatKeys.h"
+#include "core/scan/TextLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,7 @@ struct Evidence {
 
 // The dates of QIF "D" lines, read as the QIF reader reads them; `linesBefore` lines were
 // removed from the front of `lines`.
+Evidence ofQIFLines(const TextLines& lines, qsizetype linesBefore);
 Evidence ofQIFLines(const QStringList& lines, qsizetype linesBefore);
 
 // The numeric dates the input format finds in the byte copy (its delimiter between the bytes

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/scan/TextLines.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,17 +12,16 @@
 
 namespace tallyfox {
 
-// One input of a session as it was taken: its text, the lines and the byte copy that the
-// classification and the readers read, how messages name it, and the run it resumes when it is
-// a continuation file. The intake makes it (readFile, fromClipboard); a run reads it and lets go
-// of each form once its reader has what it needs.
+// One input of a session as it was taken: its bytes (Mac OS Roman, as the file holds them), the
+// lines that the classification and the QIF reader read as views into them, how messages name
+// it, and the run it resumes when it is a continuation file. The intake makes it (readFile,
+// fromClipboard); a run reads it and lets go of it once its reader has what it needs.
 class Input {
 public:
-    QString text;          // the whole text, in Mac OS Roman as the file holds it
-    QStringList lines;     // its lines (QIF and text input; OFX is never split)
-    QString source;        // how messages name it: "File \"x\"", "Continuation file \"x\"", "The clipboard"
-    QString name;          // what the window shows: the file's name, or "Clipboard"
-    QString path;          // the file it was read from; empty for the clipboard
+    TextLines lines; // its lines (QIF and text input; OFX is never split)
+    QString source;  // how messages name it: "File \"x\"", "Continuation file \"x\"", "The clipboard"
+    QString name;    // what the window shows: the file's name, or "Clipboard"
+    QString path;    // the file it was read from; empty for the clipboard
     bool fromClipboard = false;
     // The contents of the continuation file it is (checked to be one); none for other input.
     std::optional<QVariantMap> continuation;
@@ -27,20 +29,40 @@ public:
     // the text (white space before text input): the line numbers of messages count from after them.
     qsizetype skippedLines = 0;
 
-    // The byte copy of `text` in Mac OS Roman, ended by a zero byte, that the scanners and the
-    // extraction engine read; `bytesAfterNewline` is the same copy with one newline before it.
-    void makeByteCopy();
-    void freeByteCopy();
-    bool hasByteCopy() const { return m_haveBytes; }
+    // The input as read: its bytes, kept as they are.
+    void setBytes(QByteArray bytes);
+    // The input given as characters (the clipboard, a continuation's saved output): kept in
+    // Mac OS Roman, a character outside it as '?', as it will be in the output file.
+    void setText(QStringView text);
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return m_size; }
+
+    // The input's bytes, and the same as text: the one place where they become characters.
+    QByteArrayView view() const;
+    QString text() const;
+
+    // The bytes ended by a zero byte, that the scanners and the extraction engine read;
+    // `bytesAfterNewline` is the same with one newline before it. Both null without input.
     const char* bytes() const;
     const char* bytesAfterNewline() const;
 
-    // Lets go of the text, the lines and the byte copy.
+    // Every NUL byte made a blank, in place (the scanners read up to the first NUL).
+    void blankNuls();
+    // The blanks at the front passed over (text input begins with what it holds); answers the
+    // line ends among them.
+    qsizetype removeLeadingBlanks();
+    // Splits the bytes into `lines`.
+    void splitLines();
+
+    // Lets go of the bytes and the lines.
     void release();
 
 private:
-    QByteArray m_block; // a newline, the text in Mac OS Roman, a zero byte
-    bool m_haveBytes = false;
+    // A newline, the input's bytes, a zero byte; the input begins at m_begin (after the newline
+    // and whatever was passed over at the front).
+    QByteArray m_block;
+    qsizetype m_begin = 1;
+    qsizetype m_size = 0;
 };
 
 } // namespace tallyfox

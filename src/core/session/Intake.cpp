@@ -18,6 +18,7 @@
 #include "core/session/SessionText.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +26,8 @@ namespace tallyfox::intake {
 
 namespace {
 
-const QString ofxHeader = u"OFXHEADER"_s;
-const QString accountHeader = u"!Account"_s;
+constexpr QByteArrayView ofxHeader = "OFXHEADER";
+constexpr QByteArrayView accountHeader = "!Account";
 const QString anchorQIF = u"QIF"_s;
 const QString anchorQFX = u"QFX"_s;
 const QString anchorText = u"Text"_s;
@@ -82,7 +83,7 @@ bool isBinary(QByteArrayView bytes)
 std::optional<Refusal> readInputFile(const QString& path, Input& input)
 {
     const qint64 limit = settings::maximumInputBytes();
-    const inputfile::Contents contents = inputfile::read(path, limit);
+    inputfile::Contents contents = inputfile::read(path, limit);
     switch (contents.status) {
     case inputfile::Contents::Read:
         break;
@@ -103,7 +104,7 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
                        std::nullopt};
     }
 
-    QByteArrayView bytes = contents.bytes;
+    QByteArray& bytes = contents.bytes;
     // Read byte by byte, UTF-16 and UTF-32 text would leave a NUL (a blank) between its letters,
     // and the intake would find no date in it: it is refused by name instead.
     if (const std::optional<WideText> wide = wideTextOf(bytes)) {
@@ -116,10 +117,10 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
     // The byte order mark that Windows programs put before UTF-8 text is no text of the
     // statement: left in, it would hide a QIF file's header from the classification.
     if (bytes.startsWith(utf8ByteOrderMark))
-        bytes = bytes.sliced(utf8ByteOrderMark.size());
+        bytes.remove(0, utf8ByteOrderMark.size());
     if (isBinary(bytes))
         return refusal(sessiontext::notTextTitle, sessiontext::notTextText, input);
-    input.text = fromMacRoman(bytes);
+    input.setBytes(std::move(bytes));
     return std::nullopt;
 }
 
@@ -154,22 +155,22 @@ Result qifBranch(Input& input, qsizetype typeLine, const QString& account)
     classification.kind = Classification::Kind::QIF;
     classification.account = account;
     const bool continuing = input.continuation.has_value();
-    const QString& type = input.lines.at(typeLine);
+    const QByteArrayView type = input.lines.at(typeLine);
     qsizetype removed = typeLine;
-    if (type == u"!Type:Bank"_s) {
+    if (type == "!Type:Bank") {
         setAccountType(classification, BankType, sessiontext::bankLabel);
         removed = typeLine + 1;
-    } else if (type == u"!Type:CCard"_s) {
+    } else if (type == "!Type:CCard") {
         setAccountType(classification, CreditCardType, sessiontext::creditCardLabel);
         removed = typeLine + 1;
-    } else if (type == u"!Type:Invst"_s) {
+    } else if (type == "!Type:Invst") {
         if (!continuing)
             return refusal(sessiontext::invalidInputTitle, sessiontext::investmentQIFText, input, false);
         setAccountType(classification, InvestmentType, sessiontext::investmentLabel);
     } else {
         setAccountType(classification, BankOrCreditCardType, sessiontext::bankOrCreditCardLabel);
     }
-    input.lines.remove(0, removed);
+    input.lines.removeFront(removed);
     input.skippedLines = removed;
     classification.qifReadingOptions = !continuing;
     classification.readAsTextOffered = !continuing;
@@ -181,14 +182,14 @@ Result ofxBranch(Input& input)
 {
     Classification classification;
     classification.kind = Classification::Kind::OFX;
-    const QString& text = input.text;
-    const qsizetype tag = text.indexOf(u"<ACCTID>"_s);
+    const QByteArrayView text = input.view();
+    const qsizetype tag = text.indexOf("<ACCTID>");
     if (tag >= 0) {
         const qsizetype start = tag + 8;
         for (qsizetype i = start; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'<') {
-                classification.account = text.mid(start, i - start);
+            const char c = text.at(i);
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<') {
+                classification.account = fromMacRoman(text.sliced(start, i - start));
                 break;
             }
         }
@@ -196,11 +197,11 @@ Result ofxBranch(Input& input)
     if (std::optional<Refusal> refused = checkListsBeforeReading())
         return withSource(refused, input, false);
 
-    if (text.contains(u"<BANKMSGSRSV"_s))
+    if (text.contains("<BANKMSGSRSV"))
         setAccountType(classification, BankType, sessiontext::bankLabel);
-    else if (text.contains(u"<CREDITCARDMSGSRSV"_s))
+    else if (text.contains("<CREDITCARDMSGSRSV"))
         setAccountType(classification, CreditCardType, sessiontext::creditCardLabel);
-    else if (text.contains(u"<INVSTMTMSGSRSV"_s))
+    else if (text.contains("<INVSTMTMSGSRSV"))
         setAccountType(classification, InvestmentType, sessiontext::investmentLabel);
     else
         return refusal(sessiontext::invalidInputTitle, sessiontext::notStatementOFXText, input, false);
@@ -211,7 +212,7 @@ Result ofxBranch(Input& input)
 
 // The stored format whose match text occurs in the text: the longest match text, or with
 // "formatFirstMatch" the one that occurs first; ties go to the format stored first.
-QString matchingInputFormat(const QString& text)
+QString matchingInputFormat(QByteArrayView text)
 {
     const bool firstMatch = isOn(options::formatFirstMatch);
     const Formats formats;
@@ -224,8 +225,13 @@ QString matchingInputFormat(const QString& text)
         const std::optional<InputFormatRecord> format = formats.formatAtIndex(i);
         if (!format)
             continue;
-        const QString match = tallyfox::text(*format, informat::match);
-        if (match.isEmpty())
+        const QString matchText = tallyfox::text(*format, informat::match);
+        if (matchText.isEmpty())
+            continue;
+        // The input holds Mac OS Roman: a match text with a character outside it never occurs.
+        bool lossy = false;
+        const QByteArray match = toMacRoman(matchText, &lossy);
+        if (lossy)
             continue;
         const qsizetype position = text.indexOf(match);
         if (position < 0)
@@ -239,6 +245,17 @@ QString matchingInputFormat(const QString& text)
         }
     }
     return chosen;
+}
+
+// Whether a line is a QIF date line: "D" and a date the QIF reader reads.
+bool isQIFDateLine(QByteArrayView line)
+{
+    QVarLengthArray<char, 64> date(line.data() + 1, line.data() + line.size());
+    date.append('\0');
+    qint64 month = 0;
+    qint64 day = 0;
+    qint64 year = 0;
+    return parseQIFDate(date.constData(), &month, &day, &year, isOn(options::europeanDates));
 }
 
 } // namespace
@@ -268,8 +285,9 @@ std::optional<Refusal> readFile(const QString& path, Input& input, PdfReading* p
         }
         input.continuation = continuationfile::read(path);
         if (!input.continuation)
-            return refusal(sessiontext::continuationNotReadTitle, sessiontext::continuationNotReadText, input);
-        input.text = input.continuation->value(continuation::fileAsString).toString();
+            return refusal(sessiontext::continuationNotReadTitle, sessiontext::continuationNotReadText,
+                           input);
+        input.setText(input.continuation->value(continuation::fileAsString).toString());
         return std::nullopt;
     }
     input.continuation.reset();
@@ -297,21 +315,21 @@ std::optional<Refusal> fromClipboard(const std::optional<QString>& text, Input& 
                        tooLargeText(sessiontext::clipboardTooLargeText, inputfile::sizeText(text->size())),
                        input);
     }
-    input.text = *text;
+    input.setText(*text);
     return std::nullopt;
 }
 
 Result classify(Input& input, Prompts& prompts)
 {
-    input.text.replace(QChar(u'\0'), QChar(u' '));
+    input.blankNuls();
     input.skippedLines = 0;
     input.lines.clear();
 
-    if (input.text.contains(ofxHeader))
+    if (input.view().contains(ofxHeader))
         return ofxBranch(input);
 
-    findLines(input.text, &input.lines);
-    QStringList& lines = input.lines;
+    input.splitLines();
+    const TextLines& lines = input.lines;
 
     qsizetype index = 0;
     const int imported = ImportQuickenExport().process(lines, &index, input.source, prompts);
@@ -333,8 +351,8 @@ Result classify(Input& input, Prompts& prompts)
 
     bool terminated = false;
     for (qsizetype i = first; i < count && !terminated; ++i) {
-        const QString& line = lines.at(i);
-        terminated = line.isEmpty() || line == u"^"_s;
+        const QByteArrayView line = lines.at(i);
+        terminated = line.isEmpty() || line == "^";
     }
 
     const bool continuing = input.continuation.has_value();
@@ -347,12 +365,12 @@ Result classify(Input& input, Prompts& prompts)
                     return refusal(sessiontext::invalidInputTitle, sessiontext::multipleAccountsText, input);
             }
         }
-        if (first + 1 < count)
-            account = lines.at(first + 1).mid(1);
+        if (first + 1 < count && !lines.at(first + 1).isEmpty())
+            account = fromMacRoman(lines.at(first + 1).sliced(1));
         typeLine = -1;
         for (qsizetype i = first + 1; i < count; ++i) {
-            const QString& line = lines.at(i);
-            if (line.startsWith(u"!Type"_s) || line.startsWith(u"!TYPE"_s)) {
+            const QByteArrayView line = lines.at(i);
+            if (line.startsWith("!Type") || line.startsWith("!TYPE")) {
                 typeLine = i;
                 break;
             }
@@ -363,9 +381,14 @@ Result classify(Input& input, Prompts& prompts)
             return refusal(sessiontext::invalidInputTitle, sessiontext::noTypeLineText, input);
     }
 
-    const QString& type = lines.at(typeLine);
-    if (terminated && (type.startsWith(u"!Type"_s) || type.startsWith(u"!TYPE"_s) || type.startsWith(u"C*"_s) ||
-                       type.startsWith(u'D')))
+    const QByteArrayView type = lines.at(typeLine);
+    if (terminated && (type.startsWith("!Type") || type.startsWith("!TYPE") || type.startsWith("C*")))
+        return qifBranch(input, typeLine, account);
+    // A first line that begins with "D" is QIF's date line only when it reads as one: a header
+    // row "Date,Description,Amount" does not, and the text is then QIF only when no stored input
+    // format knows it.
+    if (terminated && type.startsWith('D') &&
+        (isQIFDateLine(type) || matchingInputFormat(input.view()).isEmpty()))
         return qifBranch(input, typeLine, account);
     return classifyAsText(input);
 }
@@ -376,20 +399,12 @@ Result classifyAsText(Input& input)
         if (std::optional<Refusal> refused = checkAccountsForAppend())
             return withSource(refused, input, true);
     }
-    // Text is read from its byte copy; its lines were for the classification only.
-    input.lines = QStringList();
-    input.skippedLines = 0;
-
-    qsizetype blank = 0;
-    while (blank < input.text.size() && input.text.at(blank).isSpace())
-        ++blank;
+    // Text is read from its bytes; its lines were for the classification only.
+    input.lines.clear();
     // The lines removed with the white space still count where a message names a line.
-    const QStringView removed = QStringView(input.text).first(blank);
-    input.skippedLines = removed.count(u'\n') + removed.count(u'\r') - removed.count(u"\r\n");
-    input.text.remove(0, blank);
-    input.makeByteCopy();
+    input.skippedLines = input.removeLeadingBlanks();
 
-    const char* bytes = input.bytes();
+    const char* bytes = input.bytes() ? input.bytes() : "";
     long length = 0;
     if (!findDateSlash(bytes, &length) && !findDateDash(bytes, &length) && !findDateDot(bytes, &length) &&
         !findDateLong(bytes, &length))
@@ -398,7 +413,7 @@ Result classifyAsText(Input& input)
     Classification classification;
     classification.kind = Classification::Kind::Text;
     classification.helpAnchor = anchorText;
-    classification.inputFormat = matchingInputFormat(input.text);
+    classification.inputFormat = matchingInputFormat(input.view());
     applyInputFormat(classification, classification.inputFormat);
     return classification;
 }

@@ -1,7 +1,6 @@
 #include "core/session/OutputFile.h"
 
 #include "core/base/AtomicFile.h"
-#include "core/base/MacRoman.h"
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 #include "core/session/SessionFiles.h"
@@ -46,11 +45,6 @@ QString qifHeader(bool appendOption, const QString& accountName, qint64 accountT
     }
 }
 
-Written write(const Target& target, const QString& output, qint64 count, const QString& inputPath)
-{
-    return write(target, toMacRoman(output), count, inputPath);
-}
-
 Written write(const Target& target, const QByteArray& output, qint64 count, const QString& inputPath)
 {
     using sessionfiles::fileFailureText;
@@ -69,21 +63,16 @@ Written write(const Target& target, const QByteArray& output, qint64 count, cons
         if (!old.isOpen() || old.error() != QFileDevice::NoError)
             return {false, path, fileFailureText(sessiontext::appendNotReadText, name, reasonOf(old), count)};
     }
-    bytes += output;
+    if (bytes.isEmpty())
+        bytes = output;
+    else
+        bytes += output;
 
     // The old file stays whole until the new one, old text and all, is safely in its place.
     const FileResult written = AtomicFile::write(path, bytes);
     if (!written)
         return {false, path, fileFailureText(sessiontext::outputNotWrittenText, name, written.reason, count)};
     return {true, path, QString()};
-}
-
-std::optional<QString> saveElsewhere(QString failure, const QString& output, qint64 count,
-                                     const QString& extension, const QString& proposedName,
-                                     const QString& inputPath, Ports& ports)
-{
-    return saveElsewhere(std::move(failure), toMacRoman(output), count, extension, proposedName, inputPath,
-                         ports);
 }
 
 std::optional<QString> saveElsewhere(QString failure, const QByteArray& output, qint64 count,

@@ -2,6 +2,7 @@
 
 #include "core/ports/Ports.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -35,17 +36,12 @@ struct Written {
     QString failure;
 };
 
-// Writes `output` (Mac OS Roman) to the target, after the text the file holds when appending.
+// Writes `output` (its bytes, Mac OS Roman) to the target, after the text the file holds when appending.
 // Never into the store or `inputPath`.
-Written write(const Target& target, const QString& output, qint64 count, const QString& inputPath);
-// The same with the output's bytes as they are (OFX, whose header names its own encoding).
 Written write(const Target& target, const QByteArray& output, qint64 count, const QString& inputPath);
 
 // The output could not be written (`failure` says why): asks whether to save it in another file,
 // and in which, until it is written there or the user discards it (nothing).
-std::optional<QString> saveElsewhere(QString failure, const QString& output, qint64 count,
-                                     const QString& extension, const QString& proposedName,
-                                     const QString& inputPath, Ports& ports);
 std::optional<QString> saveElsewhere(QString failure, const QByteArray& output, qint64 count,
                                      const QString& extension, const QString& proposedName,
                                      const QString& inputPath, Ports& ports);

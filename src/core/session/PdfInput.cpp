@@ -152,7 +152,7 @@ std::optional<intake::Refusal> read(const QString& path, Input& input, PdfReadin
     if (bytes.size() > settings::maximumInputBytes())
         return tooLarge(u"a PDF file with "_s + inputfile::sizeText(bytes.size()) + u" of text"_s, input);
     // The text is read byte for byte, as the text of a UTF-8 file is, and written back so.
-    input.text = fromMacRoman(bytes);
+    input.setBytes(bytes);
     return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ namespace tallyfox {
 
 namespace {
 
-const QString ofxHeader = u"OFXHEADER"_s;
+constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 // The readers ask nothing here: a transaction they cannot read is skipped (and counted), as the
 // run's warning lets the user skip it; every other question is answered with its default.
@@ -61,21 +61,16 @@ Preview Preview::of(const Input& input, const intake::Classification& classifica
         const std::optional<InputFormatRecord> format = Formats().formatForName(inputFormat);
         if (!format || text(*format, informat::formatType) == formattype::investment)
             return preview;
-        QByteArray copy;
         const bool afterNewline = text(*format, informat::dateStart) == u"\n"_s;
-        const char* bytes = nullptr;
-        if (input.hasByteCopy()) {
-            bytes = afterNewline ? input.bytesAfterNewline() : input.bytes();
-        } else {
-            copy = '\n' + toMacRoman(input.text);
-            bytes = afterNewline ? copy.constData() : copy.constData() + 1;
-        }
+        const char* bytes = afterNewline ? input.bytesAfterNewline() : input.bytes();
+        if (!bytes)
+            return preview;
         if (!reader.fromFormattedText(bytes, *format, from, to))
             return preview;
-    } else if (input.text.contains(ofxHeader)) {
+    } else if (input.view().contains(ofxHeader)) {
         if (classification.accountType == InvestmentType)
             return preview;
-        reader.fromOFX(input.text, from, to);
+        reader.fromOFX(input.text(), from, to);
     } else if (reader.fromQIFLines(input.lines, from, to, input.skippedLines) != 0) {
         return preview; // damaged: the run says where
     }

@@ -23,7 +23,7 @@ namespace tallyfox {
 
 namespace {
 
-const QString ofxHeader = u"OFXHEADER"_s;
+constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 bool isOn(const QString& option)
 {
@@ -33,7 +33,8 @@ bool isOn(const QString& option)
 } // namespace
 
 Run::Run(Parts parts, Input& input, intake::Classification classification, RunSettings settings)
-    : m_parts(parts), m_input(input), m_classification(std::move(classification)), m_settings(std::move(settings))
+    : m_parts(parts), m_input(input), m_classification(std::move(classification)),
+      m_settings(std::move(settings))
 {
     OutputFormats& outputFormats = m_parts.outputFormats;
     outputFormats.setOutputFormatText(m_settings.outputFormat);
@@ -137,7 +138,9 @@ void Run::start(std::function<void(const Outcome&)> done)
 void Run::readAndWalk()
 {
     BankingCreditCardQIF& bank = m_parts.bank;
-    const auto walkEnd = [this](qint64 count, const std::optional<QVariantMap>& data) { walkEnded(count, data); };
+    const auto walkEnd = [this](qint64 count, const std::optional<QVariantMap>& data) {
+        walkEnded(count, data);
+    };
     const auto prepareWalk = [this, &bank] {
         m_walking = true;
         bank.setHost(this);
@@ -166,12 +169,12 @@ void Run::readAndWalk()
         bank.qfxInputTypeIndex = integer(data, continuation::qfxInputTypeIndex);
         m_input.release();
         prepareWalk();
-        bank.continueWith(data, &m_output, walkEnd);
+        bank.continueWith(data, OutputText(&m_output), walkEnd);
         return;
     }
 
     // The reader runs in one piece: the progress is told before and after it.
-    const qint64 inputSize = m_input.text.size();
+    const qint64 inputSize = m_input.size();
     if (!reportReading(0, inputSize)) {
         finish({});
         return;
@@ -189,7 +192,8 @@ void Run::readAndWalk()
     m_settings.remember(m_outputPath);
 
     if (m_parts.outputFormats.producesQIF())
-        m_output += outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType);
+        m_output += toMacRoman(
+            outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType));
 
     const QString& source = m_input.source;
     if (m_classification.kind == intake::Classification::Kind::Text) {
@@ -201,16 +205,13 @@ void Run::readAndWalk()
         // The date order given for this run, where the front end gave one, reads the dates.
         if (m_settings.dateOrder)
             format->insert(informat::dayBeforeMonth, *m_settings.dateOrder == dateorder::Order::DayFirst);
-        if (!m_input.hasByteCopy())
-            m_input.makeByteCopy();
         // From here on each reader has the one form of the input it reads, and the walk none: a
         // run ends the session, so nothing of the input is wanted once it has been read.
-        m_input.text = QString();
-        m_input.lines = QStringList();
-        const char* bytes = text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline()
-                                                                          : m_input.bytes();
+        m_input.lines.clear();
+        const char* bytes =
+            text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline() : m_input.bytes();
         const bool read = bank.fromFormattedText(bytes, *format, m_fromDate, m_toDate);
-        m_input.freeByteCopy();
+        m_input.release();
         if (!read) {
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
@@ -218,15 +219,18 @@ void Run::readAndWalk()
         if (!readReported() || !checkDuplicates())
             return;
         prepareWalk();
-        bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
         return;
     }
-    if (m_input.text.contains(ofxHeader)) {
-        m_input.lines = QStringList();
-        m_input.freeByteCopy();
-        m_statement = ofxoutput::readStatement(m_input.text);
-        const bool whole = bank.fromOFX(m_input.text, m_fromDate, m_toDate);
-        m_input.release();
+    if (m_input.view().contains(ofxHeader)) {
+        // The OFX reader reads text: the bytes go as soon as it is made, and the text once read.
+        bool whole = false;
+        {
+            const QString text = m_input.text();
+            m_input.release();
+            m_statement = ofxoutput::readStatement(text);
+            whole = bank.fromOFX(text, m_fromDate, m_toDate);
+        }
         if (!readReported())
             return;
         if (!whole) {
@@ -237,11 +241,9 @@ void Run::readAndWalk()
         if (!checkDuplicates())
             return;
         prepareWalk();
-        bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
         return;
     }
-    m_input.text = QString();
-    m_input.freeByteCopy();
     // The date order given for this run reads the dates; the option is put back as it was.
     const bool european = isOn(options::europeanDates);
     const bool readEuropean =
@@ -268,7 +270,7 @@ void Run::readAndWalk()
     if (!readReported() || !checkDuplicates())
         return;
     prepareWalk();
-    bank.processInstructionsAndAppendToString(&m_output, walkEnd);
+    bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
 }
 
 void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
@@ -289,7 +291,7 @@ void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
         const QVariantMap data = *m_input.continuation;
         m_input.release();
         prepareWalk();
-        invest->continueWith(data, &m_output, walkEnd);
+        invest->continueWith(data, &m_investText, walkEnd);
         return;
     }
     checkSecurities(m_parts.ports.prompts);
@@ -297,7 +299,7 @@ void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
     m_toDate = m_settings.toDate();
     m_settings.remember(m_outputPath);
     if (m_parts.outputFormats.producesQIF())
-        m_output +=
+        m_investText +=
             outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType);
 
     if (m_classification.kind == intake::Classification::Kind::Text) {
@@ -306,36 +308,37 @@ void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
             finish({});
             return;
         }
-        if (!m_input.hasByteCopy())
-            m_input.makeByteCopy();
-        m_input.text = QString();
-        m_input.lines = QStringList();
+        m_input.lines.clear();
         const char* bytes =
             text(*format, informat::dateStart) == u"\n"_s ? m_input.bytesAfterNewline() : m_input.bytes();
         const bool read = invest->fromFormattedText(bytes, *format, m_fromDate, m_toDate);
-        m_input.freeByteCopy();
+        m_input.release();
         if (!read) {
             refuse(sessiontext::invalidFormatTitle, sessiontext::invalidFormatText);
             return;
         }
     } else {
-        m_input.lines = QStringList();
-        m_input.freeByteCopy();
         const InputFormatRecord format = installOFXFormat();
-        const bool read = invest->fromOFX(m_input.text, format, m_fromDate, m_toDate);
+        const QString text = m_input.text();
         m_input.release();
+        const bool read = invest->fromOFX(text, format, m_fromDate, m_toDate);
         if (!read) {
             refuse(investtext::invalidOFXTitle, investtext::invalidOFXText);
             return;
         }
     }
     prepareWalk();
-    invest->processInstructionsAndAppendToString(&m_output, walkEnd);
+    invest->processInstructionsAndAppendToString(&m_investText, walkEnd);
 }
 
 void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData)
 {
     m_walking = false;
+    // The investment walk writes text: it joins the run's output as the file will hold it.
+    if (!m_investText.isEmpty()) {
+        m_output += toMacRoman(m_investText);
+        m_investText.clear();
+    }
     if (m_stopped) {
         finish({}); // stopped by the user: nothing is written
         return;
@@ -378,8 +381,9 @@ void Run::writeOutput(qint64 count)
         const std::optional<QString> elsewhere = outputfile::saveElsewhere(
             written.failure, bytes, count, extension, proposed, m_input.path, m_parts.ports);
         if (!elsewhere) {
-            finish({Outcome::Kind::Discarded, count, QString(), sessiontext::outputDiscardedTitle,
-                    QString(sessiontext::outputDiscardedText).replace(u"%1"_s, sessionfiles::countText(count))});
+            finish(
+                {Outcome::Kind::Discarded, count, QString(), sessiontext::outputDiscardedTitle,
+                 QString(sessiontext::outputDiscardedText).replace(u"%1"_s, sessionfiles::countText(count))});
             return;
         }
         path = *elsewhere;
@@ -475,12 +479,12 @@ QByteArray Run::outputBytes() const
     const std::optional<OutputFormatRecord> format =
         m_parts.outputFormats.formatForName(m_settings.outputFormat);
     if (m_parts.outputFormats.producesQIF() || !format || !outformat::isOFXRecord(*format))
-        return toMacRoman(m_output);
+        return m_output;
     // A bank-or-card input is written as the format's type says.
     const bool creditCard = m_classification.accountType == CreditCardType ||
                             (m_classification.accountType != BankType &&
                              text(*format, outformat::type) == outformat::creditCardType);
-    return ofxoutput::document(*format, creditCard, m_statement, m_account, m_output);
+    return ofxoutput::document(*format, creditCard, m_statement, m_account, fromMacRoman(m_output));
 }
 
 void Run::saveContinuation(const QVariantMap& given)
@@ -490,10 +494,10 @@ void Run::saveContinuation(const QVariantMap& given)
         data.insert(continuation::qifInputTypeTag, m_parts.bank.qifInputTypeTag);
     if (!data.contains(continuation::qfxInputTypeIndex))
         data.insert(continuation::qfxInputTypeIndex, m_parts.bank.qfxInputTypeIndex);
-    const continuationfile::Saved saved = continuationfile::save(
-        data, QFileInfo(m_input.name).completeBaseName(), m_input.path, m_parts.ports);
-    finish({saved.saved ? Outcome::Kind::ContinuationSaved : Outcome::Kind::ContinuationNotSaved, 0, QString(),
-            saved.title, saved.text});
+    const continuationfile::Saved saved =
+        continuationfile::save(data, QFileInfo(m_input.name).completeBaseName(), m_input.path, m_parts.ports);
+    finish({saved.saved ? Outcome::Kind::ContinuationSaved : Outcome::Kind::ContinuationNotSaved, 0,
+            QString(), saved.title, saved.text});
 }
 
 QVariantMap Run::continuationSettings() const

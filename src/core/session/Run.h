@@ -2,6 +2,7 @@
 
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/invest/InvestmentQIF.h"
+#include "core/base/MacRoman.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
 #include "core/ports/Progress.h"
@@ -103,7 +104,7 @@ public:
     // ---- What it did ----
 
     bool walking() const { return m_walking; }
-    const QString& output() const { return m_output; }
+    QString output() const { return fromMacRoman(m_output); }
     QDate fromDate() const { return m_fromDate; }
     QDate toDate() const { return m_toDate; }
     const QString& outputPath() const { return m_outputPath; }
@@ -151,7 +152,8 @@ private:
 
     QString m_outputPath;
     bool m_chosenInSavePanel = false;
-    QString m_output;
+    QByteArray m_output; // in Mac OS Roman, as the file will hold it
+    QString m_investText; // what the investment walk has written so far
     QString m_account;
     QString m_outputDate;
     QString m_outputNumber;

@@ -82,9 +82,9 @@ QVariantMap runsettings::rememberedRecord()
     const QVariantMap record = stored.toMap();
     static const QStringList required = {whichTransactions, dateTo,       outputDate,
                                          outputFilePath,    outputFormat, dateFrom};
-    const bool complete =
-        stored.typeId() == QMetaType::QVariantMap &&
-        std::all_of(required.cbegin(), required.cend(), [&record](const QString& key) { return record.contains(key); });
+    const bool complete = stored.typeId() == QMetaType::QVariantMap &&
+                          std::all_of(required.cbegin(), required.cend(),
+                                      [&record](const QString& key) { return record.contains(key); });
     if (complete)
         return record;
     const QVariantMap defaults = defaultRecord();
@@ -317,7 +317,8 @@ RunCheck checkRunSettings(const RunSettings& settings, bool textInput, qsizetype
         return {RunBlocker::OutputFormatMissing, runcheck::outputFormatMissing.arg(settings.outputFormat)};
     }
     if (settings.whichTransactions == dateRange && !dateRangeValid)
-        return {RunBlocker::DateRangeInvalid, runcheck::dateRangeInvalid.arg(settings.dateFromText, settings.dateToText)};
+        return {RunBlocker::DateRangeInvalid,
+                runcheck::dateRangeInvalid.arg(settings.dateFromText, settings.dateToText)};
     if (textInput && !Formats().formatForName(settings.inputFormat)) {
         return {RunBlocker::InputFormatMissing, settings.inputFormat.isEmpty()
                                                     ? runcheck::noInputFormat
@@ -354,16 +355,8 @@ RunCheck checkDateOrder(const RunSettings& settings, const Input& input, intake:
         if (!format)
             return {};
         const bool newline = text(*format, informat::dateStart) == u"\n"_s;
-        if (input.hasByteCopy()) {
-            evidence = dateorder::ofText(newline ? input.bytesAfterNewline() : input.bytes(), *format,
-                                         input.skippedLines - (newline ? 1 : 0));
-        } else {
-            Input copy;
-            copy.text = input.text;
-            copy.makeByteCopy();
-            evidence = dateorder::ofText(newline ? copy.bytesAfterNewline() : copy.bytes(), *format,
-                                         input.skippedLines - (newline ? 1 : 0));
-        }
+        const char* bytes = newline ? input.bytesAfterNewline() : input.bytes();
+        evidence = dateorder::ofText(bytes, *format, input.skippedLines - (newline ? 1 : 0));
     }
     if (const std::optional<dateorder::Proof> proof =
             dateorder::contradiction(evidence, dateOrderOf(settings, kind)))

@@ -390,12 +390,14 @@ TEST_F(IntakeTest, theLinesTheReaderGetsStartAfterTheHeader)
 
 TEST_F(IntakeTest, aCSVWhoseHeaderBeginsWithDIsQIFUntilReadAsText)
 {
-    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Date,Description,Amount"_s);
+    // No stored format knows the text: its "D" line is taken for QIF's, and it may be read as
+    // text instead (with the format stored by then).
     open(u"export.csv"_s, u"Date,Description,Amount\n3/1/2024,Coffee,-4.50\n"_s);
     EXPECT_EQ(controller->session().type, BankOrCreditCardType);
     EXPECT_FALSE(controller->doingExtract());
     EXPECT_TRUE(shown().dontTreatAsQIFButton);
 
+    addInputFormat(u"Plain CSV"_s, formattype::bank, u"Date,Description,Amount"_s);
     controller->dontTreatAsQIF();
     EXPECT_TRUE(controller->doingExtract());
     EXPECT_EQ(shown().inputFormatText.text, u"Plain CSV"_s);
@@ -404,6 +406,43 @@ TEST_F(IntakeTest, aCSVWhoseHeaderBeginsWithDIsQIFUntilReadAsText)
     EXPECT_FALSE(shown().dontTreatAsQIFButton);
     EXPECT_EQ(controller->session().type, BankType);
     EXPECT_EQ(controller->controlHelpAnchor(), u"Text"_s);
+}
+
+// A line that begins with "D" is QIF's date line only when it reads as one; otherwise the text is
+// QIF only when no stored input format's match text occurs in it.
+TEST_F(IntakeTest, aFirstLineBeginningWithDIsQIFOnlyAsADateLineOrWhenNoFormatKnowsTheText)
+{
+    // A bank's CSV export (old Mac line ends, so its last line is empty) with an empty line in it.
+    QString mint = fromMacRoman(test::readFile(test::corpusPath(u"csv/csv2ofx-mint.csv"_s)));
+    mint.insert(mint.indexOf(u'\r') + 1, u"\r"_s);
+    struct Case {
+        const char* name;
+        QString text;
+        QString match; // the stored format's; none stored when empty
+        bool qif;
+    };
+    const Case cases[] = {
+        {"csv with a header a format knows", mint, u"Original Description"_s, false},
+        {"csv that no format knows", mint, QString(), true},
+        {"csv a format knows by another text", mint, u"Posted Date"_s, true},
+        {"qif a format's text occurs in", u"D6/12/15\nPTransfer from Checking\nT1000.00\n^\n"_s,
+         u"Transfer from Checking"_s, true},
+        {"qif date with a month name", u"DJan 5, 2024\nPCoffee\nT-4.50\n^\n"_s, u"Coffee"_s, true},
+        {"tab-separated header", u"Datum\tText\tBetrag\n3.1.2024\tKaffee\t-4,50\n\n"_s, u"Betrag"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.match.isEmpty())
+            addInputFormat(u"Bank CSV"_s, formattype::bank, c.match);
+        open(u"export.csv"_s, c.text);
+        EXPECT_EQ(controller->doingExtract(), !c.qif);
+        EXPECT_EQ(controller->controlHelpAnchor(), c.qif ? u"QIF"_s : u"Text"_s);
+        if (!c.qif)
+            EXPECT_EQ(shown().inputFormatText.text, u"Bank CSV"_s);
+        controller->cancel();
+        while (Formats().numberOfFormats() > 0)
+            Formats().deleteFormatAtIndex(0);
+    }
 }
 
 TEST_F(IntakeTest, qifWithoutRecordEndsIsText)

@@ -332,11 +332,11 @@ TEST_F(QIFReader, takesConfirmationFromTheOptionAndLeavesTheInvestmentConverter)
 {
     converter.doingInvestmentBankingTransaction = true;
     setOptions({options::confirmAllTransactions});
-    converter.fromQIFLines({}, rangeFrom, rangeTo);
+    converter.fromQIFLines(QStringList(), rangeFrom, rangeTo);
     EXPECT_TRUE(converter.mustConfirm);
     EXPECT_FALSE(converter.doingInvestmentBankingTransaction);
     setOptions({});
-    converter.fromQIFLines({}, rangeFrom, rangeTo);
+    converter.fromQIFLines(QStringList(), rangeFrom, rangeTo);
     EXPECT_FALSE(converter.mustConfirm);
 }
 

@@ -2,6 +2,7 @@
 #include "core/base/MacRoman.h"
 #include "core/scan/FormatKeys.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/TextLines.h"
 #include "core/scan/find.h"
 
 #include "support/TestEnvironment.h"
@@ -101,13 +102,24 @@ TEST_F(Fields, nextFieldStartsAfterItsSeparator)
         {u"TABS_ONLY"_s, false, -1, "a\t  b", 4, same}, // blanks are unprintable: passed over
         {u"TABS_ONLY"_s, false, -1, "a\n b", 4, same},
         {u"TABS_ONLY"_s, false, -1,
-         "a\t\x8A"
+         "a\t\xA5"
          "b",
-         3, same}, // a byte above 127 is unprintable...
+         3, "a\t b"}, // a byte above 127 that is no letter ("•") is unprintable, and no part
+                      // of the field the tab ended...
         {u"TABS_ONLY"_s, true, -1,
-         "a\t\x8A"
+         "a\t\xA5"
          "b",
          2, same}, // ...unless non-US characters are on
+        // A letter of Mac OS Roman begins a field whatever the option says ("Ü", "ä").
+        {u"TABS_ONLY"_s, false, -1,
+         "Shop\t\x86"
+         "berweisung",
+         5, same},
+        {u"TABS_ONLY"_s, false, -1,
+         "a\t\x8A"
+         "b",
+         2, same},
+        {u"TABS_ONLY"_s, false, -1, "a\t \xA5\xCA\tb", 5, "a\t   \tb"}, // blanks up to the next tab
         {u"TABS_ONLY"_s, false, -1, "a\t \x01", 4, same},
         {u"MULTIPLE_BLANKS"_s, false, 2, "x    y", 3, same},  // a known width of two
         {u"MULTIPLE_BLANKS"_s, false, -1, "x    y", 5, same}, // unknown: the whole run
@@ -122,9 +134,12 @@ TEST_F(Fields, nextFieldStartsAfterItsSeparator)
         {u"COLUMNS"_s, false, -1, "a\t  b", 4, same},
         {u"COLUMNS"_s, false, -1, "a\t \nb", 3, same},
         {u"COLUMNS"_s, false, -1, "a,b", 3, same},
+        {u"COLUMNS"_s, false, -1, "a\t\x86x", 2, same},
+        {u"COLUMNS"_s, false, -1, "a\t\xA5x", 3, "a\t x"},
         {u"COUNT"_s, false, -1, "a\t\t \r\nb", 6, same}, // the whole unprintable run is one
-        {u"COUNT"_s, false, -1, "a\t\xE9z", 3, same},
-        {u"COUNT"_s, true, -1, "a\t\xE9z", 2, same},
+        {u"COUNT"_s, false, -1, "a\t\xE9z", 2, same},    // "È" is a letter
+        {u"COUNT"_s, false, -1, "a\t\xA5\xCA\r\nz", 6, "a\t  \r\nz"},
+        {u"COUNT"_s, true, -1, "a\t\xA5z", 2, same},
         {u"COUNT"_s, false, -1, "a\t  ", 4, same},
         {u"INITIAL_BLANKS"_s, false, 4, "a\n    b\n        c", 16, same}, // 4 again: one field
         {u"INITIAL_BLANKS"_s, false, 4, "a\n    b\n    c", 13, same},     // no other boundary: the end
@@ -267,6 +282,16 @@ TEST_F(Fields, linesFollowTheLineEndsOfTheText)
         QStringList lines{u"stale"_s};
         findLines(c.text, &lines);
         EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+        // The same lines as views into the bytes, also with lines taken off the front.
+        TextLines views;
+        findLines(toMacRoman(c.text), &views);
+        EXPECT_EQ(views.toStringList(), c.lines) << c.text.toStdString();
+        views.removeFront(1);
+        EXPECT_EQ(views.toStringList(), c.lines.mid(1)) << c.text.toStdString();
+        // Views of a piece of a larger text end where the piece ends.
+        const QByteArray framed = "xx\n" + toMacRoman(c.text) + "\nyy";
+        EXPECT_EQ(TextLines(framed, 3, c.text.size()).toStringList(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(TextLines::fromList(c.lines).toStringList(), c.lines) << c.text.toStdString();
     }
     QStringList lines;
     findLines(fromMacRoman(test::readFile(test::dataPath(u"scan/mixed-line-ends.txt"_s))), &lines);
