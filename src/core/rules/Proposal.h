@@ -40,7 +40,13 @@ private:
     };
     std::vector<Taught> m_taught;
     QStringList m_categories;
-    QHash<QString, std::vector<qint32>> m_postings; // word -> taught entries holding it
+    // The folded words of all taught entries, one after the other; never changed once made, so
+    // the views below (and those of a copy, which shares it) stay valid.
+    QString m_wordText;
+    QHash<QStringView, qint32> m_wordIds; // word (a view into m_wordText) -> its number
+    // The taught entries holding word w, in order: m_entries[m_firsts[w]] up to m_firsts[w + 1].
+    std::vector<qint32> m_firsts;
+    std::vector<qint32> m_entries;
 };
 
 } // namespace tallyfox::proposal
