@@ -12,11 +12,11 @@
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "support/FinanceQIF.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,22 +138,6 @@ const Broker brokers[] = {
       u"CGShort\tiShares Global Clean Energy\t\t\t2.11"_s}},
 };
 
-std::optional<QStringList> financeQIFRead(const QString& path)
-{
-    const QString script = uR"(use Finance::QIF;
-my $q = Finance::QIF->new(file => $ARGV[0]);
-while (my $r = $q->next) {
-  next unless ($r->{header} // '') eq 'Type:Invst';
-  my @numbers = map { my $v = $r->{$_} // ''; $v =~ s/,//g; $v } qw(quantity price transaction);
-  print join("\t", $r->{action} // '', $r->{security} // '', @numbers), "\n";
-})"_s;
-    QProcess perl;
-    perl.start(u"perl"_s, {u"-e"_s, script, path});
-    if (!perl.waitForFinished(30000) || perl.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(perl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 class InvestTextConversion : public IsolatedTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
@@ -258,7 +242,7 @@ TEST_P(InvestTextConversion, readsBackAsDerivedFromTheFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(qif.toLatin1());
     file.close();
-    const std::optional<QStringList> read = financeQIFRead(path);
+    const std::optional<QStringList> read = test::financeQIFInvestmentLines(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), broker.statement.transactions);
     EXPECT_EQ(*read, broker.expected) << qif.toStdString();

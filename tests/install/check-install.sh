@@ -143,7 +143,7 @@ if have xmllint; then
              "for its form and element names"
     fi
     # update-mime-database passes over what it does not know without a word: every element must
-    # be one of the specification's, in its namespace.
+    # be one that shared-mime-info defines, in its namespace.
     known='mime-info mime-type comment acronym expanded-acronym icon generic-icon glob glob-deleteall
            magic magic-deleteall match treemagic treematch root-XML alias sub-class-of'
     condition=$(printf 'local-name()="%s" or ' $known)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -109,6 +110,23 @@ QPushButton* button(const QString& outlet, const QString& title, QWidget* parent
     pushButton->setObjectName(outlet);
     pushButton->setAutoDefault(false);
     return pushButton;
+}
+
+QCheckBox* switchBox(const QString& outlet, const QString& title, QWidget* parent)
+{
+    auto* box = new QCheckBox(title, parent);
+    box->setObjectName(outlet);
+    return box;
+}
+
+QGridLayout* tabGrid(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+    return grid;
 }
 
 QHBoxLayout* buttonRow(QWidget* window, QWidget*& row)

@@ -8,6 +8,7 @@ class QAbstractButton;
 class QCheckBox;
 class QDialog;
 class QFormLayout;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -45,6 +46,10 @@ void applyRow(QFormLayout* form, QWidget* label, const ViewControl& labelControl
 QFormLayout* formIn(QGroupBox* box);
 // A button that the dialogues' Return does not press unless it is made the default.
 QPushButton* button(const QString& outlet, const QString& title, QWidget* parent);
+// A switch (check box) named by its outlet.
+QCheckBox* switchBox(const QString& outlet, const QString& title, QWidget* parent);
+// The grid of an instruction tab's page: captions at the left, fields growing.
+QGridLayout* tabGrid(QWidget* page);
 // The row of a dialogue's buttons at its foot, and its layout.
 QHBoxLayout* buttonRow(QWidget* window, QWidget*& row);
 // Ctrl+. cancels the dialogue, as Escape does.

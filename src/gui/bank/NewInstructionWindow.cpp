@@ -29,27 +29,6 @@ namespace tallyfox {
 
 using namespace dialogrendering;
 
-namespace {
-
-QCheckBox* switchBox(const QString& outlet, const QString& title, QWidget* parent)
-{
-    auto* box = new QCheckBox(title, parent);
-    box->setObjectName(outlet);
-    return box;
-}
-
-QGridLayout* tabGrid(QWidget* page)
-{
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
-    return grid;
-}
-
-} // namespace
-
 NewInstructionWindow::NewInstructionWindow(BankingCreditCardQIF& converter, QWidget* parent)
     : QDialog(parent), m_converter(converter)
 {
@@ -457,9 +436,9 @@ void NewInstructionWindow::render(const NewInstructionDialogState& state)
     apply(m_amountConfirmSwitch, state.amountConfirmSwitch);
     // The amount's fields take input only while their switch is on: they look it too.
     if (!state.amountSwitch.on) {
-        for (QWidget* field : std::initializer_list<QWidget*>{m_amountDescriptionText, m_amountCategoryText,
-                                                              m_amountUseMemoSwitch, m_amountMemoText,
-                                                              m_amountConfirmSwitch})
+        for (QWidget* field :
+             std::initializer_list<QWidget*>{m_amountDescriptionText, m_amountCategoryText,
+                                             m_amountUseMemoSwitch, m_amountMemoText, m_amountConfirmSwitch})
             field->setEnabled(false);
     }
 

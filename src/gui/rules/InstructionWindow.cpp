@@ -25,28 +25,11 @@ using namespace dialogrendering;
 
 namespace {
 
-QCheckBox* switchBox(const QString& outlet, const QString& title, QWidget* parent)
-{
-    auto* box = new QCheckBox(title, parent);
-    box->setObjectName(outlet);
-    return box;
-}
-
 ZuNSComboBoxPlus* listField(const QString& outlet, QWidget* parent)
 {
     auto* box = new ZuNSComboBoxPlus(parent);
     box->setObjectName(outlet);
     return box;
-}
-
-QGridLayout* tabGrid(QWidget* page)
-{
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
-    return grid;
 }
 
 // A view of a tab that shows or hides as one: no margins of its own.

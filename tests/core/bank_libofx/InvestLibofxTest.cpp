@@ -10,12 +10,12 @@
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
+#include "support/FinanceQIF.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <libofx/libofx.h>
@@ -110,24 +110,14 @@ std::vector<LibofxTransaction> libofxRead(const QString& path)
     return list;
 }
 
-// The investment records of a QIF file as Finance::QIF reads them: action, security, quantity,
-// price and amount ("T"), one line each.
+// The investment records of a QIF file as Finance::QIF reads them, each split into its fields.
 std::optional<QList<QStringList>> financeQIFRead(const QString& path)
 {
-    const QString script = uR"(use Finance::QIF;
-my $q = Finance::QIF->new(file => $ARGV[0]);
-while (my $r = $q->next) {
-  next unless ($r->{header} // '') eq 'Type:Invst';
-  my @numbers = map { my $v = $r->{$_} // ''; $v =~ s/,//g; $v } qw(quantity price transaction);
-  print join("\t", $r->{action} // '', $r->{security} // '', @numbers), "\n";
-})"_s;
-    QProcess perl;
-    perl.start(u"perl"_s, {u"-e"_s, script, path});
-    if (!perl.waitForFinished(30000) || perl.exitCode() != 0)
+    const std::optional<QStringList> lines = test::financeQIFInvestmentLines(path);
+    if (!lines)
         return std::nullopt;
     QList<QStringList> records;
-    for (const QString& line :
-         QString::fromUtf8(perl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& line : *lines)
         records.append(line.split(u'\t'));
     return records;
 }
