@@ -489,7 +489,7 @@ void FormatLearning::readHeaderRow()
     const QStringList cells = m_extract.sampleCells(header, Extract::maxShownColumns);
     // The marks of an indicator column show in the first rows already; the rows above a header
     // among them are not transactions.
-    const QList<QVariantMap> rows = m_extract.transactionsAsFields().mid(firstRow, 200);
+    const TextTable rows = m_extract.transactionsAsFields().mid(firstRow, 200);
     m_header = HeaderGuess::read(cells, rows, offset);
     m_headerFirstRow = firstRow;
 }
@@ -637,9 +637,7 @@ void FormatLearning::ok3(int selectedColumn, const CellSelection& selectedText)
         const QString key = question.value(q::fieldMatch).toString();
         QString text;
         if (!selectedText.isEmpty() && selectedText.row < m_state.table.rows.size()) {
-            const QString cell = m_state.table.rows.at(selectedText.row)
-                                     .value(Extract::columnKey(selectedText.column))
-                                     .toString();
+            const QString cell = m_state.table.rows.at(selectedText.row).text(selectedText.column);
             text = cell.mid(selectedText.start, selectedText.length);
         }
         if (text.isEmpty()) {
@@ -760,7 +758,7 @@ CellSelection FormatLearning::proposedTextFor(const QString& key) const
                            : m_header.column(ColumnRole::indicator).value_or(-1);
     if (mark.isEmpty() || row < 0 || row >= m_state.table.rows.size() || column < 0)
         return {};
-    const QString cell = m_state.table.rows.at(row).value(Extract::columnKey(column)).toString();
+    const QString cell = m_state.table.rows.at(row).text(column);
     const qsizetype start = cell.indexOf(mark);
     if (start < 0)
         return {};
@@ -776,12 +774,12 @@ LearningDefaultButton FormatLearning::proposedInversion() const
     const InputFormatRecord& format = m_extract.format();
     if (!format.contains(informat::credit) || !m_header.isHeader())
         return LearningDefaultButton::ok;
-    const QString column = Extract::columnKey(format.value(informat::credit).toLongLong());
-    const QList<QVariantMap>& rows = m_state.table.rows;
+    const qsizetype column = format.value(informat::credit).toLongLong();
+    const TextTable& rows = m_state.table.rows;
     int negative = 0;
     int positive = 0;
     for (qsizetype row = m_headerFirstRow; row < rows.size() && row < m_headerFirstRow + 200; ++row) {
-        const QString cell = rows.at(row).value(column).toString().trimmed();
+        const QString cell = rows.at(row).cell(column).trimmed().toString();
         if (cell.isEmpty() || !std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.isDigit(); }))
             continue;
         ++(cell.startsWith(u'-') || cell.startsWith(u'(') || cell.endsWith(u'-') ? negative : positive);

@@ -621,6 +621,78 @@ TEST_F(SampleTableTest, aTextWithoutTransactionsGivesAnEmptyTable)
     EXPECT_EQ(layout.selectedRow, -1);
 }
 
+namespace {
+
+// A table's rows, one text each, for a readable failure.
+QStringList rowTexts(const TextTable& table)
+{
+    QStringList texts;
+    for (qsizetype row = 0; row < table.size(); ++row) {
+        QStringList cells;
+        for (qsizetype column = 0; column < table.at(row).size(); ++column)
+            cells.append(table.at(row).text(column));
+        texts.append(cells.join(u'|'));
+    }
+    return texts;
+}
+
+} // namespace
+
+// The table is cut again at every choice of the second window without always splitting the
+// text anew: whatever came before, it shows what a table made afresh from the same text and
+// choices shows.
+TEST_F(SampleTableTest, aRebuiltTableShowsWhatAFreshOneShows)
+{
+    const QByteArray sample = "Date,Description,Amount\n01/02/2024,Caf\x8e  Central;Bar,\"3,50\"\n"
+                              "01/03/2024,Tea   House;Inn,\"12,00\"\n\n01/04/2024, Bus\t ;Fare,\"2,25\"\n";
+    const QByteArray otherSample = "Date,Text\n02/01/2024,Rent,900\n02/02/2024,Gas,40\n";
+    extract.setFormat(lineFormat(fieldkind::csv, u","_s));
+    extract.setInputCsave(sample);
+
+    auto expectAsFresh = [this](const SampleTableControls& controls, const char* step) {
+        const SampleTableLayout layout = extract.parseFields(controls);
+        Extract fresh;
+        fresh.setFormat(extract.format());
+        fresh.setInputCsave(extract.inputCsave());
+        const SampleTableLayout freshLayout = fresh.parseFields(controls);
+        EXPECT_EQ(rowTexts(extract.transactionsAsFields()), rowTexts(fresh.transactionsAsFields())) << step;
+        EXPECT_EQ(layout.sizedColumns, freshLayout.sizedColumns) << step;
+        EXPECT_EQ(extract.format(), fresh.format()) << step;
+    };
+    const int tags[] = {separatortag::csv,           separatortag::ssv,   separatortag::multipleBlanks,
+                        separatortag::initialBlanks, separatortag::count, separatortag::columns,
+                        separatortag::tabsOnly,      separatortag::csv};
+    for (const bool perLine : {true, false, true}) {
+        for (const int tag : tags) {
+            SampleTableControls c = controls(tag, perLine);
+            c.nonUScharacters = tag == separatortag::count;
+            expectAsFresh(c, qPrintable(u"tag %1, one per line %2"_s.arg(tag).arg(perLine)));
+        }
+    }
+    // Mac OS Roman cells are shown as text.
+    expectAsFresh(controls(separatortag::csv), "csv");
+    ASSERT_EQ(extract.numberOfRowsInTableView(), 3);
+    EXPECT_EQ(extract.objectValueForTableColumn(u"1"_s, 0), u"Caf\u00e9 Central;Bar"_s);
+    EXPECT_EQ(extract.objectValueForTableColumn(u"2"_s, 2), u"2,25"_s);
+
+    // Another text, another date delimiter (no date is found), the first again.
+    extract.setInputCsave(otherSample);
+    expectAsFresh(controls(separatortag::csv), "another text");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 2);
+    extract.setInputCsave(sample);
+    extract.format().insert(informat::dateDelimiter, u"-"_s);
+    expectAsFresh(controls(separatortag::ssv), "another date delimiter");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 0);
+    extract.format().insert(informat::dateDelimiter, u"/"_s);
+    expectAsFresh(controls(separatortag::csv), "the date delimiter back");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 3);
+
+    // A text prepared for reading in between leaves the sample's table as it was.
+    ASSERT_TRUE(extract.parseTransactionsForCString(otherSample.constData(), extract.format()));
+    expectAsFresh(controls(separatortag::ssv), "after another text was read");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 3);
+}
+
 TEST_F(SampleTableTest, aFormatLearnedFromTheSampleIsStoredAndReadsTheStatement)
 {
     freshPrefs();

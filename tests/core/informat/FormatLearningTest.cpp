@@ -265,7 +265,7 @@ TEST_F(LearningStepsTest, theSecondWindowsChoicesRebuildTheSampleTable)
     dialogue->setOneTransactionPerLine(true);
     EXPECT_GT(state().table.revision, before);
     ASSERT_EQ(state().table.rows.size(), 3);
-    EXPECT_EQ(state().table.rows.at(1).value(u"1"_s), u"PAYROLL"_s);
+    EXPECT_EQ(state().table.rows.at(1).text(1), u"PAYROLL"_s);
     EXPECT_EQ(state().table.shownColumns, 5);
     EXPECT_EQ(state().table.selectedRow, 0);
     EXPECT_EQ(dialogue->format().value(informat::fields), fieldkind::csv);
