@@ -334,7 +334,7 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
     for (const QByteArray& line : std::as_const(m_transactionsAsLines))
         textBytes += line.size();
     table.reserve(m_transactionsAsLines.size(),
-                  m_transactionsAsLines.size() * std::min(controls.columnCount, 8), textBytes);
+                  m_transactionsAsLines.size() * std::clamp(controls.columnCount, 0, 8), textBytes);
     for (const QByteArray& line : std::as_const(m_transactionsAsLines)) {
         if (line.isEmpty())
             continue;
@@ -437,7 +437,8 @@ QString Extract::objectValueForTableColumn(const QString& column, qsizetype row)
 {
     bool isNumber = false;
     const qsizetype index = column.toLongLong(&isNumber);
-    return isNumber ? m_transactionsAsFields.cell(row, index).toString() : QString();
+    return isNumber && columnKey(index) == column ? m_transactionsAsFields.cell(row, index).toString()
+                                                  : QString();
 }
 
 } // namespace tallyfox
