@@ -16,7 +16,7 @@ namespace tallyfox {
 // copy and to compare with its copy.
 class TextTable {
 public:
-    // One row: its cells by column, from 0.
+    // One row: its cells by column, from 0. A view into its table, which must outlive it.
     class Row {
     public:
         qsizetype size() const { return m_last - m_first; }
