@@ -661,13 +661,18 @@ void InvestmentQIF::extract(const ConfirmedFields& fields)
 
 void InvestmentQIF::passCashTransaction()
 {
+    passCashTransaction(shownFields());
+}
+
+void InvestmentQIF::passCashTransaction(const ConfirmedFields& fields)
+{
     if (m_waiting != Waiting::NoInstruction)
         return;
     if (!isOn(options::quicken2003)) {
         missingField(investtext::quicken2003Word);
         return;
     }
-    accept(shownFields());
+    accept(fields);
     confirmNextTransaction();
 }
 
