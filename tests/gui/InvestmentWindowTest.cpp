@@ -20,6 +20,33 @@ QString fileText(const QString& path)
 
 using InvestmentWindowTest = InvestmentWindowFixture;
 
+// Prompts that tell, at every alert, whether the investment window still stands in front of it,
+// and then let the script answer.
+class WatchingPrompts final : public Prompts {
+public:
+    WatchingPrompts(Prompts& user, std::function<void(const QString&)> seen)
+        : m_user(user), m_seen(std::move(seen))
+    {}
+    int alert(const QString& message, const QString& informativeText, const QStringList& buttons) override
+    {
+        m_seen(message);
+        return m_user.alert(message, informativeText, buttons);
+    }
+    TransactionWarningAnswer transactionWarning(const TransactionWarningState& state) override
+    {
+        return m_user.transactionWarning(state);
+    }
+    CancelSheetAnswer cancelSheet() override { return m_user.cancelSheet(); }
+    void informationalSheet(const QString& title, const QString& text) override
+    {
+        m_user.informationalSheet(title, text);
+    }
+
+private:
+    Prompts& m_user;
+    std::function<void(const QString&)> m_seen;
+};
+
 TEST_F(InvestmentWindowTest, anOFXStatementIsConvertedWithATypeAndASecurityDefinedOnTheWay)
 {
     const QString output = homeFile(u"fund.qif"_s);
@@ -73,8 +100,18 @@ TEST_F(InvestmentWindowTest, anOFXStatementIsConvertedWithATypeAndASecurityDefin
     ASSERT_TRUE(invest()->isVisible());
     EXPECT_EQ(shown(u"investTypeText"_s), u"Dividend"_s);
     chooseType(dividendPosition);
+    // The window goes before the session says how the run ended.
+    QStringList behindTheWindow;
+    WatchingPrompts watching(*user, [&](const QString& title) {
+        if (invest()->isVisible())
+            behindTheWindow.append(title);
+    });
+    asking->setTarget(watching);
     press(u"investOKButton"_s);
+    asking->setTarget(*user);
     EXPECT_FALSE(invest()->isVisible());
+    EXPECT_EQ(lastAlertTitle(), u"Finished Processing Transactions"_s);
+    EXPECT_TRUE(behindTheWindow.isEmpty()) << behindTheWindow.join(u", "_s).toStdString();
 
     EXPECT_EQ(lastAlertText(), u"\r\r2 transactions output to file \"fund.qif\"."_s);
     const QString written = fileText(output);

@@ -179,6 +179,8 @@ public:
     qint64 numberOfTransactionsAppended() const { return m_written; }
     // Called whenever the window's state changed and the walk waits for the user.
     std::function<void(const InvestmentWindowState&)> onWaiting;
+    // Called when the walk ends, before its callback: the window goes before the session speaks.
+    std::function<void()> onEnded;
 
     // ---- The user's answers ----
 

@@ -140,6 +140,8 @@ void InvestmentQIF::end(const std::optional<QVariantMap>& continuation)
     m_walking = false;
     m_waiting = Waiting::Nothing;
     m_state = InvestmentWindowState();
+    if (onEnded)
+        onEnded();
     WalkDidEnd done = std::move(m_done);
     m_done = nullptr;
     if (done)

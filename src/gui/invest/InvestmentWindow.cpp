@@ -88,11 +88,13 @@ InvestmentWindow::InvestmentWindow(InvestmentQIF& converter, QWidget* parent)
     layout->addWidget(buildButtons());
 
     m_converter.onWaiting = [this](const InvestmentWindowState& state) { show(state); };
+    m_converter.onEnded = [this] { hide(); };
 }
 
 InvestmentWindow::~InvestmentWindow()
 {
     m_converter.onWaiting = nullptr;
+    m_converter.onEnded = nullptr;
 }
 
 // ---- Building ----
@@ -470,7 +472,8 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     m_adjustSharesSwitch->setChecked(state.adjustSharesSwitch);
     m_valueForm->setRowVisible(m_adjustSharesSwitch, state.commissionShown || state.adjustSharesSwitch);
     m_assumeDollarSwitch->setChecked(state.assumeDollarSwitch);
-    m_valueForm->setRowVisible(m_assumeDollarSwitch, state.assumeDollarShown);
+    // The switch answers the type question only; later views keep the type's own price.
+    m_valueForm->setRowVisible(m_assumeDollarSwitch, state.assumeDollarShown && state.view == View::Type);
 
     QString prompt;
     switch (state.view) {
@@ -507,6 +510,13 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     case View::None:
         m_views->setCurrentWidget(m_bankingPage);
         break;
+    }
+    // The window is as tall as the view shown needs, not as the tallest one.
+    for (int i = 0; i < m_views->count(); ++i) {
+        QWidget* page = m_views->widget(i);
+        const bool current = page == m_views->currentWidget();
+        page->setSizePolicy(current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
     setText(m_windowPrompt, prompt);
     m_windowPrompt->setVisible(!prompt.isEmpty());
