@@ -459,8 +459,9 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     m_redefineTypeButton->setVisible(state.redefineTypeShown);
     setText(m_securityText, state.securityText);
     // The row first: showing it shows everything in it.
-    m_valueForm->setRowVisible(m_securityLabel, state.securityShown);
-    m_redefineSecurityButton->setVisible(state.securityShown && state.redefineSecurityShown);
+    const bool security = state.securityShown && !state.securityText.isEmpty();
+    m_valueForm->setRowVisible(m_securityLabel, security);
+    m_redefineSecurityButton->setVisible(security && state.redefineSecurityShown);
     const auto row = [this](QLabel* label, QLabel* value, bool shown, const QString& text) {
         setText(value, text);
         m_valueForm->setRowVisible(label, shown);
@@ -520,7 +521,11 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     }
     setText(m_windowPrompt, prompt);
     m_windowPrompt->setVisible(!prompt.isEmpty());
-    setText(m_bankingPrompt, noInstruction ? state.prompt : QString());
+    // No instruction covers the cash transaction: it is written with the words the user leaves
+    // here (this window makes no instruction of them).
+    setText(m_bankingPrompt, noInstruction ? tr("No instruction covers this cash transaction. Check the "
+                                                "description, memo and category; it is written as shown.")
+                                           : QString());
     m_bankingForm->setRowVisible(m_bankingPrompt, noInstruction);
 
     if (fillFields) {
