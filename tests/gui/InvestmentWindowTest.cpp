@@ -64,6 +64,9 @@ TEST_F(InvestmentWindowTest, anOFXStatementIsConvertedWithATypeAndASecurityDefin
     EXPECT_EQ(shown(u"investPriceText"_s), u"47.8600"_s);
     EXPECT_EQ(shown(u"investAmountText"_s), u"47,860.00"_s);
     EXPECT_EQ(in<QLineEdit>(u"typeTextField"_s)->text(), u"Buy Mutual Fund"_s);
+    EXPECT_EQ(invest()->focusWidget(), in<QLineEdit>(u"typeTextField"_s));
+    QTest::keyClick(in<QLineEdit>(u"typeTextField"_s), Qt::Key_Tab);
+    EXPECT_EQ(invest()->focusWidget(), in<QComboBox>(u"typeMenu"_s));
     // While the type is asked, neither answer can be redefined.
     EXPECT_FALSE(visible(u"redefineTypeButton"_s));
     EXPECT_FALSE(visible(u"redefineSecurityButton"_s));

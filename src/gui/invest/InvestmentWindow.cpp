@@ -424,7 +424,9 @@ void InvestmentWindow::show(const InvestmentWindowState& state)
     activateWindow();
     switch (state.view) {
     case View::Type:
-        focus(m_typeMenu, false);
+        // The caret at the end of the type text, which the user may shorten; Tab leads on to
+        // the type menu.
+        focus(m_typeField, false);
         break;
     case View::AlwaysSkip:
         focus(m_skipTypeField, false);
