@@ -238,7 +238,7 @@ QWidget* InvestmentWindow::buildTypePage()
         if (on)
             m_assumedSecurityField->setFocus();
         updateTypeControls();
-        fitToContents(this);
+        fitHeight();
     });
     connect(m_assumedSecurityField, &QLineEdit::textChanged, this, [this] {
         if (!m_rendering)
@@ -308,6 +308,8 @@ QWidget* InvestmentWindow::buildSecurityPage()
     connect(m_securityCombo, &ZuNSComboBoxPlus::textEditedByUser, this, filled);
     connect(m_securityCombo, &ZuNSComboBoxPlus::itemChosen, this, filled);
     auto* caption = captionLabel(tr("&Name in your finance program:"), page);
+    // One line: a wrapped caption would ask the window for the height of its narrowest form.
+    caption->setWordWrap(false);
     caption->setBuddy(m_securityCombo);
     form->addRow(caption, m_securityCombo);
 
@@ -411,15 +413,27 @@ QWidget* InvestmentWindow::buildButtons()
 
 // ---- Showing ----
 
+void InvestmentWindow::fitHeight()
+{
+    // As tall as the contents need at the width the window has: the wrapped prompts take the
+    // lines they take at that width, not at the width their size hint guesses.
+    if (QLayout* box = layout())
+        box->activate();
+    const int width = std::max(this->width(), sizeHint().width());
+    const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                                 : sizeHint().height();
+    resize(width, std::max(height, minimumSizeHint().height()));
+}
+
 void InvestmentWindow::show(const InvestmentWindowState& state)
 {
     const bool fresh = !m_rendering;
     render(state);
     if (!fresh)
         return;
-    fitToContents(this);
+    fitHeight();
     QDialog::show();
-    fitToContents(this);
+    fitHeight();
     raise();
     activateWindow();
     switch (state.view) {
@@ -569,7 +583,7 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
         updateTypeControls();
     // A row that came or went (the commission, a switch) changes the height the window needs.
     if (isVisible())
-        fitToContents(this);
+        fitHeight();
 }
 
 void InvestmentWindow::followWalk()

@@ -69,6 +69,7 @@ private:
     // The type menu's items enabled as the transaction allows, and OK and Use Type with them.
     void updateTypeControls();
     void openEditSheet();
+    void fitHeight();
 
     InvestmentQIF& m_converter;
     InvestmentWindowState m_state;
