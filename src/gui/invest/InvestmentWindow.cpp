@@ -52,6 +52,26 @@ QLineEdit* lineField(const QString& outlet, QWidget* parent)
     return field;
 }
 
+// The views, as tall as the one shown: a plain stacked widget asks for the height of its
+// tallest page at any width.
+class ViewStack final : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
+    }
+    bool hasHeightForWidth() const override
+    {
+        return currentWidget() && currentWidget()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
+    }
+};
+
 } // namespace
 
 InvestmentWindow::InvestmentWindow(InvestmentQIF& converter, QWidget* parent)
@@ -66,7 +86,7 @@ InvestmentWindow::InvestmentWindow(InvestmentQIF& converter, QWidget* parent)
     m_windowPrompt->setTextInteractionFlags(Qt::NoTextInteraction);
     m_windowPrompt->setMinimumWidth(460);
 
-    m_views = new QStackedWidget(this);
+    m_views = new ViewStack(this);
     m_views->setObjectName(u"investViews"_s);
     m_typePage = buildTypePage();
     m_cannotDefinePage = promptPage(u"cannotDefineView"_s, nullptr);
@@ -528,13 +548,7 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
         m_views->setCurrentWidget(m_bankingPage);
         break;
     }
-    // The window is as tall as the view shown needs, not as the tallest one.
-    for (int i = 0; i < m_views->count(); ++i) {
-        QWidget* page = m_views->widget(i);
-        const bool current = page == m_views->currentWidget();
-        page->setSizePolicy(current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                            current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
+    m_views->updateGeometry();
     setText(m_windowPrompt, prompt);
     m_windowPrompt->setVisible(!prompt.isEmpty());
     // No instruction covers the cash transaction: it is written with the words the user leaves
