@@ -8,6 +8,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
+#include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Instructions.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,7 +74,8 @@ protected:
         Instructions().setInstruction({{instr::descriptionMatch, u"COFFEE"_s},
                                        {instr::newDescription, u"Corner Coffee"_s},
                                        {instr::category, u"Food"_s}});
-        Instructions().setInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
+        Instructions().setInstruction(
+            {{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
     }
     void TearDown() override { AtomicFile::clearInjectedFailuresForTesting(); }
 
@@ -96,8 +99,9 @@ protected:
         EXPECT_FALSE(intake::readFile(path, input));
         intake::Result result = intake::classify(input, user);
         EXPECT_TRUE(std::holds_alternative<intake::Classification>(result));
-        return std::holds_alternative<intake::Classification>(result) ? std::get<intake::Classification>(result)
-                                                                     : intake::Classification();
+        return std::holds_alternative<intake::Classification>(result)
+                   ? std::get<intake::Classification>(result)
+                   : intake::Classification();
     }
 
     // Runs to the end, the scripted user answering the walk's dialogues; answers the outcome.
@@ -105,7 +109,8 @@ protected:
                                const QString& outputPath, bool newFile = true,
                                std::function<bool(qint64)> wanted = {})
     {
-        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification, settings);
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification,
+                                 settings);
         conversion.outputWanted = std::move(wanted);
         conversion.setOutputFile(outputPath, newFile);
         std::optional<Outcome> outcome;
@@ -150,6 +155,28 @@ TEST_F(RunTest, aQIFFileIsConvertedWithTheInstructionsIntoANewFile)
               QVariant(file(u"out.qif"_s)));
 }
 
+// The history keeps each written transaction as read: the output's initial capitals are the
+// output's, not the transaction's.
+TEST_F(RunTest, theHistoryKeepsTheWrittenTransactionsAsRead)
+{
+    Preferences::add(options::initialCaps);
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_TRUE(read(file(u"out.qif"_s)).contains("PPayroll Acme\n"));
+    const QVariantMap accounts = gPrefs->objectForKey(duplicates::historyKey).toMap();
+    ASSERT_EQ(accounts.size(), 1);
+    const QList<duplicates::Entry> history = duplicates::history(accounts.firstKey());
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history.at(0).description, u"COFFEE SHOP 17"_s);
+    EXPECT_EQ(history.at(0).amount, u"-12.50"_s);
+    EXPECT_EQ(history.at(0).date, QDate(2024, 3, 1));
+    EXPECT_EQ(history.at(1).description, u"PAYROLL ACME"_s);
+    EXPECT_EQ(history.at(1).amount, u"1500.00"_s);
+    EXPECT_EQ(history.at(1).file, QFileInfo(file(u"out.qif"_s)).absoluteFilePath());
+}
+
 TEST_F(RunTest, theSettingsGiveTheRangeAndTheSameDateAndNumber)
 {
     const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
@@ -177,7 +204,8 @@ TEST_F(RunTest, damagedQIFIsRefusedWithTheLineAsTheFileCountsIt)
     EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
     EXPECT_EQ(outcome->title, sessiontext::invalidInputTitle);
     // The type line the intake removed counts: the date is line 5 of the file.
-    EXPECT_EQ(outcome->text, u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
+    EXPECT_EQ(outcome->text,
+              u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
     EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
 }
 
@@ -247,10 +275,11 @@ TEST_F(RunTest, aCallerThatDeclinesTheOutputLeavesTheFileAsItWas)
     const QString out = write(u"out.qif"_s, "old bytes");
     const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
     qint64 asked = -1;
-    const std::optional<Outcome> outcome = run(classification, RunSettings(), out, true, [&asked](qint64 count) {
-        asked = count;
-        return false;
-    });
+    const std::optional<Outcome> outcome =
+        run(classification, RunSettings(), out, true, [&asked](qint64 count) {
+            asked = count;
+            return false;
+        });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Outcome::Kind::Ended);
     EXPECT_TRUE(outcome->title.isEmpty());
@@ -291,14 +320,16 @@ TEST_F(RunTest, theSettingsCheckSaysWhyARunCannotStart)
 
     settings.outputFormat = u"Nowhere"_s;
     EXPECT_EQ(checkRunSettings(settings, false, 0, true).blocker, RunBlocker::OutputFormatMissing);
-    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text, u"there is no output format named \"Nowhere\""_s);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text,
+              u"there is no output format named \"Nowhere\""_s);
 
     settings = RunSettings();
     settings.whichTransactions = dateRange;
     settings.dateFromText = u"3/5/2024"_s;
     settings.dateToText = u"3/4/2024"_s;
     EXPECT_FALSE(settings.dateRangeValid());
-    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker, RunBlocker::DateRangeInvalid);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker,
+              RunBlocker::DateRangeInvalid);
 
     settings = RunSettings();
     EXPECT_EQ(checkRunSettings(settings, true, 0, true).blocker, RunBlocker::InputFormatMissing);
@@ -414,9 +445,12 @@ TEST_F(PreviewTest, theInputIsReadAsTheRunReadsItWithItsRowsCountAndSpan)
         QDate to;
         qint64 count;
     } ranges[] = {
-        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1}, {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
-        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},  {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
-        {QDate(), QDate(2024, 3, 4), 2},            {runsettings::distantPast, runsettings::distantFuture, 3},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1},
+        {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
+        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},
+        {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
+        {QDate(), QDate(2024, 3, 4), 2},
+        {runsettings::distantPast, runsettings::distantFuture, 3},
     };
     for (const auto& r : ranges)
         EXPECT_EQ(preview.countIn(r.from, r.to), r.count) << r.from.toString().toStdString();
