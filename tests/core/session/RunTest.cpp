@@ -74,8 +74,7 @@ protected:
         Instructions().setInstruction({{instr::descriptionMatch, u"COFFEE"_s},
                                        {instr::newDescription, u"Corner Coffee"_s},
                                        {instr::category, u"Food"_s}});
-        Instructions().setInstruction(
-            {{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
+        Instructions().setInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
     }
     void TearDown() override { AtomicFile::clearInjectedFailuresForTesting(); }
 
@@ -99,9 +98,8 @@ protected:
         EXPECT_FALSE(intake::readFile(path, input));
         intake::Result result = intake::classify(input, user);
         EXPECT_TRUE(std::holds_alternative<intake::Classification>(result));
-        return std::holds_alternative<intake::Classification>(result)
-                   ? std::get<intake::Classification>(result)
-                   : intake::Classification();
+        return std::holds_alternative<intake::Classification>(result) ? std::get<intake::Classification>(result)
+                                                                     : intake::Classification();
     }
 
     // Runs to the end, the scripted user answering the walk's dialogues; answers the outcome.
@@ -109,8 +107,7 @@ protected:
                                const QString& outputPath, bool newFile = true,
                                std::function<bool(qint64)> wanted = {})
     {
-        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification,
-                                 settings);
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification, settings);
         conversion.outputWanted = std::move(wanted);
         conversion.setOutputFile(outputPath, newFile);
         std::optional<Outcome> outcome;
@@ -204,8 +201,7 @@ TEST_F(RunTest, damagedQIFIsRefusedWithTheLineAsTheFileCountsIt)
     EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
     EXPECT_EQ(outcome->title, sessiontext::invalidInputTitle);
     // The type line the intake removed counts: the date is line 5 of the file.
-    EXPECT_EQ(outcome->text,
-              u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
+    EXPECT_EQ(outcome->text, u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
     EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
 }
 
@@ -275,11 +271,10 @@ TEST_F(RunTest, aCallerThatDeclinesTheOutputLeavesTheFileAsItWas)
     const QString out = write(u"out.qif"_s, "old bytes");
     const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
     qint64 asked = -1;
-    const std::optional<Outcome> outcome =
-        run(classification, RunSettings(), out, true, [&asked](qint64 count) {
-            asked = count;
-            return false;
-        });
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), out, true, [&asked](qint64 count) {
+        asked = count;
+        return false;
+    });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Outcome::Kind::Ended);
     EXPECT_TRUE(outcome->title.isEmpty());
@@ -320,16 +315,14 @@ TEST_F(RunTest, theSettingsCheckSaysWhyARunCannotStart)
 
     settings.outputFormat = u"Nowhere"_s;
     EXPECT_EQ(checkRunSettings(settings, false, 0, true).blocker, RunBlocker::OutputFormatMissing);
-    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text,
-              u"there is no output format named \"Nowhere\""_s);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text, u"there is no output format named \"Nowhere\""_s);
 
     settings = RunSettings();
     settings.whichTransactions = dateRange;
     settings.dateFromText = u"3/5/2024"_s;
     settings.dateToText = u"3/4/2024"_s;
     EXPECT_FALSE(settings.dateRangeValid());
-    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker,
-              RunBlocker::DateRangeInvalid);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker, RunBlocker::DateRangeInvalid);
 
     settings = RunSettings();
     EXPECT_EQ(checkRunSettings(settings, true, 0, true).blocker, RunBlocker::InputFormatMissing);
@@ -445,12 +438,9 @@ TEST_F(PreviewTest, theInputIsReadAsTheRunReadsItWithItsRowsCountAndSpan)
         QDate to;
         qint64 count;
     } ranges[] = {
-        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1},
-        {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
-        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},
-        {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
-        {QDate(), QDate(2024, 3, 4), 2},
-        {runsettings::distantPast, runsettings::distantFuture, 3},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1}, {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
+        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},  {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
+        {QDate(), QDate(2024, 3, 4), 2},            {runsettings::distantPast, runsettings::distantFuture, 3},
     };
     for (const auto& r : ranges)
         EXPECT_EQ(preview.countIn(r.from, r.to), r.count) << r.from.toString().toStdString();
