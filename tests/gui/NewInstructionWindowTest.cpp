@@ -314,3 +314,35 @@ TEST_F(NewInstructionWindowTest, underCategoryInstructionsTheCategoryIsTheKey)
     EXPECT_EQ(stored->value(instr::category).toString(), u"Income:Salary"_s);
     EXPECT_EQ(ends, 1);
 }
+
+TEST_F(NewInstructionWindowTest, eachTransactionIsShownAtTheSizeItHasAlone)
+{
+    setOptions({options::confirmAllTransactions});
+    walk(u"three-for-the-dialogues.qif"_s);
+    QWidget* window = newInstruction();
+    ASSERT_TRUE(window);
+    const QSize alone = window->size();
+    const QSize hintAlone = window->sizeHint();
+
+    // Splits on both tabs make the window taller, the amount tab's while it is not on top.
+    click(window, u"instructionAddRemoveSplitsButton"_s);
+    auto* tabs = find<QTabWidget>(window, u"instructionTabView"_s);
+    clickTab(window, AmountInstructionTabIndex);
+    click(window, u"amountSwitch"_s);
+    type(window, u"amountDescriptionText"_s, u"Coffee"_s);
+    click(window, u"instructionAddRemoveSplitsButton"_s);
+    clickTab(window, InstructionTabIndex);
+    ASSERT_TRUE(isShown(window, u"instructionSplitsTable"_s));
+    ASSERT_TRUE(find<QWidget>(window, u"amountInstructionSplitsTable"_s)->isVisibleTo(tabs->widget(1)));
+    EXPECT_GT(window->height(), alone.height());
+
+    // The next transaction, and back to this one: shown as it was alone, with no band left over.
+    click(window, u"instructionSkipButton"_s);
+    ASSERT_EQ(newInstruction(), window);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"ACME STORE 12"_s);
+    click(window, u"instructionBackButton"_s);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"COFFEE HOUSE 1234"_s);
+    EXPECT_EQ(window->sizeHint().height(), hintAlone.height());
+    EXPECT_EQ(window->height(), alone.height());
+    EXPECT_EQ(window->width(), alone.width());
+}

@@ -194,8 +194,34 @@ QLabel* hintLabel(const QString& outlet, QWidget* parent)
     return label;
 }
 
+namespace {
+
+void invalidateTree(QLayoutItem* item)
+{
+    item->invalidate();
+    if (QLayout* layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            invalidateTree(layout->itemAt(i));
+    }
+}
+
+} // namespace
+
+void refreshLayouts(QWidget* window)
+{
+    // Nested layouts and the items' hints are what activation would have refreshed.
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        widget->updateGeometry();
+        if (QLayout* layout = widget->layout())
+            invalidateTree(layout);
+    }
+    if (QLayout* layout = window->layout())
+        invalidateTree(layout);
+}
+
 void fitToContents(QWidget* window)
 {
+    refreshLayouts(window);
     if (QLayout* layout = window->layout())
         layout->activate();
     const QSize needed = window->sizeHint();
