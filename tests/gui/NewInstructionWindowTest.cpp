@@ -35,6 +35,42 @@ protected:
         addInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
     }
 
+    // The text fields of `window` whose cursor blinks: their line control's blink timer runs.
+    static QStringList blinkingFields(QWidget* window)
+    {
+        struct TimerCount : QObject {
+            using QObject::QObject;
+            int ticks = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Timer)
+                    ++ticks;
+                return false;
+            }
+        };
+        QList<std::pair<QLineEdit*, TimerCount*>> counted;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            for (QObject* control : field->children()) {
+                if (qstrcmp(control->metaObject()->className(), "QWidgetLineControl") == 0) {
+                    auto* count = new TimerCount(field);
+                    control->installEventFilter(count);
+                    counted.append({field, count});
+                }
+            }
+        }
+        QTest::qWait(6 * QApplication::cursorFlashTime());
+        QStringList blinking;
+        for (const auto& [field, count] : counted) {
+            if (count->ticks > 0) {
+                QWidget* named =
+                    qobject_cast<ZuNSComboBoxPlus*>(field->parentWidget()) ? field->parentWidget() : field;
+                blinking.append(named->objectName());
+            }
+            delete count;
+        }
+        return blinking;
+    }
+
     static void clickTab(QWidget* window, int index)
     {
         auto* tabs = find<QTabWidget>(window, u"instructionTabView"_s);
@@ -345,4 +381,31 @@ TEST_F(NewInstructionWindowTest, eachTransactionIsShownAtTheSizeItHasAlone)
     EXPECT_EQ(window->sizeHint().height(), hintAlone.height());
     EXPECT_EQ(window->height(), alone.height());
     EXPECT_EQ(window->width(), alone.width());
+}
+
+TEST_F(NewInstructionWindowTest, onlyTheFieldWithTheCursorBlinks)
+{
+    // A quick blink, so that a few periods pass while the fields are watched.
+    struct FlashTime {
+        const int before = QApplication::cursorFlashTime();
+        ~FlashTime() { QApplication::setCursorFlashTime(before); }
+    } restored;
+    QApplication::setCursorFlashTime(40);
+    setOptions({options::confirmAllTransactions});
+    walk(u"three-for-the-dialogues.qif"_s);
+    QWidget* window = newInstruction();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(blinkingFields(window), QStringList{u"descriptionMatchText"_s});
+
+    // Return in the category field leaves the cursor there when the window goes; the next
+    // transaction puts it in the match field, and only there.
+    type(window, u"categoryText"_s, u"Dining"_s);
+    key(window, u"categoryText"_s, Qt::Key_Return);
+    QWidget* confirm = confirmation();
+    ASSERT_TRUE(confirm);
+    click(confirm, u"confirmOKButton"_s);
+    ASSERT_EQ(newInstruction(), window);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"ACME STORE 12"_s);
+    EXPECT_EQ(blinkingFields(window), QStringList{u"descriptionMatchText"_s});
+    EXPECT_TRUE(lineEdit(window, u"descriptionMatchText"_s)->hasFocus());
 }

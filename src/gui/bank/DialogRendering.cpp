@@ -253,11 +253,19 @@ QWidget* outlet(const QWidget* window, const QString& name)
 
 void present(QDialog* window, const FocusControl& initialFocus)
 {
+    // A dialogue that shows sends a focus-in of its own to the widget that had the cursor when it
+    // was last shown, before the window is active; that field would blink beside the one that
+    // then gets the cursor, and no focus-out would ever stop it. The cursor's field is made the
+    // window's focus first.
+    QWidget* target = outlet(window, initialFocus.outlet);
+    if (QWidget* previous = window->focusWidget(); previous && previous != target)
+        previous->clearFocus();
+    focus(target, initialFocus.selectWholeText);
     window->show();
     fitToContents(window);
     window->raise();
     window->activateWindow();
-    focus(outlet(window, initialFocus.outlet), initialFocus.selectWholeText);
+    focus(target, initialFocus.selectWholeText);
 }
 
 void presentAgain(QDialog* window)
