@@ -30,7 +30,8 @@ QSize ZuStepper::sizeHint() const
     const QSize full = QAbstractSpinBox::sizeHint();
     option.rect = QRect(QPoint(0, 0), full);
     // Everything but the text part: a sliver of it left beside the arrows would look like a field.
-    const QRect text = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    const QRect text =
+        style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
     return {full.width() - text.width(), full.height()};
 }
 
