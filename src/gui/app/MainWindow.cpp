@@ -500,9 +500,8 @@ void MainWindow::buildWelcomeStart()
     m_recentFiles = new QListWidget(m_welcome);
     m_recentFiles->setObjectName(u"recentFiles"_s);
     m_recentFiles->setMinimumHeight(m_recentFiles->fontMetrics().height() * 4);
-    connect(m_recentFiles, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        m_controller.application(item->data(Qt::UserRole).toString());
-    });
+    connect(m_recentFiles, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { m_controller.application(item->data(Qt::UserRole).toString()); });
     // Before the stretch at the end.
     const int end = layout->count() - 1;
     layout->insertLayout(end, row);
@@ -596,7 +595,7 @@ void MainWindow::buildMenus()
     m_commands.append({exportItem, MenuCommand::exportExtractFormat});
     connect(m_exportMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildExportMenu);
     file->addSeparator();
-    QAction* importInstructions = command(file, u"importInstructionsMenuItem"_s, tr("Import &Instructions…"),
+    QAction* importInstructions = command(file, u"importInstructionsMenuItem"_s, tr("Import Instruc&tions…"),
                                           MenuCommand::importInstructions);
     connect(importInstructions, &QAction::triggered, this, [this] { m_controller.importInstructions(); });
     QAction* exportInstructions = command(file, u"exportInstructionsMenuItem"_s, tr("Export Instructio&ns…"),
@@ -643,7 +642,7 @@ void MainWindow::buildMenus()
          [this] { editors::editInstructions(this, m_controller); }},
         {u"editDescriptionsMenuItem"_s, tr("&Descriptions…"), MenuCommand::editDescriptions,
          [this] { editors::editDescriptions(this, m_controller); }},
-        {u"editAccountsMenuItem"_s, tr("&Accounts…"), MenuCommand::editAccounts,
+        {u"editAccountsMenuItem"_s, tr("Acco&unts…"), MenuCommand::editAccounts,
          [this] { editors::editAccounts(this, m_controller); }},
         {u"editCategoriesMenuItem"_s, tr("Cate&gories…"), MenuCommand::editCategories,
          [this] { editors::editCategories(this, m_controller); }},
