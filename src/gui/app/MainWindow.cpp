@@ -500,8 +500,9 @@ void MainWindow::buildWelcomeStart()
     m_recentFiles = new QListWidget(m_welcome);
     m_recentFiles->setObjectName(u"recentFiles"_s);
     m_recentFiles->setMinimumHeight(m_recentFiles->fontMetrics().height() * 4);
-    connect(m_recentFiles, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { m_controller.application(item->data(Qt::UserRole).toString()); });
+    connect(m_recentFiles, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        m_controller.application(item->data(Qt::UserRole).toString());
+    });
     // Before the stretch at the end.
     const int end = layout->count() - 1;
     layout->insertLayout(end, row);
