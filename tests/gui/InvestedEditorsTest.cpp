@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 using namespace tallyfox;
 using namespace tallyfox::test;
@@ -174,7 +173,7 @@ TEST_F(InvestedEditorsTest, aCorpusFormatEditedInItsWindowReadsTheStatementInThe
         EXPECT_FALSE(table->addButton()->isVisible()) << "formats are learned, not typed in";
         clickRow(table, rowOf(table, u"Schwab Checking"_s));
         EXPECT_TRUE(part<QPushButton>(list, u"editFormatButton"_s)->isEnabled());
-        EXPECT_FALSE(part<QToolButton>(list, u"gearPopupButton"_s)->isEnabled())
+        EXPECT_FALSE(part<QPushButton>(list, u"gearPopupButton"_s)->isEnabled())
             << "a bank format has no mappings";
 
         bool formatShown = false;
@@ -231,7 +230,7 @@ TEST_F(InvestedEditorsTest, duplicatesAndMappingDeletionsAreGoneAfterCancel)
         EXPECT_EQ(names, (QStringList{u"HealthEquity"_s, u"HealthEquity copy"_s, u"HealthEquity copy 2"_s}));
 
         clickRow(table, rowOf(table, u"HealthEquity"_s));
-        EXPECT_TRUE(part<QToolButton>(list, u"gearPopupButton"_s)->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(list, u"gearPopupButton"_s)->isEnabled());
         bool typesShown = false;
         whenShown(u"extractFormatDeleteTypeWindow"_s, [&typesShown](QWidget* types) {
             typesShown = true;

@@ -334,18 +334,18 @@ const QList<FormatFieldSpec>& formatFieldSpecs()
          {},
          {}},
 
-        {informat::date, u"Date"_s, K::column, G::bankColumns, {}, {}},
-        {informat::description, u"Description"_s, K::column, G::bankColumns, {}, {}},
-        {informat::memo, u"Memo"_s, K::column, G::bankColumns, {}, {}},
-        {informat::category, u"Category"_s, K::column, G::bankColumns, {}, {}},
-        {informat::check, u"Check number"_s, K::column, G::bankColumns, {}, {}},
-        {informat::credit, u"Credit (or the one amount column)"_s, K::column, G::bankColumns, {}, {}},
-        {informat::debit, u"Debit"_s, K::column, G::bankColumns, {}, {}},
-        {informat::debitCredit, u"Amount with a debit/credit mark"_s, K::column, G::bankColumns, {}, {}},
-        {informat::indicator, u"Debit/credit mark"_s, K::column, G::bankColumns, {}, {}},
-        {informat::debitIndicator, u"Mark of a debit"_s, K::text, G::bankColumns, {}, {}},
-        {informat::creditIndicator, u"Mark of a credit"_s, K::text, G::bankColumns, {}, {}},
-        {informat::invertAmount, u"Turn every amount's sign round"_s, K::flag, G::bankColumns, {}, {}},
+        {informat::date, u"Date"_s, K::column, G::columns, {}, {}},
+        {informat::description, u"Description"_s, K::column, G::columns, {}, {}},
+        {informat::memo, u"Memo"_s, K::column, G::columns, {}, {}},
+        {informat::category, u"Category"_s, K::column, G::columns, {}, {}},
+        {informat::check, u"Check number"_s, K::column, G::columns, {}, {}},
+        {informat::credit, u"Amount, or credit"_s, K::column, G::bankAmounts, {}, {}},
+        {informat::debit, u"Debit"_s, K::column, G::bankAmounts, {}, {}},
+        {informat::debitCredit, u"Amount with a mark"_s, K::column, G::bankAmounts, {}, {}},
+        {informat::indicator, u"Debit/credit mark"_s, K::column, G::bankAmounts, {}, {}},
+        {informat::debitIndicator, u"Mark of a debit"_s, K::text, G::bankAmounts, {}, {}},
+        {informat::creditIndicator, u"Mark of a credit"_s, K::text, G::bankAmounts, {}, {}},
+        {informat::invertAmount, u"Turn every amount's sign round"_s, K::flag, G::bankAmounts, {}, {}},
 
         {informat::type, u"Type"_s, K::column, G::investmentColumns, {}, {}},
         {informat::security, u"Security"_s, K::column, G::investmentColumns, {}, {}},
@@ -367,6 +367,47 @@ const QList<FormatFieldSpec>& formatFieldSpecs()
     };
     return specs;
 }
+
+namespace {
+
+// A one-character entry as its field shows it, and the character a typed text stands for.
+const QList<std::pair<QString, QString>>& characterWords()
+{
+    static const QList<std::pair<QString, QString>> words = {{u" "_s, informateditortext::blankWord},
+                                                             {u"\t"_s, informateditortext::tabWord},
+                                                             {u"\n"_s, informateditortext::lineEndWord},
+                                                             {u"\r"_s, informateditortext::returnWord}};
+    return words;
+}
+
+QString shownCharacter(const QString& stored)
+{
+    for (const auto& [character, word] : characterWords()) {
+        if (stored == character)
+            return word;
+    }
+    return stored;
+}
+
+std::optional<QString> typedCharacter(const QString& typed)
+{
+    for (const auto& [character, word] : characterWords()) {
+        if (typed.trimmed().compare(word, Qt::CaseInsensitive) == 0)
+            return character;
+    }
+    if (typed.size() <= 1)
+        return typed;
+    return std::nullopt;
+}
+
+bool isCount(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 && value < 100000;
+}
+
+} // namespace
 
 const FormatFieldState* InputFormatWindowState::field(const QString& key) const
 {
@@ -416,6 +457,9 @@ void InputFormatEditor::open(const InputFormatRecord& record, std::function<bool
             shown.choice = int(std::max<qsizetype>(0, at));
             break;
         }
+        case FormatFieldKind::character:
+            shown.text = shownCharacter(value.toString());
+            break;
         default:
             shown.text = value.isValid() ? value.toString() : QString();
             break;
@@ -452,17 +496,6 @@ void InputFormatEditor::chosen(const QString& key, int choice)
     }
 }
 
-namespace {
-
-bool isCount(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0 && value < 100000;
-}
-
-} // namespace
-
 void InputFormatEditor::check()
 {
     const QList<FormatFieldSpec>& specs = formatFieldSpecs();
@@ -494,7 +527,7 @@ void InputFormatEditor::check()
         if (!shown.enabled)
             continue;
         const QString typed = shown.text.trimmed();
-        if (spec.kind == FormatFieldKind::character && shown.text.size() > 1)
+        if (spec.kind == FormatFieldKind::character && !typedCharacter(shown.text))
             fail(informateditortext::oneCharacter.arg(spec.label));
         if (spec.kind == FormatFieldKind::count && !typed.isEmpty() && !isCount(typed))
             fail(informateditortext::notACount.arg(spec.label));
@@ -562,8 +595,15 @@ InputFormatRecord InputFormatEditor::record() const
                 record.insert(spec.key, typed.toLongLong());
             break;
         }
+        case FormatFieldKind::character: {
+            const QString character = typedCharacter(shown.text).value_or(shown.text);
+            if (character.isEmpty())
+                record.remove(spec.key);
+            else
+                record.insert(spec.key, character);
+            break;
+        }
         case FormatFieldKind::text:
-        case FormatFieldKind::character:
             // Kept as typed: a label's blanks are part of what is looked for.
             if (shown.text.isEmpty())
                 record.remove(spec.key);

@@ -31,14 +31,20 @@ inline const QString editTitlePrefix = QStringLiteral("Edit Input Format: ");
 
 inline const QString nameEmpty = QStringLiteral("Error: An input format needs a name.");
 inline const QString nameTaken = QStringLiteral("Error: An input format with this name already exists.");
-inline const QString oneCharacter = QStringLiteral("Error: \"%1\" is one character.");
+inline const QString oneCharacter =
+    QStringLiteral("Error: \"%1\" is one character, or one of the words Blank, Tab and Line end.");
+// How the characters one cannot see or type in a field are shown in one-character entries.
+inline const QString blankWord = QStringLiteral("Blank");
+inline const QString tabWord = QStringLiteral("Tab");
+inline const QString lineEndWord = QStringLiteral("Line end");
+inline const QString returnWord = QStringLiteral("Return");
 inline const QString notAColumn = QStringLiteral("Error: \"%1\" is the number of a column, 0 for the first.");
 inline const QString notACount = QStringLiteral("Error: \"%1\" is a number of characters.");
 inline const QString sameColumn = QStringLiteral("Error: \"%1\" and \"%2\" are both given column %3.");
-inline const QString noAmount = QStringLiteral("Error: A bank or credit-card format needs a column of "
-                                               "amounts: \"Credit\", \"Debit\" or \"Debit/Credit\".");
-inline const QString noIndicator = QStringLiteral("Error: \"Debit/Credit\" needs the column of debit and "
-                                                  "credit marks and the mark of a debit or of a credit.");
+inline const QString noAmount = QStringLiteral(
+    "Error: A bank or credit-card format needs a column of amounts: give one on the Bank Amounts tab.");
+inline const QString noIndicator = QStringLiteral(
+    "Error: An amount with a mark needs the column of the marks and the mark of a debit or of a credit.");
 } // namespace informateditortext
 
 // The working entries the mapping windows show in each mapping: the type's name (or "Always
@@ -142,7 +148,7 @@ private:
 // How an entry is edited.
 enum class FormatFieldKind {
     text,      // free text; empty removes the entry
-    character, // at most one character; empty removes it
+    character, // at most one character (a blank, tab or line end shown as its word); empty removes it
     choice,    // one of `values`, shown by `choices`
     flag,      // a check box: set (true) or removed
     boolean,   // a check box: true or false
@@ -151,7 +157,7 @@ enum class FormatFieldKind {
 };
 
 // Which tab of the format window an entry is on.
-enum class FormatFieldGroup { general, dates, bankColumns, investmentColumns, labels };
+enum class FormatFieldGroup { general, dates, columns, bankAmounts, investmentColumns, labels };
 
 struct FormatFieldSpec {
     QString key;

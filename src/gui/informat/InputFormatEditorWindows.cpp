@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,10 +51,12 @@ QString tabTitle(FormatFieldGroup group)
         return QObject::tr("General");
     case FormatFieldGroup::dates:
         return QObject::tr("Dates");
-    case FormatFieldGroup::bankColumns:
-        return QObject::tr("Bank Columns");
+    case FormatFieldGroup::columns:
+        return QObject::tr("Columns");
+    case FormatFieldGroup::bankAmounts:
+        return QObject::tr("Bank Amounts");
     case FormatFieldGroup::investmentColumns:
-        return QObject::tr("Investment Columns");
+        return QObject::tr("Investment");
     case FormatFieldGroup::labels:
         return QObject::tr("Labels");
     }
@@ -63,10 +66,14 @@ QString tabTitle(FormatFieldGroup group)
 QString tabHint(FormatFieldGroup group)
 {
     switch (group) {
-    case FormatFieldGroup::bankColumns:
+    case FormatFieldGroup::columns:
     case FormatFieldGroup::investmentColumns:
         return QObject::tr(
             "The column of each value, 0 for the first; empty when the text has no such column.");
+    case FormatFieldGroup::bankAmounts:
+        return QObject::tr(
+            "The amounts of a bank or credit-card text: one column, a column for debits and one "
+            "for credits, or one column with a debit or credit mark beside it.");
     case FormatFieldGroup::labels:
         return QObject::tr(
             "For values without a column of their own: the text written just before the value, "
@@ -117,10 +124,9 @@ InputFormatListWindow::InputFormatListWindow(EditFormats& editor, QWidget* paren
     m_editButton = new QPushButton(tr("Edit Format…"), this);
     m_editButton->setObjectName(u"editFormatButton"_s);
     m_editButton->setAutoDefault(false);
-    m_gearButton = new QToolButton(this);
+    m_gearButton = new QPushButton(tr("Mappings"), this);
     m_gearButton->setObjectName(u"gearPopupButton"_s);
-    m_gearButton->setText(tr("Mappings"));
-    m_gearButton->setPopupMode(QToolButton::InstantPopup);
+    m_gearButton->setAutoDefault(false);
     auto* gear = new QMenu(m_gearButton);
     m_deleteTypeItem = gear->addAction(tr("Delete Types…"));
     m_deleteTypeItem->setObjectName(u"deleteTypeMenuItem"_s);
@@ -138,23 +144,25 @@ InputFormatListWindow::InputFormatListWindow(EditFormats& editor, QWidget* paren
                       "unreadable transactions without a warning."),
                    this);
     hint->setWordWrap(true);
+    m_table->addToButtonRow(m_duplicateButton);
+    m_table->addToButtonRow(m_editButton);
+    m_table->addToButtonRow(m_gearButton);
     auto* row = new QHBoxLayout;
-    row->addWidget(m_duplicateButton);
-    row->addWidget(m_editButton);
-    row->addWidget(m_gearButton);
-    row->addStretch(1);
     row->addWidget(helpButtonFor(u"inputFormatsHelpButton"_s, u"EditFormats"_s, this));
+    row->addStretch(1);
+    row->addWidget(okCancel(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
     layout->addWidget(hint);
     layout->addWidget(m_table, 1);
     layout->addLayout(row);
-    layout->addWidget(okCancel(this));
 
     ListTableDelegate delegate = m_editor.delegate();
     delegate.selectionDidChange = [this] { updateButtons(); };
     m_table->initWithArray(m_editor.list(), EditFormats::columns(), EditFormats::keys(), delegate);
+    // The check box takes what it needs; the texts share the rest.
+    m_table->view()->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     updateButtons();
     resize(640, 440);
 }
@@ -210,6 +218,13 @@ void InputFormatListWindow::deleteMappings(bool types)
         return;
     FormatMappingsWindow window(types, shown->title, this);
     window.table()->initWithArray(m_editor.mappings(), shown->columns, shown->keys);
+    // The type's name is the long one: it takes the room the others leave.
+    if (types) {
+        QHeaderView* header = window.table()->view()->horizontalHeader();
+        for (int column = 0; column < int(shown->columns.size()); ++column)
+            header->setSectionResizeMode(column,
+                                         column == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
     const int code = window.exec();
     m_editor.endMappings(code == QDialog::Accepted ? 1 : 0);
     m_table->reloadData();

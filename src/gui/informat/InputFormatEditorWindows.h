@@ -6,7 +6,6 @@
 class QAction;
 class QLabel;
 class QPushButton;
-class QToolButton;
 class QWidget;
 
 namespace tallyfox {
@@ -46,7 +45,7 @@ private:
     ZuCellTableViewArray* m_table = nullptr;
     QPushButton* m_duplicateButton = nullptr;
     QPushButton* m_editButton = nullptr;
-    QToolButton* m_gearButton = nullptr;
+    QPushButton* m_gearButton = nullptr;
     QAction* m_deleteTypeItem = nullptr;
     QAction* m_deleteSecurityItem = nullptr;
 };
@@ -70,7 +69,7 @@ private:
 };
 
 // The format window ("editInputFormatWindow"): every entry of one input format, on the tabs
-// "General", "Dates", "Bank Columns", "Investment Columns" and "Labels"; each entry's control is
+// "General", "Dates", "Columns", "Bank Amounts", "Investment" and "Labels"; each entry's control is
 // named after the record's key ("Match", "DateStart", "Debit/Credit", ...), with "errorMsg",
 // "okButton" and "cancelButton". OK is enabled while nothing is wrong.
 class InputFormatWindow : public QDialog {

@@ -131,7 +131,7 @@ ZuCellTableViewArray::ZuCellTableViewArray(const QString& outlet, QWidget* paren
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttonRow = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_deleteButton);
@@ -219,6 +219,12 @@ void ZuCellTableViewArray::setListField(int column, std::function<ZuNSComboBoxPl
 void ZuCellTableViewArray::setAddButtonShown(bool shown)
 {
     m_addButton->setVisible(shown);
+}
+
+void ZuCellTableViewArray::addToButtonRow(QWidget* button)
+{
+    // Before the stretch that ends the row.
+    m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
 }
 
 void ZuCellTableViewArray::reload()

@@ -308,6 +308,7 @@ TEST_F(InputFormatEditorTest, theFormatWindowRefusesWhatTheReadersCouldNotUse)
         {"no name", {{informat::name, {}}}, text::nameEmpty},
         {"another format's name", {{informat::name, u"visa"_s}}, text::nameTaken},
         {"a blank before the date", {{informat::dateStart, u" "_s}}, {}},
+        {"a tab after the date", {{informat::dateEnd, u"tab"_s}}, {}},
         {"two characters",
          {{informat::dateStart, u"ab"_s}},
          text::oneCharacter.arg(u"Character before each date"_s)},
@@ -368,6 +369,13 @@ TEST_F(InputFormatEditorTest, theFormatWindowWritesOnlyWhatWasChanged)
     EXPECT_TRUE(window.state().field(informat::oneTransactionPerLine)->on);
     EXPECT_FALSE(window.state().errorMsg.visible) << "an investment format needs no amount column";
 
+    stored.insert(informat::dateStart, u"\n"_s);
+    stored.insert(informat::dateEnd, u"\t"_s);
+    window.open(stored, {});
+    // Characters one cannot see or type in a field are shown as words.
+    EXPECT_EQ(window.state().field(informat::dateStart)->text, u"Line end"_s);
+    EXPECT_EQ(window.state().field(informat::dateEnd)->text, u"Tab"_s);
+
     InputFormatRecord expected = stored;
     // A distance from the line's start means nothing without columns: it goes.
     expected.remove(informat::distanceFromNewline);
@@ -380,6 +388,9 @@ TEST_F(InputFormatEditorTest, theFormatWindowWritesOnlyWhatWasChanged)
     window.switched(informat::oneTransactionPerLine, false);
     window.switched(informat::dayBeforeMonth, true);
     window.textChanged(informat::match, u"Trade Date;Action"_s);
+    window.textChanged(informat::dateEnd, u"blank"_s);
+    window.textChanged(informat::dateStart, u"Line end"_s);
+    expected.insert(informat::dateEnd, u" "_s);
     expected.remove(informat::memo);
     expected.insert(informat::shares, qint64(5));
     expected.insert(informat::sharesAfter, u"Qty "_s);
