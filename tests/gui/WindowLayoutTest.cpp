@@ -273,7 +273,7 @@ TEST_F(WindowLayoutTest, theSecuritiesAndInputFormatEditorsFitTheirContent)
         const std::optional<FormatMappingWindow> types = formats.deleteTypes();
         ASSERT_TRUE(types);
         FormatMappingsWindow mappings(true, types->title, &list);
-        mappings.table()->initWithArray(formats.mappings(), types->columns, types->keys);
+        mappings.table()->initWithArray(formats.mappings(), types->columns, types->keys, types->delegate);
         mappings.show();
         expectLaidOut(&mappings, "type mappings");
         mappings.hide();

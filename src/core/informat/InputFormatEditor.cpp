@@ -28,6 +28,13 @@ constexpr qint64 assumePriceOfOne = 64;
 // Which record of the working list an entry is, while the window is open: names change.
 const QString identityKey = u"editorIdentity"_s;
 
+ListTableDelegate keepEveryRow()
+{
+    ListTableDelegate delegate;
+    delegate.addEntry = [] { return true; };
+    return delegate;
+}
+
 qint64 identityOf(const QVariant& entry)
 {
     return entry.toMap().value(identityKey).toLongLong();
@@ -227,7 +234,8 @@ std::optional<FormatMappingWindow> EditFormats::deleteTypes()
          {listtable::noChange, u"Type"_s, {}},
          {listtable::noChange, u"Assumed Security"_s, {}},
          {listtable::noChange, u"Price of 1"_s, {}}},
-        {formatTypeKey, mappingdisplay::quickenTypeString, assumedSecurityKey, mappingdisplay::assumeDollar}};
+        {formatTypeKey, mappingdisplay::quickenTypeString, assumedSecurityKey, mappingdisplay::assumeDollar},
+        keepEveryRow()};
 }
 
 std::optional<FormatMappingWindow> EditFormats::deleteSecurities()
@@ -242,7 +250,8 @@ std::optional<FormatMappingWindow> EditFormats::deleteSecurities()
     return FormatMappingWindow{
         informateditortext::deleteSecuritiesTitle + text(record, informat::name),
         {{listtable::noChange, u"Name in the Input"_s, {}}, {listtable::noChange, u"Security"_s, {}}},
-        {formatNameKey, quickenNameKey}};
+        {formatNameKey, quickenNameKey},
+        keepEveryRow()};
 }
 
 void EditFormats::endMappings(int code)

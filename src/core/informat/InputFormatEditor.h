@@ -70,6 +70,9 @@ struct FormatMappingWindow {
     QString title;
     QList<ListTableColumn> columns;
     QStringList keys;
+    // Nothing is added here, and OK keeps every row: a mapping of the empty type text (which
+    // matches a transaction without one) is a blank row to the table, and must not be dropped.
+    ListTableDelegate delegate;
 };
 
 // The input format editor's list window (Edit > Input Formats…): the stored input formats in the

@@ -217,7 +217,7 @@ void InputFormatListWindow::deleteMappings(bool types)
     if (!shown)
         return;
     FormatMappingsWindow window(types, shown->title, this);
-    window.table()->initWithArray(m_editor.mappings(), shown->columns, shown->keys);
+    window.table()->initWithArray(m_editor.mappings(), shown->columns, shown->keys, shown->delegate);
     // The type's name is the long one: it takes the room the others leave.
     if (types) {
         QHeaderView* header = window.table()->view()->horizontalHeader();
@@ -396,6 +396,17 @@ void InputFormatWindow::render()
     m_errorMsg->setText(state.errorMsg.text);
     m_errorMsg->setVisible(state.errorMsg.visible);
     m_okButton->setEnabled(state.okButton.enabled);
+    // The line that says what is wrong takes its room below the tabs: the window grows for it
+    // rather than squeeze the tab shown.
+    if (QLayout* shown = layout()) {
+        shown->activate();
+        const QSize least = minimumSizeHint();
+        // The tabs' hints wrap: their height is the one they need at the window's width.
+        const int height = std::max(
+            least.height(), shown->hasHeightForWidth() ? shown->totalMinimumHeightForWidth(width()) : 0);
+        if (width() < least.width() || this->height() < height)
+            resize(std::max(width(), least.width()), std::max(this->height(), height));
+    }
     m_rendering = false;
 }
 

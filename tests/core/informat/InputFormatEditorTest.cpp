@@ -169,7 +169,7 @@ TEST_F(InputFormatEditorTest, theTypeWindowNamesTheTypesAndItsDeletionsWaitForTh
     broker.insert(informat::formatType, formattype::investment);
     broker.insert(informat::typeMappings,
                   QVariantList{typeMapping(u"Fee"_s, 100), typeMapping(u"Bought"_s, 64 + 3, u"Cash Fund"_s),
-                               typeMapping(u"Sold"_s, 1)});
+                               typeMapping(u"Sold"_s, 1), typeMapping(QString(), 2)});
     broker.insert(informat::securityMappings, QVariantList{securityMapping(u"VFIAX"_s, u"Vanguard 500"_s),
                                                            securityMapping(u"AAPL"_s, u"Apple"_s)});
     formats.addFormat(broker);
@@ -199,8 +199,8 @@ TEST_F(InputFormatEditorTest, theTypeWindowNamesTheTypesAndItsDeletionsWaitForTh
     ASSERT_TRUE(types);
     EXPECT_EQ(types->title, u"Delete Types For Input Format: Broker"_s);
     ListTable mappings;
-    mappings.initWithArray(editor.mappings(), types->columns, types->keys);
-    ASSERT_EQ(mappings.numberOfRows(), 3);
+    mappings.initWithArray(editor.mappings(), types->columns, types->keys, types->delegate);
+    ASSERT_EQ(mappings.numberOfRows(), 4);
     EXPECT_EQ(mappings.objectValue(0, 1), u"Always Skip"_s);
     EXPECT_EQ(mappings.objectValue(0, 3), QString());
     EXPECT_EQ(mappings.objectValue(1, 1), u"Type 3"_s);
@@ -216,7 +216,7 @@ TEST_F(InputFormatEditorTest, theTypeWindowNamesTheTypesAndItsDeletionsWaitForTh
     const std::optional<FormatMappingWindow> securities = editor.deleteSecurities();
     ASSERT_TRUE(securities);
     EXPECT_EQ(securities->title, u"Delete Securities For Input Format: Broker"_s);
-    mappings.initWithArray(editor.mappings(), securities->columns, securities->keys);
+    mappings.initWithArray(editor.mappings(), securities->columns, securities->keys, securities->delegate);
     mappings.selectionDidChange({0, 1});
     mappings.deleteSelectedEntriesFromTable();
     editor.endMappings(mappings.cancel());
@@ -226,8 +226,9 @@ TEST_F(InputFormatEditorTest, theTypeWindowNamesTheTypesAndItsDeletionsWaitForTh
     close(true);
     const InputFormatRecord stored = *Formats().formatForName(u"Broker"_s);
     EXPECT_EQ(stored.value(informat::typeMappings).toList(),
-              (QVariantList{typeMapping(u"Bought"_s, 64 + 3, u"Cash Fund"_s), typeMapping(u"Sold"_s, 1)}))
-        << "the display entries are not stored";
+              (QVariantList{typeMapping(u"Bought"_s, 64 + 3, u"Cash Fund"_s), typeMapping(u"Sold"_s, 1),
+                            typeMapping(QString(), 2)}))
+        << "the display entries are not stored, the mapping of the empty type text is kept";
     EXPECT_EQ(stored.value(informat::securityMappings).toList().size(), 2) << "that window was cancelled";
     EXPECT_NE(storeFile(), before);
 }
@@ -246,7 +247,7 @@ TEST_F(InputFormatEditorTest, cancelLeavesTheStoreFileAsItWasMappingDeletionsAnd
     const std::optional<FormatMappingWindow> types = editor.deleteTypes();
     ASSERT_TRUE(types);
     ListTable mappings;
-    mappings.initWithArray(editor.mappings(), types->columns, types->keys);
+    mappings.initWithArray(editor.mappings(), types->columns, types->keys, types->delegate);
     mappings.selectionDidChange({0});
     mappings.deleteSelectedEntriesFromTable();
     editor.endMappings(mappings.ok());
