@@ -343,7 +343,8 @@ const QList<FormatFieldSpec>& formatFieldSpecs()
          {},
          {}},
 
-        {informat::date, u"Date"_s, K::column, G::columns, {}, {}},
+        // The readers take the first field for the date when the format names none.
+        {informat::date, u"Date"_s, K::column, G::columns, {}, {}, u"0"_s},
         {informat::description, u"Description"_s, K::column, G::columns, {}, {}},
         {informat::memo, u"Memo"_s, K::column, G::columns, {}, {}},
         {informat::category, u"Category"_s, K::column, G::columns, {}, {}},
@@ -535,7 +536,7 @@ void InputFormatEditor::check()
         const FormatFieldState& shown = *m_state.field(spec.key);
         if (!shown.enabled)
             continue;
-        const QString typed = shown.text.trimmed();
+        const QString typed = shown.text.trimmed().isEmpty() ? spec.whenEmpty : shown.text.trimmed();
         if (spec.kind == FormatFieldKind::character && !typedCharacter(shown.text))
             fail(informateditortext::oneCharacter.arg(spec.label));
         if (spec.kind == FormatFieldKind::count && !typed.isEmpty() && !isCount(typed))

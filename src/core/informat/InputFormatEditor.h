@@ -169,6 +169,7 @@ struct FormatFieldSpec {
     FormatFieldGroup group = FormatFieldGroup::general;
     QStringList values;  // choice: the values stored
     QStringList choices; // choice: what the user sees, by value
+    QString whenEmpty;   // what an empty entry means to the readers, shown in its empty field
 };
 
 // Every entry of an input format record the format window edits, in the window's order.

@@ -340,6 +340,7 @@ InputFormatWindow::InputFormatWindow(InputFormatEditor& editor, QWidget* parent)
         }
         default: {
             auto* field = new QLineEdit(page);
+            field->setPlaceholderText(spec.whenEmpty);
             if (spec.kind != FormatFieldKind::text)
                 field->setMaximumWidth(80);
             connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) {
