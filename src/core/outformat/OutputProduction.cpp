@@ -83,9 +83,25 @@ void appendMacRoman(QByteArray& output, QStringView text)
 
 void appendQIFLine(QByteArray& output, char letter, const QString& value)
 {
-    output.append(letter);
-    appendMacRoman(output, oneLineValue(value));
-    output.append('\n');
+    // Written in one piece where the value is one line of ASCII, as nearly every value is; any
+    // other value is made one line and encoded character by character.
+    const qsizetype start = output.size();
+    const qsizetype size = value.size();
+    output.resize(start + size + 2);
+    char* const line = output.data() + start;
+    line[0] = letter;
+    const QChar* const in = value.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80 || c == u'\n' || c == u'\r') {
+            output.truncate(start + 1);
+            appendMacRoman(output, oneLineValue(value));
+            output.append('\n');
+            return;
+        }
+        line[i + 1] = char(c);
+    }
+    line[size + 1] = '\n';
 }
 
 } // namespace
