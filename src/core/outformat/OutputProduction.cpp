@@ -73,22 +73,14 @@ QString dashed(const QString& date)
     return result;
 }
 
-// Appends text as the output file holds it, a character outside Mac OS Roman as '?'.
-void appendMacRoman(QByteArray& output, QStringView text)
-{
-    const qsizetype start = output.size();
-    output.resize(start + text.size());
-    writeMacRoman(text, output.data() + start);
-}
-
-void appendQIFLine(QByteArray& output, char letter, const QString& value)
-{
-    output.append(letter);
-    appendMacRoman(output, oneLineValue(value));
-    output.append('\n');
-}
-
 } // namespace
+
+void OutputFormats::appendText(QByteArray& output, QStringView text)
+{
+    const std::optional<qsizetype> lost = appendEncoded(output, text, m_textEncoding);
+    if (lost && !m_unencodable)
+        m_unencodable = Unencodable{text.toString(), *lost, m_producingDate + u' ' + m_producingDescription};
+}
 
 bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
 {
@@ -203,7 +195,7 @@ void OutputFormats::produceBankCCOutput(
 {
     QByteArray bytes;
     produceBankCCOutput(bytes, date, description, memo, amount, number, category, cleared, splits, source);
-    output.append(fromMacRoman(bytes));
+    output.append(decodeText(bytes, m_textEncoding));
 }
 
 void OutputFormats::produceBankCCOutput(
@@ -222,6 +214,16 @@ void OutputFormats::produceBankCCOutput(
 
     if (category)
         Categories().addCategory(*category, m_prompts);
+    // Split lines are written with the description left out: they keep their transaction's.
+    if (description) {
+        m_producingDate = date.value_or(QString());
+        m_producingDescription = *description;
+    }
+    const auto appendQIFLine = [this](QByteArray& bytes, char letter, const QString& value) {
+        bytes.append(letter);
+        appendText(bytes, oneLineValue(value));
+        bytes.append('\n');
+    };
 
     const bool qif = held.qif;
     std::optional<QString> writtenNumber;
@@ -271,7 +273,7 @@ void OutputFormats::produceBankCCOutput(
         // statement as its header says when it writes it.
         QString block;
         ofxoutput::appendTransaction(block, ofxoutput::isXml(*format), fields, m_ofxIds);
-        output.append(toMacRoman(block));
+        appendText(output, block);
         return;
     }
     setReformatDateFormatter(*format);
@@ -312,7 +314,7 @@ void OutputFormats::produceBankCCOutput(
         }
         return {QString()};
     });
-    appendMacRoman(output, line);
+    appendText(output, line);
 
     if (splits && splitsOutput == outformat::splitsAsLines) {
         for (const QVariant& entry : *splits) {
@@ -328,7 +330,7 @@ void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& 
 {
     QByteArray bytes;
     produceBankCCOutput(bytes, list, index);
-    output.append(fromMacRoman(bytes));
+    output.append(decodeText(bytes, m_textEncoding));
 }
 
 void OutputFormats::produceBankCCOutput(QByteArray& output, const TransactionList& list, qsizetype index)

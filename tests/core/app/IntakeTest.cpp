@@ -273,14 +273,18 @@ void PrintTo(const WideCase& c, std::ostream* os)
 
 class WideTextIntakeTest : public test::ControllerTest, public ::testing::WithParamInterface<WideCase> {};
 
-// Read byte by byte, such text shows a NUL between its letters and no date; the intake names its
-// encoding instead, with or without a byte order mark, and says how to make it readable.
-TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
+// Read byte by byte, such text shows a NUL between its letters and no date. UTF-16 (with or
+// without a byte order mark) is read as the characters it holds; for UTF-32 the intake names its
+// encoding instead, and says how to make it readable.
+TEST_P(WideTextIntakeTest, isReadAsItsCharactersOrRefusedByItsEncodingsName)
 {
     const WideCase& c = GetParam();
     QStringEncoder encoder(c.encoding,
                            c.byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
-    const QByteArray bytes = encoder.encode(test::bankQIF);
+    QString text = test::bankQIF;
+    text.replace(u"COFFEE"_s, u"CAF\u00C9"_s);
+    ASSERT_NE(text, test::bankQIF);
+    const QByteArray bytes = encoder.encode(text);
     const QString path = homeFile(u"wide.qif"_s);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -288,6 +292,12 @@ TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
     file.close();
 
     controller->application(path);
+    if (c.family == u"UTF-16"_s) {
+        EXPECT_TRUE(user->alerts.isEmpty()) << lastAlertTitle().toStdString();
+        EXPECT_EQ(controller->input().encoding, TextEncoding::utf8);
+        EXPECT_EQ(controller->fileAsString(), text);
+        return;
+    }
     EXPECT_EQ(lastAlertTitle(), u"Unreadable Text Encoding"_s);
     EXPECT_EQ(lastAlertText(),
               u"File \"wide.qif\" is %1 text, which this version of Tallyfox cannot read.  Save it again as "
