@@ -95,8 +95,18 @@ void BM_readWithEncodingGiven(benchmark::State& state)
     read(state, false);
 }
 
+// The detection alone, over the bytes in memory.
+void BM_detectEncoding(benchmark::State& state)
+{
+    const QByteArray bytes = statement(Kind(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detectEncoding(bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_detectEncoding)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readWithEncodingGiven)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readWithDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

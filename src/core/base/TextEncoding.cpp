@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -88,26 +89,36 @@ struct Utf8Census {
     qsizetype invalid = 0;   // bytes above 127 that are part of none
 };
 
+// The index of the first byte above 127 at or after `i`, or `size`. Nearly all of an input is
+// ASCII: it is passed over 32 bytes at a time, then 8.
+qsizetype nextHighByte(const unsigned char* in, qsizetype i, qsizetype size)
+{
+    constexpr quint64 highBits = 0x8080808080808080ULL;
+    while (i + 32 <= size) {
+        quint64 words[4];
+        std::memcpy(words, in + i, 32);
+        if (((words[0] | words[1] | words[2] | words[3]) & highBits) != 0)
+            break;
+        i += 32;
+    }
+    while (i + 8 <= size) {
+        quint64 word = 0;
+        std::memcpy(&word, in + i, 8);
+        if ((word & highBits) != 0)
+            break;
+        i += 8;
+    }
+    while (i < size && in[i] < 0x80)
+        ++i;
+    return i;
+}
+
 Utf8Census utf8Census(QByteArrayView bytes)
 {
     Utf8Census census;
     const auto* const in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        // Nearly all of an input is ASCII: eight bytes at a time while none has its high bit.
-        if (i + 8 <= size) {
-            quint64 word = 0;
-            std::memcpy(&word, in + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (in[i] < 0x80) {
-            ++i;
-            continue;
-        }
+    for (qsizetype i = nextHighByte(in, 0, size); i < size; i = nextHighByte(in, i, size)) {
         const int length = utf8SequenceAt(in, i, size);
         if (length == 0) {
             ++census.invalid;
@@ -138,29 +149,59 @@ qsizetype letterScore(char16_t ch, bool inWord)
     return c.isLower() ? 3 : 2;
 }
 
+// The letter scores of the bytes 0x80 to 0xFF in each encoding, within a word and alone; made
+// once, so that a large input is not looked up in Unicode's tables byte by byte.
+struct HighByteScores {
+    std::array<quint8, 128> macRoman[2];
+    std::array<quint8, 128> windows1252[2];
+};
+
+const HighByteScores& highByteScores()
+{
+    static const HighByteScores made = [] {
+        HighByteScores table;
+        for (int inWord = 0; inWord < 2; ++inWord) {
+            for (int i = 0; i < 128; ++i) {
+                const auto b = static_cast<unsigned char>(0x80 + i);
+                table.macRoman[inWord][std::size_t(i)] =
+                    quint8(letterScore(macRomanToUnicode(b), inWord != 0));
+                table.windows1252[inWord][std::size_t(i)] =
+                    quint8(letterScore(windows1252ToUnicode(b), inWord != 0));
+            }
+        }
+        return table;
+    }();
+    return made;
+}
+
+// Once one side leads by this much, and by more than twice the other's score, the rest of a
+// large input would not change the answer.
+constexpr qsizetype decisiveLead = 4096;
+
 Scores scoreHighBytes(QByteArrayView bytes)
 {
     Scores scores;
+    const HighByteScores& table = highByteScores();
     const auto* const in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = nextHighByte(in, 0, size); i < size; i = nextHighByte(in, i + 1, size)) {
         const unsigned char b = in[i];
-        if (b < 0x80)
-            continue;
         const unsigned char before = i > 0 ? in[i - 1] : ' ';
         const unsigned char after = i + 1 < size ? in[i + 1] : ' ';
         const bool inWord = isAsciiLetter(before) || isAsciiLetter(after) || before >= 0x80 || after >= 0x80;
         if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
             scores.macRoman += 3; // unassigned in Windows-1252
-            continue;
-        }
-        if (b == 0x80 && !isAsciiLetter(before) && !isAsciiLetter(after) &&
-            (isDigit(before) || isDigit(after) || before == ' ' || after == ' ')) {
+        } else if (b == 0x80 && !isAsciiLetter(before) && !isAsciiLetter(after) &&
+                   (isDigit(before) || isDigit(after) || before == ' ' || after == ' ')) {
             scores.windows1252 += 3;
-            continue;
+        } else {
+            scores.macRoman += table.macRoman[inWord][b - 0x80];
+            scores.windows1252 += table.windows1252[inWord][b - 0x80];
         }
-        scores.macRoman += letterScore(macRomanToUnicode(b), inWord);
-        scores.windows1252 += letterScore(windows1252ToUnicode(b), inWord);
+        const qsizetype high = std::max(scores.macRoman, scores.windows1252);
+        const qsizetype low = std::min(scores.macRoman, scores.windows1252);
+        if (high - low >= decisiveLead && high > 2 * low)
+            break;
     }
     return scores;
 }

@@ -4,11 +4,13 @@
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/WalkTestSupport.h"
+#include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/TextEncodingSetting.h"
 #include "core/prefs/ZuPrefs.h"
+#include "core/scan/FormatKeys.h"
 #include "core/rules/Instructions.h"
 #include "core/rules/RuleKeys.h"
 #include "core/session/EncodingText.h"
@@ -241,4 +243,52 @@ TEST_F(TextEncodingRunTest, anOfxStatementIsReadInItsDeclaredCharacterSet)
     const QByteArray written = read(file(u"out.qif"_s));
     EXPECT_TRUE(written.contains("P\x8AKODA \x80\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("LFood\n")) << written.toStdString();
+}
+
+// A CSV export read with a stored input format whose match text has a letter beyond ASCII: the
+// format is found in the input's own encoding, the fields are read as their characters, and the
+// instruction matches them.
+TEST_F(TextEncodingRunTest, aCsvExportIsReadWithItsFormatInItsOwnEncoding)
+{
+    Formats().addFormat({{informat::name, u"Konto"_s},
+                         {informat::formatType, formattype::bank},
+                         {informat::match, u"Datum,Empf\u00E4nger"_s},
+                         {informat::fields, fieldkind::csv},
+                         {informat::dateDelimiter, u"/"_s},
+                         {informat::dateStart, u"\n"_s},
+                         {informat::dateEnd, u","_s},
+                         {informat::date, qint64(0)},
+                         {informat::description, qint64(1)},
+                         {informat::amount, qint64(2)},
+                         {informat::dayBeforeMonth, false}});
+    const struct {
+        const char* name;
+        QByteArray header;
+        QByteArray description;
+    } cases[] = {
+        {"utf8", "Datum,Empf\xC3\xA4nger,Betrag\n", utf8Name},
+        {"windows1252", "Datum,Empf\xE4nger,Betrag\n", windows1252Name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const intake::Classification classification =
+            take(write(u"export.csv"_s, QByteArray(c.header + "3/1/2024," + c.description + ",-12.50\n")));
+        EXPECT_EQ(classification.kind, intake::Classification::Kind::Text);
+        EXPECT_EQ(classification.inputFormat, u"Konto"_s);
+        RunSettings settings;
+        settings.inputFormat = classification.inputFormat;
+        const QString out = file(QString::fromLatin1(c.name) + u".qif"_s);
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification,
+                                 settings);
+        conversion.setOutputFile(out, true);
+        std::optional<Outcome> outcome;
+        conversion.start([&outcome](const Outcome& ended) { outcome = ended; });
+        dialogues.answerAll();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+        const QByteArray written = read(out);
+        EXPECT_TRUE(written.contains(QByteArray("P" + c.description + "\n"))) << written.toStdString();
+        EXPECT_TRUE(written.contains("LFood\n")) << written.toStdString();
+    }
+    EXPECT_TRUE(dialogues.newInstruction.shown.isEmpty());
 }
