@@ -292,3 +292,31 @@ TEST_F(TextEncodingRunTest, aCsvExportIsReadWithItsFormatInItsOwnEncoding)
     }
     EXPECT_TRUE(dialogues.newInstruction.shown.isEmpty());
 }
+
+// A run of a UTF-8 input kept to be finished later goes on in UTF-8: the continuation file keeps
+// the output's encoding, and the output of both parts is the input's bytes.
+TEST_F(TextEncodingRunTest, aRunFinishedLaterKeepsTheOutputsEncoding)
+{
+    gPrefs->setObject(QVariantList{options::confirmAllTransactions}, options::listKey);
+    const intake::Classification classification =
+        take(write(u"in.qif"_s, QByteArray(qifWith(utf8Name) + "D3/2/2024\nT-3.00\nP" + utf8Name + "\n^\n")));
+    dialogues.confirmAsShown();
+    dialogues.then(test::ScriptedUser::Dialogue::Confirmation, [](BankingCreditCardQIF& w) { w.cancel(); });
+    user.answerCancel({CancelAnswer::FinishLater, false, false});
+    panels.answerSave(file(u"later.qifk"_s));
+    const QString out = file(u"out.qif"_s);
+    const std::optional<Outcome> later = run(classification, out);
+    ASSERT_TRUE(later);
+    ASSERT_EQ(later->kind, Outcome::Kind::ContinuationSaved);
+
+    const intake::Classification resumed = take(file(u"later.qifk"_s));
+    ASSERT_TRUE(input.continuation);
+    EXPECT_EQ(input.continuation->value(encodingtext::continuationKey), QVariant(u"utf-8"_s));
+    const std::optional<Outcome> finished = run(resumed, out);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->kind, Outcome::Kind::Written);
+    EXPECT_EQ(read(out), QByteArray("!Type:Bank\nD3/1/2024\nP" + utf8Name +
+                                    "\nM\nT-12.50\nLFood\n^\n"
+                                    "D3/2/2024\nP" +
+                                    utf8Name + "\nM\nT-3.00\nLFood\n^\n"));
+}
