@@ -109,10 +109,11 @@ void BankingCreditCardQIF::write(const Transaction& record, const std::optional<
                                             clearedFor(record), splits, source);
         return;
     }
-    QByteArray piece;
+    // Text output: the characters of the bytes as the output formats encoded them.
+    QString piece;
     outputFormats().produceBankCCOutput(piece, changedDate, description, memo, amount, number, category,
                                         clearedFor(record), splits, source);
-    fileAsString.append(piece);
+    fileAsString.appendText(piece);
 }
 
 // ---- Starting, resuming, ending ----

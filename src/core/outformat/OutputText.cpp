@@ -25,6 +25,14 @@ void OutputText::append(QByteArrayView bytes)
         m_text->append(decodeText(bytes, m_encoding));
 }
 
+void OutputText::appendText(QStringView text)
+{
+    if (m_bytes)
+        appendEncoded(*m_bytes, text, m_encoding);
+    else if (m_text)
+        m_text->append(text);
+}
+
 QString OutputText::text() const
 {
     if (m_bytes)

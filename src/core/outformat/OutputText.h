@@ -28,6 +28,8 @@ public:
     qsizetype size() const;
     void truncate(qsizetype size);
     void append(QByteArrayView bytes);
+    // Characters appended: to text as they are, to bytes in the output's encoding.
+    void appendText(QStringView text);
     // The whole output as text, and replaced by a text (continuation data).
     QString text() const;
     void setText(const QString& text);
