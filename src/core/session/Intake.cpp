@@ -248,11 +248,17 @@ QString matchingInputFormat(QByteArrayView text, TextEncoding encoding)
         const QString matchText = tallyfox::text(*format, informat::match);
         if (matchText.isEmpty())
             continue;
-        // A match text with a character outside the input's encoding never occurs in it.
+        // A match text with a character outside the input's encoding never occurs in it. One
+        // learned while such input was read byte for byte as Mac OS Roman is looked for as
+        // those bytes.
         QByteArray match;
-        if (appendEncoded(match, matchText, encoding))
-            continue;
-        const qsizetype position = text.indexOf(match);
+        const bool lost = appendEncoded(match, matchText, encoding).has_value();
+        qsizetype position = lost ? -1 : text.indexOf(match);
+        if (position < 0 && encoding != TextEncoding::macRoman) {
+            match.clear();
+            if (!appendEncoded(match, matchText, TextEncoding::macRoman))
+                position = text.indexOf(match);
+        }
         if (position < 0)
             continue;
         const bool better = !found || (firstMatch ? position < chosenPosition : match.size() > chosenLength);

@@ -6,6 +6,7 @@
 #include "core/bank/WalkTestSupport.h"
 #include "core/informat/Formats.h"
 #include "core/outformat/OutputFormats.h"
+#include "core/base/MacRoman.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/TextEncodingSetting.h"
@@ -319,4 +320,36 @@ TEST_F(TextEncodingRunTest, aRunFinishedLaterKeepsTheOutputsEncoding)
                                     "\nM\nT-12.50\nLFood\n^\n"
                                     "D3/2/2024\nP" +
                                     utf8Name + "\nM\nT-3.00\nLFood\n^\n"));
+}
+
+// What was stored while UTF-8 input was read byte for byte as Mac OS Roman still finds it: an
+// instruction typed for the description as it was shown then ("B√§ckerei"), and an input
+// format learned with such a match text.
+TEST_F(TextEncodingRunTest, instructionsAndFormatsStoredBeforeKeepWorking)
+{
+    const QByteArray bakery = "B\xC3\xA4"
+                              "ckerei";
+    Instructions().setInstruction(
+        {{instr::descriptionMatch, fromMacRoman(bakery)}, {instr::category, u"Food"_s}});
+    const QString out = file(u"out.qif"_s);
+    std::optional<Outcome> outcome = run(take(write(u"in.qif"_s, qifWith(bakery))), out);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_EQ(read(out), QByteArray("!Type:Bank\nD3/1/2024\nP" + bakery + "\nM\nT-12.50\nLFood\n^\n"));
+    EXPECT_TRUE(dialogues.newInstruction.shown.isEmpty());
+
+    Formats().addFormat({{informat::name, u"Konto"_s},
+                         {informat::formatType, formattype::bank},
+                         {informat::match, fromMacRoman("Datum,Empf\xC3\xA4nger")},
+                         {informat::fields, fieldkind::csv},
+                         {informat::dateDelimiter, u"/"_s},
+                         {informat::dateStart, u"\n"_s},
+                         {informat::dateEnd, u","_s},
+                         {informat::date, qint64(0)},
+                         {informat::description, qint64(1)},
+                         {informat::amount, qint64(2)}});
+    const intake::Classification classification =
+        take(write(u"export.csv"_s, "Datum,Empf\xC3\xA4nger,Betrag\n3/1/2024,COFFEE,-1.00\n"));
+    EXPECT_EQ(input.encoding, TextEncoding::utf8);
+    EXPECT_EQ(classification.inputFormat, u"Konto"_s);
 }
