@@ -93,6 +93,28 @@ TEST_F(IntakeTest, clipboardCommandWithoutTextIsRefused)
     EXPECT_FALSE(controller->session().processing);
 }
 
+// A file that joins UTF-8 with bytes of another encoding is said to be mixed, and read all the
+// same; its bytes stay as they were.
+TEST_F(IntakeTest, aFileOfTwoEncodingsIsSaidToBeMixedAndReadAllTheSame)
+{
+    const QByteArray bytes =
+        "!Type:Bank\nD3/1/2024\nT-1.00\nPCaf\xC3\xA9\n^\nD3/2/2024\nT-2.00\nPM\xFCnchen\n^\n";
+    const QString path = homeFile(u"mixed.qif"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    controller->application(path);
+    ASSERT_EQ(user->alerts.size(), 1);
+    EXPECT_EQ(lastAlertTitle(), u"Mixed Text Encodings"_s);
+    EXPECT_EQ(lastAlertText(),
+              u"File \"mixed.qif\" holds UTF-8 text beside bytes of another encoding; it is read "
+              u"as Windows-1252, so some characters may be shown wrongly.  They are written "
+              u"back as they were read."_s);
+    EXPECT_TRUE(controller->session().processing);
+    EXPECT_EQ(controller->input().view(), QByteArrayView(bytes));
+}
+
 TEST_F(IntakeTest, theFirstInputWithoutCategoriesWarnsOnceThenGoesThrough)
 {
     gPrefs->removeObjectForKey(listKey::categories);
