@@ -31,6 +31,9 @@ using ProgressWindowTest = test::SessionWindowTest;
 TEST_F(ProgressWindowTest, aLongRunShowsItsProgressAndCancelStopsItWithNothingWritten)
 {
     setOptions({options::dontAddCategories});
+    // The run must outlast the dialog's delay on however fast a machine: a tenth of a second
+    // before it shows instead of half a second.
+    window->progress().setShowAfter(100);
     const QString output = homeFile(u"out.qif"_s);
     panels->answerSave(output);
     ASSERT_TRUE(dropFile(u"large.qif"_s, largeStatement(400000)));

@@ -1,7 +1,7 @@
 // Every window state the user meets, laid out: no widget is cut short of the size it needs, lies
 // outside its parent or over a sibling. Run at the default scale, with a larger default font here,
 // and at twice the scale by the suite's second run of these tests (QT_SCALE_FACTOR=2).
-#include "SessionWindowSupport.h"
+#include "InvestmentWindowSupport.h"
 
 #include "core/prefs/KeyedArchive.h"
 #include "gui/app/CancelConfirmSheet.h"
@@ -221,4 +221,75 @@ TEST_F(WindowLayoutTest, theInputsTransactionsAreShownInTheTable)
     EXPECT_EQ(labelText(u"transactionsSummary"_s), u"2 transactions from 3/1/2024 to 3/4/2024"_s);
     // The table's rows are visible, not squeezed out.
     EXPECT_GE(table->viewport()->height(), table->rowHeight(0) * 2);
+}
+
+TEST_F(WindowLayoutTest, everyStateOfTheInvestmentWindowFitsItsContent)
+{
+    test::prepareInvestmentStore();
+    test::storeHealthEquityFormat();
+    setOptions({options::quicken2003, options::textConfirmAllTransactions});
+    panels->answerSave(homeFile(u"out.qif"_s));
+    InvestmentWindow* invest = window->investmentWindow();
+    const auto in = [invest](const QString& name) { return invest->findChild<QWidget*>(name); };
+    const auto press = [&in](const QString& name) {
+        QTest::mouseClick(qobject_cast<QPushButton*>(in(name)), Qt::LeftButton);
+    };
+    const auto view = [&in] {
+        return qobject_cast<QStackedWidget*>(in(u"investViews"_s))->currentWidget()->objectName();
+    };
+    const auto clearInSheet = [invest](const QStringList& names) {
+        for (const QString& name : names)
+            invest->editSheet()->findChild<QLineEdit*>(name)->clear();
+        QTest::mouseClick(invest->editSheet()->findChild<QPushButton*>(u"editOKButton"_s), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(drop(test::corpusPath(u"invest/bcimport-investment-transactions.csv"_s)));
+    click(u"processTheTransactionsButton"_s);
+
+    ASSERT_EQ(view(), u"typeView"_s);
+    expectLaidOut(invest, "type");
+    qobject_cast<QCheckBox*>(in(u"assumeSecuritySwitch"_s))->click();
+    expectLaidOut(invest, "type with an assumed security");
+    qobject_cast<QCheckBox*>(in(u"assumeSecuritySwitch"_s))->click();
+    press(u"investAlwaysSkipButton"_s);
+    ASSERT_EQ(view(), u"alwaysSkipView"_s);
+    expectLaidOut(invest, "always skip");
+    press(u"dontAlwaysSkipButton"_s);
+    qobject_cast<QComboBox*>(in(u"typeMenu"_s))->setCurrentIndex(test::buyPosition);
+    press(u"investOKButton"_s);
+    ASSERT_EQ(view(), u"securityView"_s);
+    expectLaidOut(invest, "security");
+    press(u"useSecurityNameShownAboveButton"_s);
+    press(u"investOKButton"_s);
+    ASSERT_EQ(view(), u"investmentView"_s);
+    expectLaidOut(invest, "investment confirmation");
+    press(u"editInputButton"_s);
+    ASSERT_NE(invest->editSheet(), nullptr);
+    expectLaidOut(invest->editSheet(), "edit-input sheet");
+    QTest::mouseClick(invest->editSheet()->findChild<QPushButton*>(u"editCancelButton"_s), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    press(u"investOKButton"_s);
+
+    // The sale as a cash deposit that no instruction covers: the banking view.
+    ASSERT_EQ(view(), u"typeView"_s);
+    qobject_cast<QComboBox*>(in(u"typeMenu"_s))->setCurrentIndex(test::depositPosition);
+    press(u"useTypeButton"_s);
+    ASSERT_EQ(view(), u"bankingView"_s);
+    expectLaidOut(invest, "banking confirmation");
+    press(u"investOKButton"_s);
+
+    ASSERT_EQ(view(), u"investmentView"_s);
+    press(u"editInputButton"_s);
+    clearInSheet({u"editAmount"_s, u"editPrice"_s});
+    ASSERT_EQ(view(), u"missingFieldView"_s);
+    expectLaidOut(invest, "missing field");
+    press(u"investSkipButton"_s);
+
+    ASSERT_EQ(view(), u"typeView"_s);
+    press(u"editInputButton"_s);
+    clearInSheet({u"editAmount"_s, u"editShares"_s, u"editPrice"_s});
+    ASSERT_EQ(view(), u"cannotDefineView"_s);
+    expectLaidOut(invest, "cannot define");
+    press(u"investSkipRemainingButton"_s);
+    EXPECT_FALSE(invest->isVisible());
 }

@@ -92,7 +92,7 @@ Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& fil
     : m_port(window), m_prompts(prompts), m_panels(filePanels), m_renderFirst(*this, prompts, filePanels),
       m_statusAlert(m_renderFirst, [this] { doneWithFile(); }), m_ports{m_renderFirst, m_renderFirst,
                                                                         m_statusAlert},
-      m_bank(m_renderFirst)
+      m_bank(m_renderFirst), m_invest(m_renderFirst)
 {
     m_window.inputQIFType.items.clear();
     for (const ReadingOption& option : qifReadingOptions())
@@ -405,17 +405,6 @@ void Controller::processInput()
         return;
     }
     m_classification = std::get<intake::Classification>(result);
-    // This window has no investment confirmation to offer: investment input is refused as it
-    // comes in, before the window is filled in for it (text read with an investment format chosen
-    // later is refused when it is processed).
-    const bool investment = m_input.continuation
-                                ? !m_input.continuation->contains(continuation::qif)
-                                : m_classification.kind != intake::Classification::Kind::Text &&
-                                      m_classification.accountType == InvestmentType;
-    if (investment) {
-        refuse(sessiontext::investmentTitle, sessiontext::investmentText);
-        return;
-    }
     showClassification();
 }
 
@@ -699,18 +688,6 @@ bool Controller::checkSecurities()
 
 // ---- The run ----
 
-bool Controller::runGoesToInvestmentConverter() const
-{
-    if (m_input.continuation)
-        return !m_input.continuation->contains(continuation::qif);
-    if (m_doingExtract) {
-        const std::optional<InputFormatRecord> format =
-            m_formats.formatForName(m_window.inputFormatText.text);
-        return format && text(*format, informat::formatType) == formattype::investment;
-    }
-    return m_session.type == InvestmentType;
-}
-
 QString Controller::outputExtension() const
 {
     if (m_outputFormats.producesQIF())
@@ -753,10 +730,6 @@ void Controller::processTheTransactions()
         return;
     if (!checkCategories())
         return;
-    if (runGoesToInvestmentConverter()) {
-        refuse(sessiontext::investmentTitle, sessiontext::investmentText);
-        return;
-    }
     if (!confirmDateOrder())
         return;
     // With one account offered the empty field stands for it (the button allows that): the
@@ -771,8 +744,8 @@ void Controller::processTheTransactions()
         return;
 
     m_classification.account = m_session.account;
-    m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats}, m_input, m_classification,
-                                  runSettings());
+    m_run = std::make_unique<Run>(Run::Parts{m_ports, m_bank, m_outputFormats, &m_invest}, m_input,
+                                  m_classification, runSettings());
     m_run->setProgress(m_progress);
 
     m_outputChosenInSavePanel = false;

@@ -225,6 +225,7 @@ public:
     const Preview& preview() const { return m_preview; }
 
     BankingCreditCardQIF& bankingCreditCardQIF() { return m_bank; }
+    InvestmentQIF& investmentQIF() { return m_invest; }
     Formats& formats() { return m_formats; }
     OutputFormats& outputFormats() { return m_outputFormats; }
     Accounts& accounts() { return m_accounts; }
@@ -289,7 +290,6 @@ private:
     void fillOutputFormatList();
     void setDateField(FieldState& field, const QDate& date);
     std::optional<QDate> readDateField(FieldState& field);
-    bool runGoesToInvestmentConverter() const;
     // The open panel of the file to append to.
     void chooseFileToAppendTo();
     // What the output panels refuse: the store and the input itself.
@@ -334,6 +334,7 @@ private:
     Formats m_formats;
     OutputFormats m_outputFormats;
     BankingCreditCardQIF m_bank;
+    InvestmentQIF m_invest;
 
     // The input and what it was found to be.
     Input m_input;

@@ -325,6 +325,54 @@ QString storedAmount(const QString& written, QStringView checked, const AmountTe
     return reading.value.toString();
 }
 
+// The value of an amount written plainly, as nearly every QIF file writes its amounts: a sign,
+// digits and at most one point with digits after it, in ASCII ("-71.30", "1200", "+5.5"). Such a
+// text reads as its own value in every run and is kept as written, without the general reading
+// (nothing for any other text, or one whose value does not fit).
+std::optional<Decimal> plainAmount(QByteArrayView text)
+{
+    qsizetype i = !text.isEmpty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
+    const bool negative = i == 1 && text.front() == '-';
+    qint64 units = 0;
+    int scale = 0;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point && digits > 0) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        ++digits;
+        if (point)
+            ++scale;
+        if (__builtin_mul_overflow(units, qint64(10), &units) ||
+            __builtin_add_overflow(units, qint64(c - '0'), &units))
+            return std::nullopt;
+    }
+    if (digits == 0 || (point && scale == 0))
+        return std::nullopt;
+    return Decimal::fromUnits(negative ? -units : units, scale);
+}
+
+// Whether `normalizedAmount` leaves an amount's text as it is, with neither European output nor
+// the sign inverted: ASCII, none of the removed characters, no parenthesis in front and a minus
+// at most at the very front.
+bool isNormalized(QByteArrayView amount)
+{
+    const RemovedCharacters& removed = charactersRemovedFromAmounts();
+    if (!amount.isEmpty() && amount.front() == '(')
+        return false;
+    for (qsizetype i = 0; i < amount.size(); ++i) {
+        const char c = amount[i];
+        if (uchar(c) >= 0x80 || (c == '-' && i > 0) || removed.contains(QLatin1Char(c)))
+            return false;
+    }
+    return true;
+}
+
 // Where the OFX reader takes a transaction's number from.
 enum class NumberSource { none, refNum, refNumOrCheckNum };
 
@@ -390,6 +438,11 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
 
     DateTexts dateTexts(qif);
     QVarLengthArray<char, 64> dateBytes;
+    // The last "D" line's text and what it read as: a statement lists its transactions by day,
+    // so most dates are the one before.
+    std::optional<QByteArrayView> lastDateText;
+    bool lastDateRead = false;
+    std::optional<QDate> lastDate;
 
     // The transaction being read.
     Transaction record;
@@ -469,13 +522,18 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
 
         switch (letter) {
         case 'D': {
-            dateBytes.clear();
-            dateBytes.append(rest.data(), rest.size());
-            dateBytes.append('\0');
-            qint64 month = 0;
-            qint64 day = 0;
-            qint64 year = 0;
-            const bool read = parseQIFDate(dateBytes.constData(), &month, &day, &year, european);
+            if (!lastDateText || *lastDateText != rest) {
+                dateBytes.clear();
+                dateBytes.append(rest.data(), rest.size());
+                dateBytes.append('\0');
+                qint64 month = 0;
+                qint64 day = 0;
+                qint64 year = 0;
+                lastDateText = rest;
+                lastDateRead = parseQIFDate(dateBytes.constData(), &month, &day, &year, european);
+                lastDate = lastDateRead ? gZuDate->calendarDay(year, month, day) : std::nullopt;
+            }
+            const bool read = lastDateRead;
             if (!read && i < lastText) {
                 endRead();
                 return i + 1;
@@ -486,7 +544,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
                 noteDefect(qiferror::secondDate, i);
             if (!read)
                 break; // cut short by the end of the input: its transaction is named there
-            const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+            const std::optional<QDate>& date = lastDate;
             if (!date) {
                 noteDefect(qiferror::impossibleDate, i);
             } else if (!inRange(*date, fromDate, toDate)) {
@@ -515,6 +573,12 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
             break;
         case 'T': {
             amountLine = true;
+            if (const std::optional<Decimal> plain = plainAmount(rest)) {
+                record.amount = qif.storeBytes(rest);
+                record.hasValue = true;
+                record.value = *plain;
+                break;
+            }
             const QString amount = convertEuropeanAmount(decodeText(rest, qif.encoding()));
             const AmountText reading = AmountText::read(amount);
             if (!reading.isAmount())
@@ -882,6 +946,11 @@ std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index, 
     WalkMarks& marks = qif.marks(index);
     if (marks.amountAlreadyConverted)
         return field(record.amount);
+    // Most amounts are already as the normalisation leaves them: they keep their bytes.
+    if (!europeanOutput && !(qifInputTypeTag & invertSignTag) && isNormalized(qif.bytes(record.amount))) {
+        marks.amountAlreadyConverted = true;
+        return field(record.amount);
+    }
     const QString amount = normalizedAmount(field(record.amount), europeanOutput);
     record.amount = qif.store(amount);
     marks.amountAlreadyConverted = true;

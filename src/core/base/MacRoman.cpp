@@ -96,8 +96,9 @@ QString fromMacRoman(QByteArrayView bytes)
                 out[i + j] = macRomanToUnicode(in[i + j]);
         }
     }
+    // The rest, and the whole of a short text (most fields), with ASCII taken as it stands.
     for (; i < size; ++i)
-        out[i] = macRomanToUnicode(in[i]);
+        out[i] = in[i] < 0x80 ? char16_t(in[i]) : macRomanToUnicode(in[i]);
     return text;
 }
 
@@ -134,7 +135,7 @@ bool writeMacRoman(QStringView text, char* out)
         }
     }
     for (; i < size; ++i)
-        out[i] = macRomanByte(in[i], lost);
+        out[i] = in[i] < 0x80 ? static_cast<char>(in[i]) : macRomanByte(in[i], lost);
     return lost;
 }
 

@@ -181,6 +181,8 @@ public:
     qint64 numberOfTransactionsAppended() const { return m_written; }
     // Called whenever the window's state changed and the walk waits for the user.
     std::function<void(const InvestmentWindowState&)> onWaiting;
+    // Called when the walk ends, before its callback: the window goes before the session speaks.
+    std::function<void()> onEnded;
 
     // ---- The user's answers ----
 
@@ -223,8 +225,12 @@ public:
     EditedValues originalValues() const;
     void editInput(const EditedValues& values);
     // A cash transaction that no instruction matches, written with its own description, memo and
-    // category (the batch converter's answer; the window asks for an instruction instead).
+    // category (the batch converter's answer), or with the fields as the user left them in the
+    // banking view (the window's).
     void passCashTransaction();
+    void passCashTransaction(const ConfirmedFields& fields);
+    // Whether the edit-input sheet may change the date: not while the run writes one date.
+    bool dateCanChange() const { return !m_host || m_host->outputDate().isEmpty(); }
     void skipTransaction();
     void skipRemaining();
     void back();

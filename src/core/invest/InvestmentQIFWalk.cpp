@@ -140,6 +140,8 @@ void InvestmentQIF::end(const std::optional<QVariantMap>& continuation)
     m_walking = false;
     m_waiting = Waiting::Nothing;
     m_state = InvestmentWindowState();
+    if (onEnded)
+        onEnded();
     WalkDidEnd done = std::move(m_done);
     m_done = nullptr;
     if (done)
@@ -661,13 +663,18 @@ void InvestmentQIF::extract(const ConfirmedFields& fields)
 
 void InvestmentQIF::passCashTransaction()
 {
+    passCashTransaction(shownFields());
+}
+
+void InvestmentQIF::passCashTransaction(const ConfirmedFields& fields)
+{
     if (m_waiting != Waiting::NoInstruction)
         return;
     if (!isOn(options::quicken2003)) {
         missingField(investtext::quicken2003Word);
         return;
     }
-    accept(shownFields());
+    accept(fields);
     confirmNextTransaction();
 }
 

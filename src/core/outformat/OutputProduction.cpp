@@ -73,6 +73,29 @@ QString dashed(const QString& date)
     return result;
 }
 
+// Writes the QIF line in one piece where the value is one line of ASCII, as nearly every value
+// is (the same bytes in every encoding the output may have); answers false, having written
+// nothing, for any other value, which is made one line and encoded in the output's encoding.
+bool appendAsciiQIFLine(QByteArray& output, char letter, const QString& value)
+{
+    const qsizetype start = output.size();
+    const qsizetype size = value.size();
+    output.resize(start + size + 2);
+    char* const line = output.data() + start;
+    line[0] = letter;
+    const QChar* const in = value.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80 || c == u'\n' || c == u'\r') {
+            output.truncate(start);
+            return false;
+        }
+        line[i + 1] = char(c);
+    }
+    line[size + 1] = '\n';
+    return true;
+}
+
 } // namespace
 
 void OutputFormats::appendText(QByteArray& output, QStringView text)
@@ -220,6 +243,8 @@ void OutputFormats::produceBankCCOutput(
         m_producingDescription = *description;
     }
     const auto appendQIFLine = [this](QByteArray& bytes, char letter, const QString& value) {
+        if (appendAsciiQIFLine(bytes, letter, value))
+            return;
         bytes.append(letter);
         appendText(bytes, oneLineValue(value));
         bytes.append('\n');

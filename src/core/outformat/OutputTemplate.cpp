@@ -7,6 +7,13 @@ namespace tallyfox {
 QString expandOutputTemplate(const QString& pattern, const std::optional<QString>& description,
                              const std::optional<QString>& memo)
 {
+    // The templates as nearly every store holds them: the field itself, shared instead of copied.
+    if (pattern.size() == 2 && pattern.at(0) == u'%') {
+        if (pattern.at(1) == u'd')
+            return description.value_or(QString());
+        if (pattern.at(1) == u'm')
+            return memo.value_or(QString());
+    }
     QString result;
     result.reserve(pattern.size() + (description ? description->size() : 0) + (memo ? memo->size() : 0));
     const qsizetype n = pattern.size();

@@ -2,6 +2,7 @@
 
 #include "core/base/MacRoman.h"
 
+#include <cstring>
 #include <limits>
 
 namespace tallyfox {
@@ -18,6 +19,31 @@ void TextLines::index(qsizetype begin, qsizetype size)
     const char* const bytes = m_text.constData();
     const qsizetype end = begin + size;
     m_end = end;
+    const bool wide = end > qsizetype(std::numeric_limits<quint32>::max());
+    // Text whose lines end in "\n" alone (most files): the line ends found by the library's
+    // search, counted first so that the index is made once at its final size.
+    if (size > 0 && !std::memchr(bytes + begin, '\r', std::size_t(size))) {
+        const char* const last = bytes + end;
+        std::size_t lines = 1;
+        for (const char* p = bytes + begin;
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(last - p)))); ++p)
+            ++lines;
+        if (wide)
+            m_wide.reserve(lines);
+        else
+            m_starts.reserve(lines);
+        const auto addStart = [&](qsizetype start) {
+            if (wide)
+                m_wide.push_back(start);
+            else
+                m_starts.push_back(quint32(start));
+        };
+        addStart(begin);
+        for (const char* p = bytes + begin;
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(last - p)))); ++p)
+            addStart(p - bytes + 1);
+        return;
+    }
     // Counted first in a simple loop the compiler turns into vector code, so that the index is
     // made once at its final size.
     qsizetype ends = 0;
@@ -27,7 +53,6 @@ void TextLines::index(qsizetype begin, qsizetype size)
     for (qsizetype i = begin + 1; i < end; ++i)
         crlf += int(bytes[i] == '\n') & int(bytes[i - 1] == '\r');
     const std::size_t lines = std::size_t(ends - crlf + 1);
-    const bool wide = end > qsizetype(std::numeric_limits<quint32>::max());
     auto add = [&](qsizetype start) {
         if (wide)
             m_wide.push_back(start);

@@ -58,10 +58,16 @@ private:
 Evidence ofQIFLines(const TextLines& lines, qsizetype linesBefore)
 {
     Evidence evidence;
+    // A date as the "D" line before it proves nothing more: statements list their
+    // transactions by day, so most are passed over here.
+    std::optional<QByteArrayView> previous;
     for (qsizetype i = 0; i < lines.size() && !settled(evidence); ++i) {
         const QByteArrayView line = lines.at(i);
         if (!line.startsWith('D'))
             continue;
+        if (previous && *previous == line)
+            continue;
+        previous = line;
         const QByteArray bytes = line.sliced(1).toByteArray(); // ended by a zero byte for the scanner
         qint64 month = 0, day = 0, year = 0;
         if (!parseQIFDate(bytes.constData(), &month, &day, &year, false))

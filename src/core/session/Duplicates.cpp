@@ -28,6 +28,29 @@ bool sameAmount(const QString& a, const QString& b)
     return first && second && *first == *second;
 }
 
+// The date as Qt::ISODate writes it ("2024-03-01"), without its general formatting for the
+// years of four digits.
+QString isoDate(QDate date)
+{
+    const int year = date.year();
+    if (!date.isValid() || year < 1 || year > 9999)
+        return date.toString(Qt::ISODate);
+    const auto digit = [](int value) { return QChar(u'0' + value % 10); };
+    const int month = date.month();
+    const int day = date.day();
+    const QChar text[] = {digit(year / 1000),
+                          digit(year / 100),
+                          digit(year / 10),
+                          digit(year),
+                          u'-',
+                          digit(month / 10),
+                          digit(month),
+                          u'-',
+                          digit(day / 10),
+                          digit(day)};
+    return QString(text, std::size(text));
+}
+
 } // namespace
 
 std::optional<Entry> entryOf(const TransactionList& list, qsizetype index)
@@ -131,9 +154,20 @@ void record(const QString& account, const QList<Entry>& written, const QString& 
     if (!gPrefs || written.isEmpty())
         return;
     QVariantMap all = gPrefs->objectForKey(historyKey).toMap();
-    QVariantList list = all.value(account).toList();
-    for (const Entry& entry : written) {
-        QVariantMap map{{dateKey, entry.date.toString(Qt::ISODate)},
+    // Only the newest `historyLimit` entries stay: of a run that wrote more, only its last ones
+    // are made, and the earlier history is dropped without being read.
+    const qsizetype fresh = std::min(written.size(), historyLimit);
+    QVariantList list;
+    if (fresh < historyLimit) {
+        list = all.value(account).toList();
+        const qsizetype kept = historyLimit - fresh;
+        if (list.size() > kept)
+            list.erase(list.begin(), list.begin() + (list.size() - kept));
+    }
+    list.reserve(list.size() + fresh);
+    for (qsizetype i = written.size() - fresh; i < written.size(); ++i) {
+        const Entry& entry = written.at(i);
+        QVariantMap map{{dateKey, isoDate(entry.date)},
                         {amountKey, entry.amount},
                         {descriptionKey, entry.description},
                         {fileKey, file}};
@@ -141,8 +175,6 @@ void record(const QString& account, const QList<Entry>& written, const QString& 
             map.insert(fitidKey, entry.fitid);
         list.append(map);
     }
-    if (list.size() > historyLimit)
-        list.erase(list.begin(), list.begin() + (list.size() - historyLimit));
     all.insert(account, list);
     gPrefs->setObject(all, historyKey);
 }

@@ -458,13 +458,12 @@ void Run::writeOutput(qint64 count)
 bool Run::checkDuplicates()
 {
     const TransactionList& list = m_parts.bank.qif;
-    m_entries.clear();
-    m_entries.reserve(std::size_t(list.size()));
-    qint64 total = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        m_entries.push_back(duplicates::entryOf(list, i));
-        total += m_entries.back() ? 1 : 0;
-    }
+    // Eight bytes a transaction, not its entry: the entries are made only where they are looked
+    // up, and for the history at the end only for the transactions it keeps.
+    m_descriptionsAsRead.clear();
+    m_descriptionsAsRead.reserve(std::size_t(list.size()));
+    for (const Transaction& transaction : list)
+        m_descriptionsAsRead.push_back(transaction.description);
     const std::optional<OutputFormatRecord> format =
         m_parts.outputFormats.formatForName(m_settings.outputFormat);
     const bool ofx = !m_parts.outputFormats.producesQIF() && format && outformat::isOFXRecord(*format);
@@ -477,7 +476,17 @@ bool Run::checkDuplicates()
         const QString file = QFileInfo(m_outputPath).absoluteFilePath();
         earlier.removeIf([&file](const duplicates::Entry& entry) { return entry.file != file; });
     }
-    const std::vector<qsizetype> found = duplicates::find(m_entries, earlier, duplicates::dateWindow());
+    qint64 total = 0;
+    std::vector<qsizetype> found;
+    {
+        std::vector<std::optional<duplicates::Entry>> entries;
+        entries.reserve(std::size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            entries.push_back(duplicates::entryOf(list, i));
+            total += entries.back() ? 1 : 0;
+        }
+        found = duplicates::find(entries, earlier, duplicates::dateWindow());
+    }
     if (found.empty() || !duplicatesFound)
         return true;
     switch (duplicatesFound({list, found, total})) {
@@ -491,15 +500,16 @@ bool Run::checkDuplicates()
     }
     m_parts.bank.qif.remove(found);
     m_parts.bank.maxTransactionIndex = m_parts.bank.qif.size();
-    std::vector<std::optional<duplicates::Entry>> kept;
+    std::vector<TextRef> kept;
+    kept.reserve(m_descriptionsAsRead.size() - std::min(m_descriptionsAsRead.size(), found.size()));
     std::size_t next = 0;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    for (std::size_t i = 0; i < m_descriptionsAsRead.size(); ++i) {
         if (next < found.size() && std::size_t(found[next]) == i)
             ++next;
         else
-            kept.push_back(m_entries[i]);
+            kept.push_back(m_descriptionsAsRead[i]);
     }
-    m_entries = std::move(kept);
+    m_descriptionsAsRead = std::move(kept);
     return true;
 }
 
@@ -507,22 +517,29 @@ QList<duplicates::Entry> Run::writtenEntries() const
 {
     // A transaction was written when its output is not empty: it ends where the next one
     // reached begins, or at the end of the output.
-    QList<duplicates::Entry> written;
     const TransactionList& list = m_parts.bank.qif;
-    const qsizetype count = std::min<qsizetype>(list.size(), qsizetype(m_entries.size()));
-    for (qsizetype i = 0; i < count; ++i) {
+    const qsizetype count = std::min<qsizetype>(list.size(), qsizetype(m_descriptionsAsRead.size()));
+    // Backwards, so that the end of each output is the start of the one after it; the history
+    // keeps the newest `historyLimit`, and only theirs are made.
+    std::vector<qsizetype> indices;
+    qint64 end = m_output.size();
+    for (qsizetype i = list.size() - 1; i >= 0 && qsizetype(indices.size()) < duplicates::historyLimit; --i) {
         const std::optional<qint64> start = list.marks(i).outputLength;
-        if (!start || !m_entries[std::size_t(i)])
+        if (!start)
             continue;
-        qint64 end = m_output.size();
-        for (qsizetype j = i + 1; j < list.size(); ++j) {
-            if (const std::optional<qint64> next = list.marks(j).outputLength) {
-                end = *next;
-                break;
-            }
-        }
-        if (end > *start)
-            written.append(*m_entries[std::size_t(i)]);
+        const Transaction& transaction = list.at(i);
+        // The transactions entryOf makes no entry of.
+        const bool kept = !transaction.isError() && transaction.hasValue && transaction.parsedDate.isValid();
+        if (i < count && kept && end > *start)
+            indices.push_back(i);
+        end = *start;
+    }
+    QList<duplicates::Entry> written;
+    written.reserve(qsizetype(indices.size()));
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
+        std::optional<duplicates::Entry> entry = duplicates::entryOf(list, *index);
+        entry->description = list.text(m_descriptionsAsRead[std::size_t(*index)]);
+        written.append(*entry);
     }
     return written;
 }

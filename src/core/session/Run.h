@@ -163,7 +163,7 @@ private:
 
     QString m_outputPath;
     bool m_chosenInSavePanel = false;
-    QByteArray m_output; // in the output's encoding, as the file will hold it
+    QByteArray m_output;  // in the output's encoding, as the file will hold it
     std::optional<TextEncoding> m_outputEncodingGiven;
     TextEncoding m_outputEncoding = TextEncoding::macRoman;
     QString m_investText; // what the investment walk has written so far
@@ -176,7 +176,9 @@ private:
     QDate m_toDate;
     bool m_walking = false;
     ofxoutput::Statement m_statement; // what OFX input says of its statement, for OFX output
-    std::vector<std::optional<duplicates::Entry>> m_entries; // each transaction as read, for the history
+    // Each transaction's description as read, for the history: the walk may change the record's
+    // own (swapped, capitalised), and its other facts there it leaves as read.
+    std::vector<TextRef> m_descriptionsAsRead;
     Progress* m_progress = nullptr;
     WalkProgress m_walkProgress{*this};
     bool m_stopped = false; // the user stopped the run in its progress

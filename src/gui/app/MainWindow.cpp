@@ -5,6 +5,7 @@
 #include "gui/app/QtSupportMailHost.h"
 #include "gui/bank/BankDialogueWindows.h"
 #include "gui/bank/ConfirmationWindow.h"
+#include "gui/invest/InvestmentWindow.h"
 #include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
 #include "gui/outformat/OutputFormatWindows.h"
@@ -144,6 +145,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : ZuNSWindow(par
     setCentralWidget(m_pages);
     setAcceptDrops(true);
     m_dialogues = std::make_unique<BankDialogueWindows>(m_controller.bankingCreditCardQIF(), this);
+    m_investmentWindow = new InvestmentWindow(m_controller.investmentQIF(), this);
     editors::installInstructionEditor(m_controller.bankingCreditCardQIF(), confirmationWindow(),
                                       m_controller.prompts());
     m_controller.setProgress(&m_progress);

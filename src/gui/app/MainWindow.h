@@ -30,6 +30,7 @@ namespace tallyfox {
 class BankDialogueWindows;
 class ConfirmationWindow;
 class Controller;
+class InvestmentWindow;
 class QtSupportMailHost;
 class NewInstructionWindow;
 class ZuNSComboBoxPlus;
@@ -66,6 +67,7 @@ public:
     PreferencesDialog& preferences() { return m_preferences; }
     // The walk's two dialogues, installed as the bank converter's presenters.
     ConfirmationWindow* confirmationWindow() const;
+    InvestmentWindow* investmentWindow() const { return m_investmentWindow; }
     NewInstructionWindow* newInstructionWindow() const;
     // The progress of the session's long work, given to the Controller.
     QtProgress& progress() { return m_progress; }
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<QtSupportMailHost> m_mailHost;
     PreferencesDialog m_preferences;
     std::unique_ptr<BankDialogueWindows> m_dialogues;
+    InvestmentWindow* m_investmentWindow = nullptr; // a child of the window
     QtProgress m_progress{this};
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;

@@ -43,7 +43,7 @@ bool QtProgress::report(Stage stage, qint64 done, qint64 total)
         m_started.start();
         m_cancelled = false;
     }
-    if (!m_dialog && m_started.elapsed() >= showAfterMilliseconds) {
+    if (!m_dialog && m_started.elapsed() >= m_showAfter) {
         m_dialog = std::make_unique<QProgressDialog>(m_window);
         m_dialog->setObjectName(u"progressDialog"_s);
         m_dialog->setWindowTitle(QCoreApplication::applicationName());

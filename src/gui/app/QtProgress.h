@@ -29,6 +29,8 @@ public:
 
     // The dialog while it is shown (tests).
     QProgressDialog* dialog() const { return m_dialog.get(); }
+    // How long work runs before the dialog shows (tests, whose work ends sooner on a fast machine).
+    void setShowAfter(int milliseconds) { m_showAfter = milliseconds; }
 
     // "Converting transactions… 1,024 of 30,000".
     static QString labelText(Stage stage, qint64 done, qint64 total);
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<QProgressDialog> m_dialog;
     QElapsedTimer m_started; // since the work's first report
     bool m_cancelled = false;
+    int m_showAfter = showAfterMilliseconds;
 };
 
 } // namespace tallyfox

@@ -687,7 +687,7 @@ TEST_F(IntakeTest, showAllAccountNamesListsBankAndCardAccountsForABankFormat)
     EXPECT_EQ(shown().quickenAccountText.items, QStringList{u"Checking"_s});
 }
 
-TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
+TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndIsRun)
 {
     setAccounts({{u"Checking"_s, u"Bank"_s}, {u"Brokerage"_s, u"Port"_s}});
     setOptions({options::append});
@@ -697,20 +697,17 @@ TEST_F(IntakeTest, anInvestmentFormatListsInvestmentAccountsAndCannotBeRun)
     EXPECT_EQ(shown().quickenAccountText.items, QStringList{u"Brokerage"_s});
     ASSERT_TRUE(shown().processTheTransactionsButton);
     controller->processTheTransactions();
-    EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
-    EXPECT_EQ(lastAlertText(),
-              u"File \"x.txt\" holds investment transactions, which cannot be converted by this "
-              u"version of Tallyfox yet."_s);
-    EXPECT_TRUE(panels->saveRequests.isEmpty());
-    EXPECT_FALSE(controller->session().processing);
+    // The run goes to the investment converter: the output file is asked for first.
+    EXPECT_NE(lastAlertTitle(), u"Investment Transactions"_s);
+    EXPECT_EQ(panels->saveRequests.size(), 1);
 }
 
-TEST_F(IntakeTest, investmentOFXIsRefusedAsItComesInNotAfterTheWindowIsFilledIn)
+TEST_F(IntakeTest, investmentOFXIsTakenInForTheInvestmentConverter)
 {
     open(u"broker.ofx"_s, ofx(u"<INVSTMTMSGSRSV1><ACCTID>999</ACCTID>"_s));
-    EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
-    EXPECT_FALSE(controller->session().processing);
-    EXPECT_TRUE(panels->saveRequests.isEmpty());
+    EXPECT_TRUE(controller->session().processing);
+    EXPECT_EQ(controller->session().type, InvestmentType);
+    EXPECT_TRUE(user->alerts.isEmpty());
 }
 
 // ---- Sessions and files from outside ----

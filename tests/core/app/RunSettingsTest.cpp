@@ -114,10 +114,11 @@ TEST_F(RunSettingsTest, aContinuationOfInvestmentQIFIsAcceptedAndSeveralAccountH
     ASSERT_TRUE(std::holds_alternative<intake::Classification>(result));
     EXPECT_EQ(std::get<intake::Classification>(result).accountType, InvestmentType);
     EXPECT_EQ(std::get<intake::Classification>(result).account, u"Brokerage"_s);
-    // This window has no investment confirmation: it refuses the continuation as it comes in.
+    // The desktop takes it in its continuation layout, to be resumed.
     controller->application(path);
-    EXPECT_FALSE(controller->session().processing);
-    EXPECT_EQ(lastAlertTitle(), u"Investment Transactions"_s);
+    EXPECT_TRUE(controller->session().processing);
+    EXPECT_TRUE(shown().continuationWarning);
+    EXPECT_NE(lastAlertTitle(), u"Investment Transactions"_s);
 }
 
 TEST_F(RunSettingsTest, aContinuationWithDelimitedOutputTakesTheTextBranchInTheNormalLayout)

@@ -38,6 +38,15 @@ TEST_P(Normalisation, writesTheAmountForOutput)
     EXPECT_EQ(record.value(txn::amount).toString(), c.expected);
     EXPECT_EQ(record.value(txn::amountAlreadyConverted).typeId(), QMetaType::Bool);
     EXPECT_TRUE(record.value(txn::amountAlreadyConverted).toBool());
+
+    // The same as the walk normalises a record of the run's list, marked converted once done.
+    converter.qif.clear();
+    Transaction transaction;
+    transaction.amount = converter.qif.store(c.amount);
+    converter.qif.append(transaction);
+    EXPECT_EQ(converter.normalizeAmountAt(0, c.europeanOutput), c.expected);
+    EXPECT_EQ(converter.qif.text(converter.qif.at(0).amount), c.expected);
+    EXPECT_TRUE(converter.qif.marks(0).amountAlreadyConverted);
 }
 
 constexpr qint64 invert = BankingCreditCardQIF::invertSignTag;
@@ -46,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bank, Normalisation,
     ::testing::Values(
         NormalisationCase{"plainAmountStays", u"-12.34"_s, false, 0, u"-12.34"_s},
+        NormalisationCase{"groupedAmountStays", u"+1,234.50"_s, false, 0, u"+1,234.50"_s},
+        NormalisationCase{"aMinusAfterThePlusLeads", u"+1-"_s, false, 0, u"-+1"_s},
         NormalisationCase{"currencySignsAndBlanksAreRemoved", u" $1,234.56 "_s, false, 0, u"1,234.56"_s},
         NormalisationCase{"otherCurrencySignsAndNoBreakSpaces", u"€\u00A05 £6¥"_s, false, 0, u"56"_s},
         // ")" is among the removed characters, so "(" alone makes the sign.

@@ -280,6 +280,43 @@ TEST_F(QIFReader, anExportWithTheDateLastKeepsEachTransactionsOwnFields)
                      u"date=1/3/2024 | description=REFUND | amount=12.00 | splits=[Returns,,12.00]"_s}));
 }
 
+// Amounts written plainly are kept as written with their exact value; others are read in full.
+TEST_F(QIFReader, readsEachAmountsExactValueAndKeepsItsText)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+        qint64 units;
+        int scale;
+    } cases[] = {
+        {"-71.30", "-71.30", -7130, 2},
+        {"+5.5", "+5.5", 55, 1},
+        {"1200", "1200", 1200, 0},
+        {"-0.00", "-0.00", 0, 2},
+        {"007.10", "007.10", 710, 2},
+        {"-9223372036854775807", "-9223372036854775807", -9223372036854775807, 0},
+        {"1,234.5", "1,234.5", 12345, 1},
+        {"1.234,56", "1,234.56", 123456, 2}, // a decimal comma is kept as a point
+    };
+    QString lines;
+    for (const auto& c : cases)
+        lines += u"D1/5/2024\nT"_s + QString::fromLatin1(c.text) + u"\n^\n"_s;
+    EXPECT_EQ(converter.fromQIFLines(linesOf(lines), rangeFrom, rangeTo), 0);
+    ASSERT_EQ(converter.qif.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < converter.qif.size(); ++i) {
+        const Transaction& record = converter.qif.at(i);
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(converter.qif.text(record.amount), QString::fromLatin1(cases[i].kept));
+        ASSERT_TRUE(record.hasValue);
+        EXPECT_EQ(record.value.units(), cases[i].units);
+        EXPECT_EQ(record.value.scale(), cases[i].scale);
+    }
+    // Beyond what the exact value holds an amount is none.
+    converter.fromQIFLines(linesOf(u"D1/5/2024\nT99999999999999999999.00\n^\n"_s), rangeFrom, rangeTo);
+    ASSERT_EQ(converter.qif.size(), 1);
+    EXPECT_TRUE(converter.qif.at(0).isError());
+}
+
 // The session reports the line of the file: the reader's line plus the header lines removed.
 TEST_F(QIFReader, theUnreadableLineCountsFromTheFirstLineAfterTheHeader)
 {

@@ -277,6 +277,10 @@ TEST_F(Fields, linesFollowTheLineEndsOfTheText)
         {u"\r\n"_s, {u""_s, u""_s}},
         {u"\r"_s, {u""_s, u""_s}},
         {u"a\r\r\nb"_s, {u"a"_s, u""_s, u"b"_s}},
+        // "\n" alone, at either end and repeated.
+        {u"\n"_s, {u""_s, u""_s}},
+        {u"a\n"_s, {u"a"_s, u""_s}},
+        {u"\n\na\nbc"_s, {u""_s, u""_s, u"a"_s, u"bc"_s}},
     };
     for (const Case& c : cases) {
         QStringList lines{u"stale"_s};

@@ -118,4 +118,31 @@ TEST_F(DuplicatesHistory, isKeptPerAccountAndDropsTheOldestBeyondItsLimit)
     EXPECT_EQ(savings.first().file, u"/data/savings.ofx"_s);
 }
 
+TEST_F(DuplicatesHistory, keepsTheNewestEntriesOfARunLargerThanTheLimitAndTheirDates)
+{
+    record(u"Checking"_s, {at(1, u"-1"_s, u"FIRST"_s)}, u"/data/checking.qif"_s);
+    QList<Entry> many;
+    for (qsizetype i = 0; i < historyLimit + 7; ++i)
+        many.append(at(3, QString::number(i), u"LATER"_s));
+    // Dates of every form the history writes: a year of fewer than four digits, the last day.
+    many.last().date = QDate(987, 1, 2);
+    many[many.size() - 2].date = QDate(2024, 12, 31);
+    record(u"Checking"_s, many, u"/data/checking.qif"_s);
+    QList<Entry> checking = history(u"Checking"_s);
+    ASSERT_EQ(checking.size(), historyLimit);
+    EXPECT_EQ(checking.first().amount, u"7"_s);
+    EXPECT_EQ(checking.at(historyLimit - 2).date, QDate(2024, 12, 31));
+    EXPECT_EQ(checking.last().date, QDate(987, 1, 2));
+    const QVariantList stored = gPrefs->objectForKey(historyKey).toMap().value(u"Checking"_s).toList();
+    EXPECT_EQ(stored.last().toMap().value(dateKey).toString(), u"0987-01-02"_s);
+
+    // A small run after it drops as many of the oldest.
+    record(u"Checking"_s, {at(4, u"-2"_s, u"NEXT"_s), at(5, u"-3"_s, u"LAST"_s)}, u"/data/checking.qif"_s);
+    checking = history(u"Checking"_s);
+    ASSERT_EQ(checking.size(), historyLimit);
+    EXPECT_EQ(checking.first().amount, u"9"_s);
+    EXPECT_EQ(checking.last().description, u"LAST"_s);
+    EXPECT_EQ(checking.at(historyLimit - 3).date, QDate(987, 1, 2));
+}
+
 } // namespace

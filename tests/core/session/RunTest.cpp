@@ -8,6 +8,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
+#include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Instructions.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,28 @@ TEST_F(RunTest, aQIFFileIsConvertedWithTheInstructionsIntoANewFile)
     // The run's settings are remembered for the window's next fill-in.
     EXPECT_EQ(gPrefs->objectForKey(settings::controlSettings).toMap().value(runsettings::outputFilePath),
               QVariant(file(u"out.qif"_s)));
+}
+
+// The history keeps each written transaction as read: the output's initial capitals are the
+// output's, not the transaction's.
+TEST_F(RunTest, theHistoryKeepsTheWrittenTransactionsAsRead)
+{
+    Preferences::add(options::initialCaps);
+    const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
+    const std::optional<Outcome> outcome = run(classification, RunSettings(), file(u"out.qif"_s));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Outcome::Kind::Written);
+    EXPECT_TRUE(read(file(u"out.qif"_s)).contains("PPayroll Acme\n"));
+    const QVariantMap accounts = gPrefs->objectForKey(duplicates::historyKey).toMap();
+    ASSERT_EQ(accounts.size(), 1);
+    const QList<duplicates::Entry> history = duplicates::history(accounts.firstKey());
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history.at(0).description, u"COFFEE SHOP 17"_s);
+    EXPECT_EQ(history.at(0).amount, u"-12.50"_s);
+    EXPECT_EQ(history.at(0).date, QDate(2024, 3, 1));
+    EXPECT_EQ(history.at(1).description, u"PAYROLL ACME"_s);
+    EXPECT_EQ(history.at(1).amount, u"1500.00"_s);
+    EXPECT_EQ(history.at(1).file, QFileInfo(file(u"out.qif"_s)).absoluteFilePath());
 }
 
 TEST_F(RunTest, theSettingsGiveTheRangeAndTheSameDateAndNumber)
