@@ -163,7 +163,7 @@ private:
 
     QString m_outputPath;
     bool m_chosenInSavePanel = false;
-    QByteArray m_output;  // in the output's encoding, as the file will hold it
+    QByteArray m_output; // in the output's encoding, as the file will hold it
     std::optional<TextEncoding> m_outputEncodingGiven;
     TextEncoding m_outputEncoding = TextEncoding::macRoman;
     QString m_investText; // what the investment walk has written so far
