@@ -57,7 +57,7 @@ std::vector<Read> readStatement(const QString& path, Prompts& prompts)
         bank.fromQIFLines(input.lines, runsettings::distantPast, runsettings::distantFuture,
                           input.skippedLines);
     else
-        bank.fromOFX(input.text, runsettings::distantPast, runsettings::distantFuture);
+        bank.fromOFX(input.text(), runsettings::distantPast, runsettings::distantFuture);
     for (const Transaction& t : bank.qif) {
         if (!t.isError())
             read.push_back({bank.qif.text(t.description).trimmed(), bank.qif.text(t.category)});

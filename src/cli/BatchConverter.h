@@ -123,6 +123,8 @@ private:
     // The dialogues: the walk waits in them; drive() answers.
     void show(const ConfirmationDialogState&) override {}
     void showAgain() override {}
+    // Both dialogues: nobody sees them, drive() answers at once.
+    bool displays() const override { return false; }
     void show(const NewInstructionDialogState&) override {}
     void close() override {}
     // PasswordPrompt

@@ -7,6 +7,9 @@
 #include "gui/widgets/SplitTableView.h"
 #include "gui/widgets/ZuStepper.h"
 
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
 using namespace tallyfox;
 using namespace tallyfox::test;
 using namespace Qt::StringLiterals;
@@ -247,6 +250,17 @@ TEST_F(ConfirmationWindowTest, theDateStepperMovesTheDateByDays)
     walk(u"three-for-the-dialogues.qif"_s);
     QWidget* window = confirmation();
     auto* stepper = find<ZuStepper>(window, u"dateStepper"_s);
+    // Only its arrows show: no empty text box beside them.
+    QStyleOptionSpinBox option;
+    option.initFrom(stepper);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.frame = true;
+    option.rect = stepper->rect();
+    EXPECT_LE(stepper->style()
+                  ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, stepper)
+                  .width(),
+              0);
     stepper->setFocus();
     QTest::keyClick(stepper, Qt::Key_Up);
     QTest::keyClick(stepper, Qt::Key_Up);

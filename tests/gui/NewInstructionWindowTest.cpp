@@ -35,6 +35,42 @@ protected:
         addInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
     }
 
+    // The text fields of `window` whose cursor blinks: their line control's blink timer runs.
+    static QStringList blinkingFields(QWidget* window)
+    {
+        struct TimerCount : QObject {
+            using QObject::QObject;
+            int ticks = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Timer)
+                    ++ticks;
+                return false;
+            }
+        };
+        QList<std::pair<QLineEdit*, TimerCount*>> counted;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            for (QObject* control : field->children()) {
+                if (qstrcmp(control->metaObject()->className(), "QWidgetLineControl") == 0) {
+                    auto* count = new TimerCount(field);
+                    control->installEventFilter(count);
+                    counted.append({field, count});
+                }
+            }
+        }
+        QTest::qWait(6 * QApplication::cursorFlashTime());
+        QStringList blinking;
+        for (const auto& [field, count] : counted) {
+            if (count->ticks > 0) {
+                QWidget* named =
+                    qobject_cast<ZuNSComboBoxPlus*>(field->parentWidget()) ? field->parentWidget() : field;
+                blinking.append(named->objectName());
+            }
+            delete count;
+        }
+        return blinking;
+    }
+
     static void clickTab(QWidget* window, int index)
     {
         auto* tabs = find<QTabWidget>(window, u"instructionTabView"_s);
@@ -313,4 +349,63 @@ TEST_F(NewInstructionWindowTest, underCategoryInstructionsTheCategoryIsTheKey)
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->value(instr::category).toString(), u"Income:Salary"_s);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(NewInstructionWindowTest, eachTransactionIsShownAtTheSizeItHasAlone)
+{
+    setOptions({options::confirmAllTransactions});
+    walk(u"three-for-the-dialogues.qif"_s);
+    QWidget* window = newInstruction();
+    ASSERT_TRUE(window);
+    const QSize alone = window->size();
+    const QSize hintAlone = window->sizeHint();
+
+    // Splits on both tabs make the window taller, the amount tab's while it is not on top.
+    click(window, u"instructionAddRemoveSplitsButton"_s);
+    auto* tabs = find<QTabWidget>(window, u"instructionTabView"_s);
+    clickTab(window, AmountInstructionTabIndex);
+    click(window, u"amountSwitch"_s);
+    type(window, u"amountDescriptionText"_s, u"Coffee"_s);
+    click(window, u"instructionAddRemoveSplitsButton"_s);
+    clickTab(window, InstructionTabIndex);
+    ASSERT_TRUE(isShown(window, u"instructionSplitsTable"_s));
+    ASSERT_TRUE(find<QWidget>(window, u"amountInstructionSplitsTable"_s)->isVisibleTo(tabs->widget(1)));
+    EXPECT_GT(window->height(), alone.height());
+
+    // The next transaction, and back to this one: shown as it was alone, with no band left over.
+    click(window, u"instructionSkipButton"_s);
+    ASSERT_EQ(newInstruction(), window);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"ACME STORE 12"_s);
+    click(window, u"instructionBackButton"_s);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"COFFEE HOUSE 1234"_s);
+    EXPECT_EQ(window->sizeHint().height(), hintAlone.height());
+    EXPECT_EQ(window->height(), alone.height());
+    EXPECT_EQ(window->width(), alone.width());
+}
+
+TEST_F(NewInstructionWindowTest, onlyTheFieldWithTheCursorBlinks)
+{
+    // A quick blink, so that a few periods pass while the fields are watched.
+    struct FlashTime {
+        const int before = QApplication::cursorFlashTime();
+        ~FlashTime() { QApplication::setCursorFlashTime(before); }
+    } restored;
+    QApplication::setCursorFlashTime(40);
+    setOptions({options::confirmAllTransactions});
+    walk(u"three-for-the-dialogues.qif"_s);
+    QWidget* window = newInstruction();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(blinkingFields(window), QStringList{u"descriptionMatchText"_s});
+
+    // Return in the category field leaves the cursor there when the window goes; the next
+    // transaction puts it in the match field, and only there.
+    type(window, u"categoryText"_s, u"Dining"_s);
+    key(window, u"categoryText"_s, Qt::Key_Return);
+    QWidget* confirm = confirmation();
+    ASSERT_TRUE(confirm);
+    click(confirm, u"confirmOKButton"_s);
+    ASSERT_EQ(newInstruction(), window);
+    ASSERT_EQ(textOf(window, u"descriptionText"_s), u"ACME STORE 12"_s);
+    EXPECT_EQ(blinkingFields(window), QStringList{u"descriptionMatchText"_s});
+    EXPECT_TRUE(lineEdit(window, u"descriptionMatchText"_s)->hasFocus());
 }

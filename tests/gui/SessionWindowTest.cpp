@@ -4,7 +4,9 @@
 #include "gui/app/QtPrompts.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 
 using namespace tallyfox;
@@ -541,4 +543,24 @@ TEST_F(SessionWindowTest, anInputFormatIsImportedUnderTheNameConfirmedInTheRenam
     EXPECT_TRUE(Formats().formatForName(u"Card Export"_s).has_value());
     EXPECT_TRUE(Formats().formatForName(u"Plain CSV"_s).has_value());
     EXPECT_TRUE(action(u"processFileMenuItem"_s)->isEnabled());
+}
+
+// ---- The keyboard ----
+
+TEST_F(SessionWindowTest, eachItemOfAMenuHasAnAccessKeyOfItsOwn)
+{
+    // Two items with one access key take turns being highlighted instead of being chosen.
+    for (QAction* menuItem : window->menuBar()->actions()) {
+        QMap<QChar, QString> taken;
+        for (QAction* item : menuItem->menu()->actions()) {
+            const QString text = item->text();
+            const qsizetype amp = text.indexOf(u'&');
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar key = text.at(amp + 1).toLower();
+            EXPECT_FALSE(taken.contains(key)) << menuItem->text().toStdString() << ": " << text.toStdString()
+                                              << " and " << taken.value(key).toStdString();
+            taken.insert(key, text);
+        }
+    }
 }

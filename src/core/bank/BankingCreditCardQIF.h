@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tallyfox {
@@ -128,6 +129,8 @@ inline const QString outputDateString = QStringLiteral("outputDateString");
 inline const QString outputNumberString = QStringLiteral("outputNumberString");
 inline const QString account = QStringLiteral("account");
 } // namespace continuationkey
+
+struct WalkOptions; // what the walk reads from the option list (BankingCreditCardQIFWalk.cpp)
 
 // The bank and credit-card converter of one run. The readers (QIF transaction lines, OFX/QFX
 // statements, formatted text through the extraction engine) fill its transaction list `qif`
@@ -533,6 +536,10 @@ private:
     void proposeFor(NewInstructionDialogState& state, const QString& description) const;
     void updateOKButton();
     void openFromConfirmation(bool forAmount);
+    // The walk's options and the output's settings, read when the walk sets out and held until
+    // it waits for a person or ends.
+    const WalkOptions& holdWhatTheWalkReads();
+    void releaseWhatTheWalkReads();
 
     int m_amountPrecision = 2; // the decimals of amountFormat
 
@@ -546,6 +553,7 @@ private:
     OutputFormats* m_outputFormats = nullptr;
     ConfirmationDialogPresenter* m_confirmationPresenter = nullptr;
     NewInstructionDialogPresenter* m_newInstructionPresenter = nullptr;
+    std::shared_ptr<const WalkOptions> m_heldOptions;
 
     bool m_walking = false;
     Waiting m_waiting = Waiting::Nothing;

@@ -31,8 +31,11 @@ bool isEmpty(TextRef ref)
     return !ref.present() || ref.size == 0;
 }
 
-// The options the walk reads for every record, taken once each time it sets out: nothing the
-// walk does between two dialogues changes the option list.
+} // namespace
+
+// The options the walk reads for every record, taken when it sets out and held until it
+// waits for a person (see holdWhatTheWalkReads): nothing the walk does between two dialogues
+// changes the option list.
 struct WalkOptions {
     bool treatMemoAsDescription = Preferences::isOn(options::treatMemoAsDescription);
     bool leaveBlankDescriptionsBlank = Preferences::isOn(options::leaveBlankDescriptionsBlank);
@@ -47,8 +50,6 @@ struct WalkOptions {
     bool outputEuropeanAmounts = Preferences::isOn(options::outputEuropeanAmounts);
     Instructions::MatchOptions matching = Instructions::MatchOptions::fromStore();
 };
-
-} // namespace
 
 // ---- Records and the session ----
 
@@ -133,6 +134,7 @@ void BankingCreditCardQIF::processInstructionsAndAppend(OutputText output, WalkD
     extractedCheckNumber.reset();
     cancelReturnsToConfirm = false;
     doSwap = false;
+    releaseWhatTheWalkReads();
     m_walking = true;
     m_waiting = Waiting::Nothing;
     startNewTransaction(false);
@@ -164,6 +166,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, Out
     splits.reset();
     mustConfirm = Preferences::isOn(options::confirmAllTransactions);
     doingInvestmentBankingTransaction = false;
+    releaseWhatTheWalkReads();
     m_walking = true;
     m_waiting = Waiting::Nothing;
     startNewTransaction(false);
@@ -172,7 +175,7 @@ void BankingCreditCardQIF::continueWith(const QVariantMap& continuationData, Out
 void BankingCreditCardQIF::endWalk(qint64 count, const std::optional<QVariantMap>& continuation)
 {
     closeDialogues();
-    outputFormats().releaseSettings();
+    releaseWhatTheWalkReads();
     m_walking = false;
     m_waiting = Waiting::Nothing;
     // The session may start another run from its callback: the callback is taken out first.
@@ -194,6 +197,22 @@ QVariantMap BankingCreditCardQIF::continuationData() const
 
 // ---- The walk ----
 
+const WalkOptions& BankingCreditCardQIF::holdWhatTheWalkReads()
+{
+    if (!m_heldOptions) {
+        m_heldOptions = std::make_shared<const WalkOptions>();
+        // The output's templates and options, like the walk's, hold until it waits for a person.
+        outputFormats().holdSettings();
+    }
+    return *m_heldOptions;
+}
+
+void BankingCreditCardQIF::releaseWhatTheWalkReads()
+{
+    m_heldOptions.reset();
+    outputFormats().releaseSettings();
+}
+
 void BankingCreditCardQIF::startNewTransaction(bool redisplay)
 {
     changedDescription.reset();
@@ -214,9 +233,7 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         return;
     }
     m_waiting = Waiting::Nothing;
-    const WalkOptions on;
-    // The output's templates and options, like the walk's, hold until it waits for the user.
-    outputFormats().holdSettings();
+    const WalkOptions& on = holdWhatTheWalkReads();
     const QString sameDate = sessionOutputDate();
     const QString sameNumber = sessionOutputNumber();
 
@@ -554,8 +571,10 @@ void BankingCreditCardQIF::showConfirmation(bool again)
         m_newInstructionShown = false;
         m_newInstructionPresenter->close();
     }
-    // While the user answers, the store may change: what is written next reads it anew.
-    outputFormats().releaseSettings();
+    // While a person answers, the store may change: what is written next reads it anew. A
+    // presenter that displays nothing answers at once, and what was read still holds.
+    if (m_confirmationPresenter->displays())
+        releaseWhatTheWalkReads();
     m_waiting = Waiting::Confirmation;
     m_confirmationShown = true;
     if (again)
@@ -576,7 +595,8 @@ void BankingCreditCardQIF::showNewInstruction()
         m_confirmationShown = false;
         m_confirmationPresenter->close();
     }
-    outputFormats().releaseSettings();
+    if (m_newInstructionPresenter->displays())
+        releaseWhatTheWalkReads();
     m_waiting = Waiting::NewInstruction;
     m_newInstructionShown = true;
     m_newInstructionPresenter->show(m_newInstruction);

@@ -16,56 +16,51 @@ using namespace Qt::StringLiterals;
 
 namespace tallyfox {
 
-namespace {
-
-// The category to write with the warning rule applied to the label.
-void showCategory(ConfirmationDialogState& state, const QString& category)
-{
-    state.confirmedCategoryText.text = category;
-    state.confirmCategoryNewLabel = categoryWarningLabel(category);
-}
-
-} // namespace
-
 void BankingCreditCardQIF::beginConfirmDialog()
 {
     const Transaction& record = currentRecord();
     const InstructionRecord& in = instruction;
     const bool haveInstruction = !in.isEmpty();
     const bool haveSplits = splits && !splits->isEmpty();
+    // Nobody sees a dialogue the presenter does not display: only what is written is filled in.
+    const bool displayed = !m_confirmationPresenter || m_confirmationPresenter->displays();
     ConfirmationDialogState state;
-    state.windowTitle = confirmtext::windowTitle;
 
-    // 1. The action pop-up at its first item, no category warning.
-    state.confirmInstructionPopUp.items = {{confirmtext::instructionMenu, true},
-                                           {confirmtext::addNewInstructionForThisTransaction, true},
-                                           {confirmtext::addNewInstructionForThisAmount, true},
-                                           {confirmtext::editInstruction, bool(editInstruction)}};
-    state.confirmInstructionPopUp.selectedIndex = NeutralInstructionItem;
-    state.confirmCategoryNewLabel.visible = false;
+    if (displayed) {
+        state.windowTitle = confirmtext::windowTitle;
 
-    // 2. The splits in effect, or the category field.
-    if (haveSplits) {
-        state.splitsTable.visible = true;
-        state.splitsTable.rows = *splits;
-        state.confirmedCategoryText.visible = false;
-        state.addRemoveSplitsButton.title = confirmtext::removeSplits;
-        state.addRemoveSplitsButton.visible = true;
-        state.addSplitButton.visible = true;
-        state.deleteSelectedSplitButton.visible = true;
-        // Enabled only while some, but not every, row is selected: none is yet.
-        state.deleteSelectedSplitButton.enabled = false;
-        if (!Preferences::isOn(options::baseSplitCategoriesOnCategories)) {
-            for (const QVariant& entry : *splits)
-                state.confirmCategoryNewLabel = categoryWarningLabel(text(entry.toMap(), split::category));
+        // 1. The action pop-up at its first item, no category warning.
+        state.confirmInstructionPopUp.items = {{confirmtext::instructionMenu, true},
+                                               {confirmtext::addNewInstructionForThisTransaction, true},
+                                               {confirmtext::addNewInstructionForThisAmount, true},
+                                               {confirmtext::editInstruction, bool(editInstruction)}};
+        state.confirmInstructionPopUp.selectedIndex = NeutralInstructionItem;
+        state.confirmCategoryNewLabel.visible = false;
+
+        // 2. The splits in effect, or the category field.
+        if (haveSplits) {
+            state.splitsTable.visible = true;
+            state.splitsTable.rows = *splits;
+            state.confirmedCategoryText.visible = false;
+            state.addRemoveSplitsButton.title = confirmtext::removeSplits;
+            state.addRemoveSplitsButton.visible = true;
+            state.addSplitButton.visible = true;
+            state.deleteSelectedSplitButton.visible = true;
+            // Enabled only while some, but not every, row is selected: none is yet.
+            state.deleteSelectedSplitButton.enabled = false;
+            if (!Preferences::isOn(options::baseSplitCategoriesOnCategories)) {
+                for (const QVariant& entry : *splits)
+                    state.confirmCategoryNewLabel =
+                        categoryWarningLabel(text(entry.toMap(), split::category));
+            }
+        } else {
+            state.splitsTable.visible = false;
+            state.confirmedCategoryText.visible = true;
+            state.addRemoveSplitsButton.title = confirmtext::addSplits;
+            state.addRemoveSplitsButton.visible = outputFormats().producesQIF();
+            state.addSplitButton.visible = false;
+            state.deleteSelectedSplitButton.visible = false;
         }
-    } else {
-        state.splitsTable.visible = false;
-        state.confirmedCategoryText.visible = true;
-        state.addRemoveSplitsButton.title = confirmtext::addSplits;
-        state.addRemoveSplitsButton.visible = outputFormats().producesQIF();
-        state.addSplitButton.visible = false;
-        state.deleteSelectedSplitButton.visible = false;
     }
 
     // 3. The instruction actions, for a record with an instruction.
@@ -73,40 +68,43 @@ void BankingCreditCardQIF::beginConfirmDialog()
     enableAddInstructionForAmount = enableAddInstruction;
     state.confirmInstructionPopUp.visible = haveInstruction;
 
-    // 4. The prompt.
-    if (Preferences::isOn(options::baseCategoriesOnCategories) && record.category.present() && !haveSplits) {
-        state.matchCategoryPrompt.visible = true;
-        state.matchDescriptionPrompt.visible = false;
-        state.confirmCategoryText.text = field(record.category);
-        state.confirmCategoryText.visible = true;
-        state.matchCategoryPrompt.text =
-            fillIn(confirmtext::categoryPrompt,
-                   {mustConfirm ? confirmtext::allTransactions : confirmtext::transactionsWithThisCategory});
-    } else {
-        state.matchCategoryPrompt.visible = false;
-        state.confirmCategoryText.visible = false;
-        state.matchDescriptionPrompt.visible = true;
-        state.matchDescriptionPrompt.text =
-            fillIn(confirmtext::descriptionPrompt,
-                   {mustConfirm ? confirmtext::allTransactions : confirmtext::transactionsWithThisDescription,
-                    haveSplits ? confirmtext::orCategoryMemoInSplits : confirmtext::memoOrCategory});
-    }
+    if (displayed) {
+        // 4. The prompt.
+        if (Preferences::isOn(options::baseCategoriesOnCategories) && record.category.present() &&
+            !haveSplits) {
+            state.matchCategoryPrompt.visible = true;
+            state.matchDescriptionPrompt.visible = false;
+            state.confirmCategoryText.text = field(record.category);
+            state.confirmCategoryText.visible = true;
+            state.matchCategoryPrompt.text = fillIn(
+                confirmtext::categoryPrompt,
+                {mustConfirm ? confirmtext::allTransactions : confirmtext::transactionsWithThisCategory});
+        } else {
+            state.matchCategoryPrompt.visible = false;
+            state.confirmCategoryText.visible = false;
+            state.matchDescriptionPrompt.visible = true;
+            state.matchDescriptionPrompt.text = fillIn(
+                confirmtext::descriptionPrompt,
+                {mustConfirm ? confirmtext::allTransactions : confirmtext::transactionsWithThisDescription,
+                 haveSplits ? confirmtext::orCategoryMemoInSplits : confirmtext::memoOrCategory});
+        }
 
-    // 5. The date.
-    if (!sessionOutputDate().isEmpty()) {
-        state.dateStepper.visible = false;
-        state.confirmDateText.text = fillIn(confirmtext::willUse, {field(record.date), changedDate});
-    } else {
-        state.dateStepper.visible = true;
-        state.confirmDateText.text = changedDate;
-    }
+        // 5. The date.
+        if (!sessionOutputDate().isEmpty()) {
+            state.dateStepper.visible = false;
+            state.confirmDateText.text = fillIn(confirmtext::willUse, {field(record.date), changedDate});
+        } else {
+            state.dateStepper.visible = true;
+            state.confirmDateText.text = changedDate;
+        }
 
-    // 6. The amount.
-    if (const std::optional<QString> amount = optionalField(record.amount)) {
-        state.confirmAmountText.text = shownAmount(*amount, confirmAmountTextFormatter);
-    } else {
-        state.confirmAmountLabel.visible = false;
-        state.confirmAmountText.visible = false;
+        // 6. The amount.
+        if (const std::optional<QString> amount = optionalField(record.amount)) {
+            state.confirmAmountText.text = shownAmount(*amount, confirmAmountTextFormatter);
+        } else {
+            state.confirmAmountLabel.visible = false;
+            state.confirmAmountText.visible = false;
+        }
     }
 
     // 7. The number.
@@ -125,29 +123,37 @@ void BankingCreditCardQIF::beginConfirmDialog()
     }
 
     // 8. The description as read (not as the output's initial capitals make it).
-    const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
-    const QString asRead =
-        changedDescription.value_or(field(readDescription.present() ? readDescription : record.description));
-    state.confirmDescriptionText.text = asRead;
-    state.confirmDescriptionText.toolTip = asRead;
+    if (displayed) {
+        const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
+        const QString asRead = changedDescription.value_or(
+            field(readDescription.present() ? readDescription : record.description));
+        state.confirmDescriptionText.text = asRead;
+        state.confirmDescriptionText.toolTip = asRead;
+    }
 
     // 9. The memo as read, and the memo to write.
     QString memoToWrite = in.contains(instr::newMemo) ? text(in, instr::newMemo) : field(record.memo);
     if (record.memo.present()) {
-        state.confirmMemoText.text = field(record.memo);
+        if (displayed)
+            state.confirmMemoText.text = field(record.memo);
     } else {
         state.confirmMemoLabel.visible = false;
         state.confirmMemoText.visible = false;
     }
 
     // 10. The description and category to write.
+    const auto showCategory = [&state, displayed](const QString& category) {
+        state.confirmedCategoryText.text = category;
+        if (displayed)
+            state.confirmCategoryNewLabel = categoryWarningLabel(category);
+    };
     const bool ownCategory = Preferences::isOn(options::useCategoriesIfPresent) && record.category.present();
     const std::optional<AmountInstruction> amountInstruction =
         haveInstruction ? Amounts::amountMatching(field(record.amount), in) : std::nullopt;
     if (haveInstruction && amountInstruction) {
         state.confirmedDescriptionText.text = text(*amountInstruction, amt::amountDescription);
         if (ownCategory) {
-            showCategory(state, field(record.category));
+            showCategory(field(record.category));
         } else {
             state.confirmedCategoryText.text = text(*amountInstruction, amt::amountCategory);
             enableAddInstructionForAmount = false;
@@ -156,7 +162,7 @@ void BankingCreditCardQIF::beginConfirmDialog()
             memoToWrite = text(*amountInstruction, amt::amountMemo);
     } else if (haveInstruction) {
         if (ownCategory)
-            showCategory(state, field(record.category));
+            showCategory(field(record.category));
         else
             state.confirmedCategoryText.text = text(in, instr::category);
         if (in.contains(instr::newDescription))
@@ -167,23 +173,28 @@ void BankingCreditCardQIF::beginConfirmDialog()
         state.confirmedDescriptionText.text = changedDescription.value_or(field(record.description));
         if (Preferences::isOn(options::dontAddCategories) ||
             Preferences::isOn(options::useCategoriesIfPresent))
-            showCategory(state, field(record.category));
+            showCategory(field(record.category));
         else
             state.confirmedCategoryText.text = QString();
     }
     state.confirmedMemoText.text = memoToWrite;
-    state.confirmMemoText.toolTip = memoToWrite;
-    state.confirmInstructionPopUp.items[AddInstructionItem].enabled = enableAddInstruction;
-    state.confirmInstructionPopUp.items[AddInstructionForAmountItem].enabled = enableAddInstructionForAmount;
 
-    // 11. Up to ten list items; the keyboard goes description, memo, category.
-    state.confirmedDescriptionText.numberOfVisibleItems = 10;
-    state.confirmedCategoryText.numberOfVisibleItems = 10;
-    state.keyViewLoop = {u"confirmedDescriptionText"_s, u"confirmedMemoText"_s, u"confirmedCategoryText"_s};
-    state.initialFocus = {u"confirmedDescriptionText"_s, true};
+    if (displayed) {
+        state.confirmMemoText.toolTip = memoToWrite;
+        state.confirmInstructionPopUp.items[AddInstructionItem].enabled = enableAddInstruction;
+        state.confirmInstructionPopUp.items[AddInstructionForAmountItem].enabled =
+            enableAddInstructionForAmount;
 
-    state.confirmBackButton.visible = m_backVisible;
-    state.confirmBackButton.enabled = m_backEnabled;
+        // 11. Up to ten list items; the keyboard goes description, memo, category.
+        state.confirmedDescriptionText.numberOfVisibleItems = 10;
+        state.confirmedCategoryText.numberOfVisibleItems = 10;
+        state.keyViewLoop = {u"confirmedDescriptionText"_s, u"confirmedMemoText"_s,
+                             u"confirmedCategoryText"_s};
+        state.initialFocus = {u"confirmedDescriptionText"_s, true};
+
+        state.confirmBackButton.visible = m_backVisible;
+        state.confirmBackButton.enabled = m_backEnabled;
+    }
 
     // 12. The description as first shown, to tell a change by the user.
     confirmedDescriptionTextBeforeUserConfirmation = state.confirmedDescriptionText.text;
@@ -202,7 +213,7 @@ void BankingCreditCardQIF::beginConfirmDialog()
         state.confirmedMemoText.text = m_splitToggle->typed.memo;
         state.confirmedCategoryText.text = m_splitToggle->typed.category;
     }
-    m_confirmation = state;
+    m_confirmation = std::move(state);
     showConfirmation(false);
 }
 

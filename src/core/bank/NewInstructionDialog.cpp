@@ -49,6 +49,9 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     const Transaction& record = currentRecord();
     const InstructionRecord& in = instruction;
     const bool forAmount = newAmountForInstruction;
+    // The amount as shown and the proposed instruction are for a person: a presenter that
+    // displays nothing is spared them.
+    const bool displayed = !m_newInstructionPresenter || m_newInstructionPresenter->displays();
     NewInstructionDialogState state;
 
     // 1. No warnings, no split lists, the tab for what is made.
@@ -99,7 +102,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     state.memoText.toolTip = state.memoText.text;
     state.memoText.visible = memo.has_value();
     state.memoLabel.visible = memo.has_value();
-    state.amountText.text = amount ? shownAmount(*amount, amountTextFormatter) : QString();
+    state.amountText.text = amount && displayed ? shownAmount(*amount, amountTextFormatter) : QString();
     state.amountText.visible = amount.has_value();
     state.amountLabel.visible = amount.has_value();
 
@@ -174,7 +177,8 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         if (prompt) {
             state.descriptionMatchText.text = description;
             state.initialFocus = {descriptionMatchOutlet, false};
-            proposeFor(state, description);
+            if (displayed)
+                proposeFor(state, description);
         } else {
             state.initialFocus = {categoryOutlet, true};
         }
@@ -257,7 +261,8 @@ const proposal::Proposer& proposerFor(const QVariantList& instructions)
 
 void BankingCreditCardQIF::proposeFor(NewInstructionDialogState& state, const QString& description) const
 {
-    const proposal::Proposal proposed = proposerFor(Instructions().getInstructionsArray()).propose(description);
+    const proposal::Proposal proposed =
+        proposerFor(Instructions().getInstructionsArray()).propose(description);
     // Only a proposal the match field can hold (a beginning of the description) that says more
     // than the field already does.
     if (proposed.match.isEmpty() || !description.startsWith(proposed.match) ||

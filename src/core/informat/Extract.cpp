@@ -97,6 +97,7 @@ const CuttingEntries& cuttingEntriesOf(const InputFormatRecord& format)
 bool Extract::parseTransactionsForCString(const char* cString, const InputFormatRecord& format)
 {
     splitTextIntoLines(cString, format);
+    m_lastDate.reset();
     if (m_transactionsAsLines.isEmpty())
         return false;
     m_transactionIndex = -1;
@@ -251,21 +252,25 @@ std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormat
 
         if (dateIndex < 0 || dateIndex >= m_transactionAsFields.size())
             return errorRow(errorrow::noDate, i);
-        qint64 month = 0, day = 0, year = 0;
-        bool read = parseDate(m_dateField.c_str(), format, &month, &day, &year);
-        if (!read && ofx)
-            read = readEightDigitDate(m_dateField, &month, &day, &year);
-        if (!read)
-            return errorRow(errorrow::noDate, i);
-        // A month or day outside the calendar names no day: it is not rolled over into another.
-        // A year beyond the calendar's is a number that is not a date at all.
-        const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
-        if (!date)
-            return errorRow(year < 1 || year > 9999 ? errorrow::noDate : errorrow::impossibleDate, i);
-        if ((fromDate.isValid() && *date < fromDate) || (toDate.isValid() && *date > toDate))
+        if (!m_lastDate || m_lastDate->field != m_dateField || !format.isSharedWith(m_lastDate->format)) {
+            qint64 month = 0, day = 0, year = 0;
+            bool read = parseDate(m_dateField.c_str(), format, &month, &day, &year);
+            if (!read && ofx)
+                read = readEightDigitDate(m_dateField, &month, &day, &year);
+            if (!read)
+                return errorRow(errorrow::noDate, i);
+            // A month or day outside the calendar names no day: it is not rolled over into
+            // another. A year beyond the calendar's is a number that is not a date at all.
+            const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+            if (!date)
+                return errorRow(year < 1 || year > 9999 ? errorrow::noDate : errorrow::impossibleDate, i);
+            m_lastDate = LastDate{format, m_dateField, *date, gOutputDateLongFormat.format(*date)};
+        }
+        const QDate date = m_lastDate->date;
+        if ((fromDate.isValid() && date < fromDate) || (toDate.isValid() && date > toDate))
             continue;
 
-        m_transactionAsFields[dateIndex] = gOutputDateLongFormat.format(*date);
+        m_transactionAsFields[dateIndex] = m_lastDate->text;
         m_transactionIndex = i;
         return m_transactionAsFields;
     }

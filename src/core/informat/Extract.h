@@ -176,6 +176,16 @@ private:
     std::string m_work;
     std::string m_field;
     std::string m_dateField;
+    // The date field read last, the day it names and that day in the output's long format:
+    // statements list the transactions of a day together, and the next of the same day is not
+    // read and written again. Taken afresh for each text and each format.
+    struct LastDate {
+        InputFormatRecord format;
+        std::string field;
+        QDate date;
+        QString text;
+    };
+    std::optional<LastDate> m_lastDate;
 };
 
 } // namespace tallyfox

@@ -93,6 +93,11 @@ public:
     virtual void showAgain() = 0;
     // Takes the dialogue off the screen: the walk has left it.
     virtual void close() = 0;
+    // False for a presenter that shows nobody anything and takes each transaction as the
+    // dialogue would offer it (the batch converter): the walk then fills in only what is
+    // written (the editable fields and the number) and leaves the rest of the state at its
+    // defaults, which is most of the cost of a transaction confirmed.
+    virtual bool displays() const { return true; }
 };
 
 } // namespace tallyfox

@@ -156,6 +156,9 @@ public:
     virtual void show(const NewInstructionDialogState& state) = 0;
     // Takes the dialogue off the screen: the walk has left it.
     virtual void close() = 0;
+    // False for a presenter that shows nobody anything and answers at once (the batch
+    // converter): the walk keeps the options and output settings it read.
+    virtual bool displays() const { return true; }
 };
 
 } // namespace tallyfox

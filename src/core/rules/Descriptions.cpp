@@ -69,14 +69,31 @@ void Descriptions::addDescription(const QString& description)
 {
     if (description.isEmpty())
         return;
+    // Every written transaction adds its description, and most are in the list already: the
+    // texts found there are kept for the list as stored, so a repeated one costs a lookup, not
+    // a search. The kept copy holds the list's data, so the same data pointer means the same
+    // list; any change to the stored list gives it new data and the texts are found afresh.
+    struct Found {
+        QVariantList list;
+        QSet<QString> texts;
+    };
+    static Found found;
     QVariantList entries = list();
+    if (entries.constData() != found.list.constData() || entries.size() != found.list.size()) {
+        found.list = entries;
+        found.texts.clear();
+    } else if (found.texts.contains(description)) {
+        return;
+    }
     // The list is sorted without regard to case: the description goes after every entry that
     // sorts with it or before it, unless one of those that sort with it is the very text.
     const qsizetype at = storedlist::sortedInsertionIndex(entries, description, entries.size());
     for (qsizetype i = at - 1; i >= 0; --i) {
         const QString entry = entries.at(i).toString();
-        if (entry == description)
+        if (entry == description) {
+            found.texts.insert(description);
             return;
+        }
         if (QString::compare(entry, description, Qt::CaseInsensitive) != 0)
             break;
     }

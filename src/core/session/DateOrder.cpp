@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,18 @@ private:
     long m_longDateLength;
     long m_multipleBlankCount;
 };
+
+// The bytes that decide how a numeric date found at `date` reads: the date and what the scanner
+// may still read after it (digits, signs, blanks, delimiters), with the byte that stops it.
+QByteArrayView readingOf(const char* date, long length, char delimiter)
+{
+    const char* end = date + length;
+    while (*end && (std::isdigit(static_cast<unsigned char>(*end)) ||
+                    std::isspace(static_cast<unsigned char>(*end)) || *end == delimiter || *end == '+' ||
+                    *end == '-'))
+        ++end;
+    return QByteArrayView(date, end - date + (*end ? 1 : 0));
+}
 
 } // namespace
 
@@ -109,6 +122,10 @@ Evidence ofText(const char* bytes, const InputFormatRecord& format, qsizetype li
     const char* counted = bytes; // lines are counted up to here
     const char* search = bytes;
     long length = 0;
+    // The date weighed last: the transactions of a day follow each other, and the same bytes
+    // read again prove nothing new (the first date that proves an order is the one named).
+    QByteArrayView weighed;
+    long weighedLength = 0;
     while (!settled(evidence)) {
         const char* date = findDate(search, &length, monthFirst);
         if (!date)
@@ -118,6 +135,11 @@ Evidence ofText(const char* bytes, const InputFormatRecord& format, qsizetype li
             if (*counted == '\n' || (*counted == '\r' && counted[1] != '\n'))
                 ++line;
         }
+        const QByteArrayView found = readingOf(date, length, delimiterByte);
+        if (length == weighedLength && found == weighed)
+            continue;
+        weighed = found;
+        weighedLength = length;
         // A first number above 100 is a year: year, month, day in either order.
         if (std::strtol(date, nullptr, 10) > 100)
             continue;

@@ -598,7 +598,7 @@ void MainWindow::buildMenus()
     m_commands.append({exportItem, MenuCommand::exportExtractFormat});
     connect(m_exportMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildExportMenu);
     file->addSeparator();
-    QAction* importInstructions = command(file, u"importInstructionsMenuItem"_s, tr("Import &Instructions…"),
+    QAction* importInstructions = command(file, u"importInstructionsMenuItem"_s, tr("Import Instruc&tions…"),
                                           MenuCommand::importInstructions);
     connect(importInstructions, &QAction::triggered, this, [this] { m_controller.importInstructions(); });
     QAction* exportInstructions = command(file, u"exportInstructionsMenuItem"_s, tr("Export Instructio&ns…"),
@@ -645,7 +645,7 @@ void MainWindow::buildMenus()
          [this] { editors::editInstructions(this, m_controller); }},
         {u"editDescriptionsMenuItem"_s, tr("&Descriptions…"), MenuCommand::editDescriptions,
          [this] { editors::editDescriptions(this, m_controller); }},
-        {u"editAccountsMenuItem"_s, tr("&Accounts…"), MenuCommand::editAccounts,
+        {u"editAccountsMenuItem"_s, tr("Acco&unts…"), MenuCommand::editAccounts,
          [this] { editors::editAccounts(this, m_controller); }},
         {u"editCategoriesMenuItem"_s, tr("Cate&gories…"), MenuCommand::editCategories,
          [this] { editors::editCategories(this, m_controller); }},

@@ -194,8 +194,34 @@ QLabel* hintLabel(const QString& outlet, QWidget* parent)
     return label;
 }
 
+namespace {
+
+void invalidateTree(QLayoutItem* item)
+{
+    item->invalidate();
+    if (QLayout* layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            invalidateTree(layout->itemAt(i));
+    }
+}
+
+} // namespace
+
+void refreshLayouts(QWidget* window)
+{
+    // Nested layouts and the items' hints are what activation would have refreshed.
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        widget->updateGeometry();
+        if (QLayout* layout = widget->layout())
+            invalidateTree(layout);
+    }
+    if (QLayout* layout = window->layout())
+        invalidateTree(layout);
+}
+
 void fitToContents(QWidget* window)
 {
+    refreshLayouts(window);
     if (QLayout* layout = window->layout())
         layout->activate();
     const QSize needed = window->sizeHint();
@@ -227,11 +253,19 @@ QWidget* outlet(const QWidget* window, const QString& name)
 
 void present(QDialog* window, const FocusControl& initialFocus)
 {
+    // A dialogue that shows sends a focus-in of its own to the widget that had the cursor when it
+    // was last shown, before the window is active; that field would blink beside the one that
+    // then gets the cursor, and no focus-out would ever stop it. The cursor's field is made the
+    // window's focus first.
+    QWidget* target = outlet(window, initialFocus.outlet);
+    if (QWidget* previous = window->focusWidget(); previous && previous != target)
+        previous->clearFocus();
+    focus(target, initialFocus.selectWholeText);
     window->show();
     fitToContents(window);
     window->raise();
     window->activateWindow();
-    focus(outlet(window, initialFocus.outlet), initialFocus.selectWholeText);
+    focus(target, initialFocus.selectWholeText);
 }
 
 void presentAgain(QDialog* window)

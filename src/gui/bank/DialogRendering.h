@@ -64,6 +64,10 @@ QLabel* warningLabel(const QString& outlet, QWidget* parent, const QString& text
 // A quieter line of explanation.
 QLabel* hintLabel(const QString& outlet, QWidget* parent);
 
+// Marks every layout and cached size hint under `window` out of date. A layout activates only
+// while its widget is shown, so what is shown or hidden on a part not shown (a tab page not on
+// top) leaves that part's layouts and the hints its parents keep of it as they were.
+void refreshLayouts(QWidget* window);
 // Sizes a shown window to what it shows now: as tall as its contents need, and at least as wide
 // as they need (a window the user widened stays wide).
 void fitToContents(QWidget* window);

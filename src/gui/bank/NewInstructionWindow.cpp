@@ -334,7 +334,8 @@ QPushButton* NewInstructionWindow::deleteSplitButton(int tab) const
 void NewInstructionWindow::splitAnswer(const NewInstructionDialogState& state)
 {
     render(state);
-    // A split table shown takes more room than the category field it replaces.
+    // A split table shown takes more room than the category field it replaces, on either tab.
+    refreshLayouts(this);
     if (layout())
         layout()->activate();
     resize(size().expandedTo(sizeHint()));

@@ -29,9 +29,10 @@ QSize ZuStepper::sizeHint() const
     initStyleOption(&option);
     const QSize full = QAbstractSpinBox::sizeHint();
     option.rect = QRect(QPoint(0, 0), full);
-    const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
-    const int frame = style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this);
-    return {up.width() + 2 * frame + 2, full.height()};
+    // Everything but the text part: a sliver of it left beside the arrows would look like a field.
+    const QRect text =
+        style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    return {full.width() - text.width(), full.height()};
 }
 
 } // namespace tallyfox

@@ -416,6 +416,54 @@ namespace {
 
 // The walk reads output production's templates once while it goes on alone, and anew after the
 // user answered: a template changed while the dialogue waits is the one the answer writes with.
+// A presenter that displays nothing (the batch converter) is given only what is written: the
+// editable fields and the number. Taking each transaction as offered writes what OK in the
+// displayed dialogue writes.
+TEST_F(ConfirmDialogTest, aPresenterThatDisplaysNothingIsOfferedWhatTheDialogueWouldWrite)
+{
+    struct Unseen final : ConfirmationDialogPresenter {
+        int shown = 0;
+        void show(const ConfirmationDialogState&) override { ++shown; }
+        void showAgain() override {}
+        void close() override {}
+        bool displays() const override { return false; }
+    };
+    addInstruction(instructionFor(u"CAFE"_s, keys({{instr::category, u"Dining"_s},
+                                                   {instr::newDescription, u"Cafe"_s},
+                                                   {instr::number, ruleFlagOn}})));
+    InstructionRecord gym = instructionFor(u"GYM"_s, keys({{instr::category, u"Health"_s}}));
+    gym.insert(instr::amounts, QVariantList{QVariantMap{{amt::amount, u"-25.00"_s},
+                                                        {amt::amountDescription, u"Gym Monthly"_s},
+                                                        {amt::amountCategory, u"Health:Gym"_s},
+                                                        {amt::amountMemo, u"membership"_s}}});
+    addInstruction(gym);
+    addInstruction(
+        instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}, {instr::newMemo, u"errand"_s}})));
+    const QVariantList records = {
+        record(u"1/5/2024"_s, u"CAFE 77 MAIN"_s, u"-4.00"_s, keys({{txn::memo, u"latte"_s}})),
+        record(u"1/6/2024"_s, u"GYM 1"_s, u"-25.00"_s),
+        record(u"1/7/2024"_s, u"SHOP 3"_s, u"-12.00"_s, keys({{txn::number, u"101"_s}})),
+        record(u"1/8/2024"_s, u"GYM 2"_s, u"-30.00"_s, keys({{txn::category, u"Own"_s}})),
+    };
+    const QString written =
+        qifText({{u"1/5/2024"_s, u"Cafe"_s, u"latte"_s, u"-4.00"_s, u"77"_s, u"Dining"_s},
+                 {u"1/6/2024"_s, u"Gym Monthly"_s, u"membership"_s, u"-25.00"_s, {}, u"Health:Gym"_s},
+                 {u"1/7/2024"_s, u"SHOP 3"_s, u"errand"_s, u"-12.00"_s, u"101"_s, u"Shop"_s},
+                 {u"1/8/2024"_s, u"GYM 2"_s, u""_s, u"-30.00"_s, {}, u"Health"_s}});
+    converter.mustConfirm = true;
+    user.answerByDefault = true;
+    walk(records);
+    EXPECT_EQ(output, written);
+    EXPECT_EQ(user.confirmation.shown.size(), records.size());
+
+    Unseen unseen;
+    converter.setConfirmationPresenter(&unseen);
+    walk(records);
+    EXPECT_EQ(output, written);
+    EXPECT_EQ(end.count, records.size());
+    EXPECT_EQ(unseen.shown, records.size());
+}
+
 TEST_F(ConfirmDialogTest, aTemplateChangedWhileTheDialogueWaitsIsTheOneWritten)
 {
     addInstruction(instructionFor(u"SHOP"_s, keys({{instr::category, u"Shop"_s}})));

@@ -290,6 +290,28 @@ TEST_F(ExtractTest, theDateFieldIsWrittenWithTheLongOutputDateFormat)
     EXPECT_EQ(readAll(text, format)[0][1], u"3/2/2024"_s);
 }
 
+TEST_F(ExtractTest, aDateReadBeforeIsReadAgainForAnotherTextFormatOrOutputFormat)
+{
+    // The transactions of one day share the reading of its date field; a text read anew, a
+    // format changed between two transactions and the output's date format changed between two
+    // texts each read the same field afresh.
+    freshPrefs();
+    Extract extract;
+    InputFormatRecord format = lineFormat(fieldkind::csv, u","_s);
+    const QByteArray text = "Header\n01/02/2024,a\n01/02/2024,b\n01/03/2024,c\n01/02/2024,d\n";
+    EXPECT_EQ(readAll(extract, text, format), (QList<QStringList>{{u"1/2/2024"_s, u"a"_s},
+                                                                  {u"1/2/2024"_s, u"b"_s},
+                                                                  {u"1/3/2024"_s, u"c"_s},
+                                                                  {u"1/2/2024"_s, u"d"_s}}));
+    InputFormatRecord dayFirst = format;
+    dayFirst.insert(informat::dayBeforeMonth, true);
+    ASSERT_TRUE(extract.parseTransactionsForCString(text.constData(), format));
+    EXPECT_EQ(extract.nextTransactionUsingFormat(format, {}, {}), (QStringList{u"1/2/2024"_s, u"a"_s}));
+    EXPECT_EQ(extract.nextTransactionUsingFormat(dayFirst, {}, {}), (QStringList{u"2/1/2024"_s, u"b"_s}));
+    setDateFormatters(dayFirstOrder);
+    EXPECT_EQ(readAll(extract, text, dayFirst)[0], (QStringList{u"1/2/2024"_s, u"a"_s}));
+}
+
 TEST_F(ExtractTest, textWithoutADateHoldsNoTransaction)
 {
     Extract extract;

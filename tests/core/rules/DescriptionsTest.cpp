@@ -33,6 +33,21 @@ TEST_F(DescriptionsTest, addingKeepsTheListSortedAndSkipsExactDuplicates)
     EXPECT_EQ(descriptions.numberOfItems(), 6);
 }
 
+TEST_F(DescriptionsTest, aTextFoundInTheListIsAddedAgainOnceTheListLostIt)
+{
+    // Found once, a text is known to be there for as long as the stored list is the same.
+    descriptions.addDescription(u"Safeway"_s);
+    descriptions.addDescription(u"Safeway"_s);
+    descriptions.setDescriptionsArray({u"Amazon"_s, u"Zoo"_s});
+    descriptions.addDescription(u"Safeway"_s);
+    EXPECT_EQ(stored(), (QStringList{u"Amazon"_s, u"Safeway"_s, u"Zoo"_s}));
+    // A list of the same size without it, put in the store from elsewhere.
+    descriptions.addDescription(u"Safeway"_s);
+    gPrefs->setObject(QVariantList{u"Kroger"_s, u"Target"_s, u"Zoo"_s}, listKey::descriptions);
+    descriptions.addDescription(u"Safeway"_s);
+    EXPECT_EQ(stored(), (QStringList{u"Kroger"_s, u"Safeway"_s, u"Target"_s, u"Zoo"_s}));
+}
+
 TEST_F(DescriptionsTest, addingManyAtOnceGivesTheListOfAddingThemOneByOne)
 {
     struct Case {
