@@ -1,6 +1,6 @@
 #include "core/informat/Extract.h"
 
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/prefs/OutputDates.h"
 #include "core/scan/ZuDate.h"
@@ -161,7 +161,8 @@ void Extract::splitTextIntoLines(const char* cString, const InputFormatRecord& f
 QStringList Extract::errorRow(const QString& message, qsizetype index)
 {
     m_transactionIndex = index;
-    m_transactionAsFields = {errorrow::marker, message, fromMacRoman(m_transactionsAsLines.at(index))};
+    m_transactionAsFields = {errorrow::marker, message,
+                             decodeText(m_transactionsAsLines.at(index), m_textEncoding)};
     return m_transactionAsFields;
 }
 
@@ -209,7 +210,8 @@ std::optional<QString> Extract::cutFields(const FieldSeparator& separator, const
         }
         if (index == dateIndex)
             m_dateField = m_field;
-        m_transactionAsFields.append(fromMacRoman(QByteArrayView(m_field.data(), qsizetype(m_field.size()))));
+        m_transactionAsFields.append(
+            decodeText(QByteArrayView(m_field.data(), qsizetype(m_field.size())), m_textEncoding));
         if (*q == 0)
             return std::nullopt;
         p = q;
@@ -234,8 +236,10 @@ std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormat
 
         if (ofx) {
             const size_t split = std::min<size_t>(8, size_t(line.size()));
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).first(qsizetype(split))));
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).sliced(qsizetype(split))));
+            m_transactionAsFields.append(
+                decodeText(QByteArrayView(line).first(qsizetype(split)), m_textEncoding));
+            m_transactionAsFields.append(
+                decodeText(QByteArrayView(line).sliced(qsizetype(split)), m_textEncoding));
             if (dateIndex == 0)
                 m_dateField.assign(line.constData(), split);
             else if (dateIndex == 1)
@@ -399,12 +403,16 @@ qsizetype Extract::cutSampleCells(QByteArrayView text, const FieldSeparator& sep
             while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
                 shown.pop_back();
         }
+        // A cell cut at its most bytes ends before a character that is only partly in it.
+        if (m_textEncoding == TextEncoding::utf8 && shown.size() >= size_t(maxShownFieldBytes))
+            shown.resize(size_t(utf8CharacterBoundary(shown.data(), qsizetype(shown.size()))));
         const QByteArrayView bytes(shown.data(), qsizetype(shown.size()));
-        // Mac OS Roman is ASCII below 0x80: such a cell goes in without a string of its own.
+        // Every encoding read here is ASCII below 0x80: such a cell goes in without a string of
+        // its own.
         if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
             cells.appendCell(QLatin1StringView(bytes));
         else
-            cells.appendCell(QStringView(fromMacRoman(bytes)));
+            cells.appendCell(QStringView(decodeText(bytes, m_textEncoding)));
         if (!shown.empty())
             highestUsed = column;
         p = q;

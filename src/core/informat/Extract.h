@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TextEncoding.h"
 #include "core/base/TextTable.h"
 #include "core/scan/FormatKeys.h"
 
@@ -88,6 +89,9 @@ public:
 
     // Splits `cString` (a NUL-terminated Mac OS Roman byte string) with `format` and makes the
     // first transaction the next one. Answers whether any transaction text was found.
+    // The encoding of the text it reads (Mac OS Roman until set): the fields become text in it.
+    void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
+    TextEncoding textEncoding() const { return m_textEncoding; }
     bool parseTransactionsForCString(const char* cString, const InputFormatRecord& format);
 
     // Fills transactionsAsLines from a private copy of `cString`: without "OneTransactionPerLine"
@@ -150,6 +154,7 @@ public:
     int fieldIndexAt(QByteArrayView text, qsizetype offset);
 
 private:
+    TextEncoding m_textEncoding = TextEncoding::macRoman;
     // Cuts m_work (a NUL-terminated copy of one transaction's text) into m_transactionAsFields;
     // keeps the processed bytes of field `dateIndex` in m_dateField. Nothing when every field
     // could be read, else the error message.
