@@ -52,6 +52,15 @@ TEST(SampleTableViewTest, showsTheRowsCellsAndTheirChanges)
     EXPECT_EQ(titled.count(), 1);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal), QVariant(u"Date"_s));
 
+    // The one column of amounts reads "Amount"; beside a debit column it is the credit column.
+    titledState.columnTitles = QStringList{u"Date"_s, QString(), u"Credit"_s};
+    table.render(titledState);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal), QVariant(u"Amount"_s));
+    titledState.columnTitles = QStringList{u"Date"_s, u"Debit"_s, u"Credit"_s};
+    table.render(titledState);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal), QVariant(u"Debit"_s));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal), QVariant(u"Credit"_s));
+
     // The sample cut anew: the new rows.
     table.render(stateOf(TextTable{{u"01/02/2024,Caf\u00e9,-3.50"_s}}, 2, 1));
     EXPECT_EQ(reset.count(), 1);

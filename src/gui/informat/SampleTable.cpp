@@ -1,5 +1,7 @@
 #include "gui/informat/SampleTable.h"
 
+#include "core/scan/FormatKeys.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -100,8 +102,14 @@ QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return m_state.columnTitles.value(section);
+    case Qt::DisplayRole: {
+        // The one column of amounts is stored under the credit key; a person reads it as the
+        // amounts, and "Credit" only beside a debit column.
+        const QString title = m_state.columnTitles.value(section);
+        if (title == informat::credit && !m_state.columnTitles.contains(informat::debit))
+            return tr("Amount");
+        return title;
+    }
     case Qt::FontRole: {
         // The system font, bold.
         QFont bold;
