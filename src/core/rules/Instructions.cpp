@@ -365,7 +365,9 @@ std::optional<InstructionRecord> Instructions::instructionMatching(const QString
 std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
                                                                    const MatchOptions& options) const
 {
-    const QVariantList list = storedlist::read(listKey::instructions);
+    // Asked for every transaction, more than once: the list is read again only after a change.
+    static storedlist::KeptList stored(listKey::instructions);
+    const QVariantList list = stored.current();
     if (list.isEmpty())
         return std::nullopt;
     const bool longest = options.longest;
