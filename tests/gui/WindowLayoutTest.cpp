@@ -3,14 +3,22 @@
 // and at twice the scale by the suite's second run of these tests (QT_SCALE_FACTOR=2).
 #include "InvestmentWindowSupport.h"
 
+#include "core/informat/Formats.h"
+#include "core/informat/InputFormatEditor.h"
+#include "core/invest/Securities.h"
+#include "core/invest/SecuritiesEditor.h"
 #include "core/prefs/KeyedArchive.h"
 #include "gui/app/CancelConfirmSheet.h"
+#include "gui/informat/InputFormatEditorWindows.h"
+#include "gui/invest/SecuritiesWindow.h"
+#include "gui/widgets/ZuCellTableViewArray.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -221,6 +229,75 @@ TEST_F(WindowLayoutTest, theInputsTransactionsAreShownInTheTable)
     EXPECT_EQ(labelText(u"transactionsSummary"_s), u"2 transactions from 3/1/2024 to 3/4/2024"_s);
     // The table's rows are visible, not squeezed out.
     EXPECT_GE(table->viewport()->height(), table->rowHeight(0) * 2);
+}
+
+// The securities editor and the input format editor's windows: the list, a mapping window and
+// each tab of the format window, with and without the line that says what is wrong.
+TEST_F(WindowLayoutTest, theSecuritiesAndInputFormatEditorsFitTheirContent)
+{
+    Securities().setList(
+        {QVariantMap{{security::name, u"Vanguard Institutional Index"_s}, {security::symbol, u"VIIIX"_s}}});
+    SecuritiesEditor securities;
+    securities.beginEditing();
+    {
+        SecuritiesWindow shown(securities, window.get());
+        shown.table()->initWithArray(securities.list(), SecuritiesEditor::columns(),
+                                     SecuritiesEditor::keys());
+        shown.show();
+        expectLaidOut(&shown, "securities");
+        shown.table()->table().addEntryToTable();
+        shown.table()->table().setObjectValue(u"Vanguard Institutional Index"_s, 0, 1);
+        shown.table()->reloadData();
+        expectLaidOut(&shown, "securities with a refused name");
+        shown.table()->cancel();
+    }
+    securities.endEditing(0);
+
+    Formats().addFormat(
+        {{informat::name, u"Broker"_s},
+         {informat::formatType, formattype::investment},
+         {informat::match, u"Trade Date,Action"_s},
+         {informat::fields, fieldkind::csv},
+         {informat::typeMappings,
+          QVariantList{QVariantMap{{u"formatType"_s, u"Bought"_s}, {u"quickenType"_s, qint64(64 + 1)}}}}});
+    EditFormats formats(controller->formats());
+    formats.beginEditing();
+    {
+        InputFormatListWindow list(formats, window.get());
+        list.show();
+        expectLaidOut(&list, "input formats");
+        list.table()->table().selectRow(0);
+        list.table()->reloadData();
+        expectLaidOut(&list, "input formats with one selected");
+
+        const std::optional<FormatMappingWindow> types = formats.deleteTypes();
+        ASSERT_TRUE(types);
+        FormatMappingsWindow mappings(true, types->title, &list);
+        mappings.table()->initWithArray(formats.mappings(), types->columns, types->keys, types->delegate);
+        mappings.show();
+        expectLaidOut(&mappings, "type mappings");
+        mappings.hide();
+        formats.endMappings(0);
+
+        InputFormatEditor editor;
+        editor.open(*formats.recordAt(0), {});
+        InputFormatWindow format(editor, &list);
+        format.show();
+        auto* tabs = format.findChild<QTabWidget*>(u"formatTabs"_s);
+        ASSERT_NE(tabs, nullptr);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            expectLaidOut(&format, qPrintable(u"format window, "_s + tabs->tabText(tab)));
+        }
+        auto* name = format.findChild<QLineEdit*>(informat::name);
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        expectLaidOut(&format, "format window with an error");
+        format.hide();
+        list.table()->cancel();
+    }
+    formats.endEditing(0);
 }
 
 TEST_F(WindowLayoutTest, everyStateOfTheInvestmentWindowFitsItsContent)

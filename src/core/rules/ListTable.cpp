@@ -70,6 +70,11 @@ bool ListTable::isEditable(int column) const
     return column >= 0 && column < m_columns.size() && m_columns.at(column).identifier != listtable::noChange;
 }
 
+bool ListTable::isCheckBox(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).identifier == listtable::checkBox;
+}
+
 QString ListTable::sortValue(const QVariant& entry) const
 {
     if (m_keys.isEmpty())

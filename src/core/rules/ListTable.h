@@ -21,6 +21,8 @@ inline const QString noChange = QStringLiteral("NOCHANGE");
 inline const QString uniquePrefix = QStringLiteral("Unique");
 // A first column whose identifier ends so keeps the list in the order it has; it is never sorted.
 inline const QString nonAlphabetizedSuffix = QStringLiteral("Nonalphabetized");
+// A column of this identifier shows its value as a check box, and a click stores true or false.
+inline const QString checkBox = QStringLiteral("checkbox");
 inline const QString entryExists = QStringLiteral("Error: Entry you specified already exists.");
 } // namespace listtable
 
@@ -88,6 +90,8 @@ public:
     QVariant objectValue(qsizetype row, int column) const;
     // Whether the user may edit the column's cells ("NOCHANGE" columns ignore edits).
     bool isEditable(int column) const;
+    // Whether the column's cells are check boxes ("checkbox" columns): ticked for a true value.
+    bool isCheckBox(int column) const;
     // Whether a double-click opens the entry (the delegate edits it) rather than its cell.
     bool opensEntriesOnDoubleClick() const { return bool(m_delegate.editEntryAtIndex); }
     bool nonAlphabetized() const { return m_nonAlphabetized; }

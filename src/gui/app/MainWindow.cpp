@@ -8,6 +8,8 @@
 #include "gui/invest/InvestmentWindow.h"
 #include "gui/bank/NewInstructionWindow.h"
 #include "gui/prefs/PreferencesWindow.h"
+#include "gui/informat/InputFormatEditorWindows.h"
+#include "gui/invest/SecuritiesWindow.h"
 #include "gui/outformat/OutputFormatWindows.h"
 #include "gui/rules/Editors.h"
 #include "gui/widgets/HelpButton.h"
@@ -651,6 +653,10 @@ void MainWindow::buildMenus()
          [this] { editors::editCategories(this, m_controller); }},
         {u"editOutputFormatsMenuItem"_s, tr("&Output Formats…"), MenuCommand::editOutputFormats,
          [this] { OutputFormatListWindow::run(this, m_controller); }},
+        {u"editSecuritiesMenuItem"_s, tr("&Securities…"), MenuCommand::editSecurities,
+         [this] { SecuritiesWindow::run(this, m_controller); }},
+        {u"editFormatsMenuItem"_s, tr("I&nput Formats…"), MenuCommand::editFormats,
+         [this] { InputFormatListWindow::run(this, m_controller); }},
     };
     for (const auto& [name, title, validation, open] : listEditors) {
         QAction* item = command(edit, name, title, validation);

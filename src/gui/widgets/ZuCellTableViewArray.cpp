@@ -32,9 +32,16 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+        if (!index.isValid())
             return {};
         const ListTable& table = m_owner.m_table;
+        if (table.isCheckBox(index.column())) {
+            if (role != Qt::CheckStateRole)
+                return {};
+            return table.objectValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
+            return {};
         const QVariant value = table.objectValue(index.row(), index.column());
         const QStringList& choices = table.columns().at(index.column()).choices;
         if (choices.isEmpty())
@@ -59,6 +66,8 @@ public:
         if (!index.isValid())
             return Qt::NoItemFlags;
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (m_owner.m_table.isCheckBox(index.column()))
+            return m_owner.m_table.isEditable(index.column()) ? flags | Qt::ItemIsUserCheckable : flags;
         if (m_owner.m_table.isEditable(index.column()))
             flags |= Qt::ItemIsEditable;
         return flags;
@@ -66,7 +75,13 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (!index.isValid() || role != Qt::EditRole)
+        if (!index.isValid())
+            return false;
+        if (role == Qt::CheckStateRole && m_owner.m_table.isCheckBox(index.column())) {
+            m_owner.cellEdited(index, value.toInt() == int(Qt::Checked));
+            return true;
+        }
+        if (role != Qt::EditRole)
             return false;
         m_owner.cellEdited(index, value);
         return true;
@@ -116,7 +131,7 @@ ZuCellTableViewArray::ZuCellTableViewArray(const QString& outlet, QWidget* paren
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttonRow = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_deleteButton);
@@ -204,6 +219,12 @@ void ZuCellTableViewArray::setListField(int column, std::function<ZuNSComboBoxPl
 void ZuCellTableViewArray::setAddButtonShown(bool shown)
 {
     m_addButton->setVisible(shown);
+}
+
+void ZuCellTableViewArray::addToButtonRow(QWidget* button)
+{
+    // Before the stretch that ends the row.
+    m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
 }
 
 void ZuCellTableViewArray::reload()

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -57,6 +58,8 @@ public:
     void setListField(int column, std::function<ZuNSComboBoxPlus*(QWidget* parent)> make);
     // A table whose entries the owner adds itself, or that takes none, may hide Add.
     void setAddButtonShown(bool shown);
+    // An owner's button of its own, put in the row of Add and Delete after them.
+    void addToButtonRow(QWidget* button);
 
     ListTable& table() { return m_table; }
     const ListTable& table() const { return m_table; }
@@ -86,6 +89,7 @@ private:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     QLabel* m_errorMsgField = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
     bool m_rendering = false;
 };
 
