@@ -86,9 +86,13 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_state.rows.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole)
-        return m_state.rows.at(index.row()).value(QString::number(index.column()));
-    return {};
+    // Made when the view asks, for the cells it shows: nothing is built ahead for the others.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)
+        return {};
+    const TextTable::Row row = m_state.rows.at(index.row());
+    if (index.column() >= row.size())
+        return {}; // the row has fewer fields than the table columns
+    return row.text(index.column());
 }
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
