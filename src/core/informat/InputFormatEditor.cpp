@@ -294,11 +294,11 @@ qsizetype EditFormats::replaceRecord(qsizetype row, const InputFormatRecord& rec
 
 // ---- The format window ----
 
-const QList<FormatFieldSpec>& formatFieldSpecs()
+const QList<FormatFieldEntry>& formatFieldEntries()
 {
     using K = FormatFieldKind;
     using G = FormatFieldGroup;
-    static const QList<FormatFieldSpec> specs = {
+    static const QList<FormatFieldEntry> fieldEntries = {
         {informat::name, u"Name"_s, K::text, G::general, {}, {}},
         {informat::formatType,
          u"Account type"_s,
@@ -375,7 +375,7 @@ const QList<FormatFieldSpec>& formatFieldSpecs()
         {informat::priceAfter, u"Label before the price"_s, K::text, G::labels, {}, {}},
         {informat::priceBefore, u"Label after the price"_s, K::text, G::labels, {}, {}},
     };
-    return specs;
+    return fieldEntries;
 }
 
 namespace {
@@ -444,13 +444,13 @@ void InputFormatEditor::open(const InputFormatRecord& record, std::function<bool
     m_nameTaken = std::move(nameTaken);
     m_state = {};
     m_state.windowTitle = informateditortext::editTitlePrefix + text(record, informat::name);
-    for (const FormatFieldSpec& spec : formatFieldSpecs()) {
+    for (const FormatFieldEntry& fieldEntry : formatFieldEntries()) {
         FormatFieldState shown;
-        shown.key = spec.key;
-        const QVariant value = record.value(spec.key);
-        switch (spec.kind) {
+        shown.key = fieldEntry.key;
+        const QVariant value = record.value(fieldEntry.key);
+        switch (fieldEntry.kind) {
         case FormatFieldKind::flag:
-            shown.on = record.contains(spec.key);
+            shown.on = record.contains(fieldEntry.key);
             break;
         case FormatFieldKind::boolean:
             shown.on = value.toBool();
@@ -459,11 +459,11 @@ void InputFormatEditor::open(const InputFormatRecord& record, std::function<bool
             // Of a one-character entry only the first character counts. A separator kind the
             // scanners do not know is read as the last kind, "INITIAL_BLANKS".
             const QString stored =
-                spec.key == informat::dateDelimiter ? value.toString().left(1) : value.toString();
-            qsizetype at = spec.values.indexOf(stored);
-            if (at < 0 && spec.key == informat::fields)
-                at = stored.endsWith(fieldkind::quotedSuffix) ? spec.values.indexOf(fieldkind::ssv)
-                                                              : spec.values.size() - 1;
+                fieldEntry.key == informat::dateDelimiter ? value.toString().left(1) : value.toString();
+            qsizetype at = fieldEntry.values.indexOf(stored);
+            if (at < 0 && fieldEntry.key == informat::fields)
+                at = stored.endsWith(fieldkind::quotedSuffix) ? fieldEntry.values.indexOf(fieldkind::ssv)
+                                                              : fieldEntry.values.size() - 1;
             shown.choice = int(std::max<qsizetype>(0, at));
             break;
         }
@@ -508,12 +508,12 @@ void InputFormatEditor::chosen(const QString& key, int choice)
 
 void InputFormatEditor::check()
 {
-    const QList<FormatFieldSpec>& specs = formatFieldSpecs();
+    const QList<FormatFieldEntry>& fieldEntries = formatFieldEntries();
     const auto valueOf = [this](const QString& key) { return m_state.field(key)->text.trimmed(); };
     const auto chosenValue = [&](const QString& key) {
-        for (const FormatFieldSpec& spec : specs) {
-            if (spec.key == key)
-                return spec.values.value(m_state.field(key)->choice);
+        for (const FormatFieldEntry& fieldEntry : fieldEntries) {
+            if (fieldEntry.key == key)
+                return fieldEntry.values.value(m_state.field(key)->choice);
         }
         return QString();
     };
@@ -532,26 +532,26 @@ void InputFormatEditor::check()
         fail(informateditortext::nameTaken);
 
     QHash<qint64, QString> columns;
-    for (const FormatFieldSpec& spec : specs) {
-        const FormatFieldState& shown = *m_state.field(spec.key);
+    for (const FormatFieldEntry& fieldEntry : fieldEntries) {
+        const FormatFieldState& shown = *m_state.field(fieldEntry.key);
         if (!shown.enabled)
             continue;
-        const QString typed = shown.text.trimmed().isEmpty() ? spec.whenEmpty : shown.text.trimmed();
-        if (spec.kind == FormatFieldKind::character && !typedCharacter(shown.text))
-            fail(informateditortext::oneCharacter.arg(spec.label));
-        if (spec.kind == FormatFieldKind::count && !typed.isEmpty() && !isCount(typed))
-            fail(informateditortext::notACount.arg(spec.label));
-        if (spec.kind == FormatFieldKind::column && !typed.isEmpty()) {
+        const QString typed = shown.text.trimmed().isEmpty() ? fieldEntry.whenEmpty : shown.text.trimmed();
+        if (fieldEntry.kind == FormatFieldKind::character && !typedCharacter(shown.text))
+            fail(informateditortext::oneCharacter.arg(fieldEntry.label));
+        if (fieldEntry.kind == FormatFieldKind::count && !typed.isEmpty() && !isCount(typed))
+            fail(informateditortext::notACount.arg(fieldEntry.label));
+        if (fieldEntry.kind == FormatFieldKind::column && !typed.isEmpty()) {
             if (!isCount(typed)) {
-                fail(informateditortext::notAColumn.arg(spec.label));
+                fail(informateditortext::notAColumn.arg(fieldEntry.label));
                 continue;
             }
             const qint64 column = typed.toLongLong();
             const auto other = columns.constFind(column);
             if (other != columns.constEnd())
-                fail(informateditortext::sameColumn.arg(*other, spec.label).arg(column));
+                fail(informateditortext::sameColumn.arg(*other, fieldEntry.label).arg(column));
             else
-                columns.insert(column, spec.label);
+                columns.insert(column, fieldEntry.label);
         }
     }
 
@@ -574,51 +574,51 @@ void InputFormatEditor::check()
 InputFormatRecord InputFormatEditor::record() const
 {
     InputFormatRecord record = m_original;
-    for (const FormatFieldSpec& spec : formatFieldSpecs()) {
-        const FormatFieldState& shown = *m_state.field(spec.key);
+    for (const FormatFieldEntry& fieldEntry : formatFieldEntries()) {
+        const FormatFieldState& shown = *m_state.field(fieldEntry.key);
         // An entry that cannot apply any more (the distance, once fields are not in columns) goes.
         if (!shown.enabled) {
-            record.remove(spec.key);
+            record.remove(fieldEntry.key);
             continue;
         }
-        if (!m_touched.contains(spec.key))
+        if (!m_touched.contains(fieldEntry.key))
             continue;
-        switch (spec.kind) {
+        switch (fieldEntry.kind) {
         case FormatFieldKind::flag:
             if (shown.on)
-                record.insert(spec.key, true);
+                record.insert(fieldEntry.key, true);
             else
-                record.remove(spec.key);
+                record.remove(fieldEntry.key);
             break;
         case FormatFieldKind::boolean:
-            record.insert(spec.key, shown.on);
+            record.insert(fieldEntry.key, shown.on);
             break;
         case FormatFieldKind::choice:
-            record.insert(spec.key, spec.values.value(shown.choice));
+            record.insert(fieldEntry.key, fieldEntry.values.value(shown.choice));
             break;
         case FormatFieldKind::column:
         case FormatFieldKind::count: {
             const QString typed = shown.text.trimmed();
             if (typed.isEmpty())
-                record.remove(spec.key);
+                record.remove(fieldEntry.key);
             else
-                record.insert(spec.key, typed.toLongLong());
+                record.insert(fieldEntry.key, typed.toLongLong());
             break;
         }
         case FormatFieldKind::character: {
             const QString character = typedCharacter(shown.text).value_or(shown.text);
             if (character.isEmpty())
-                record.remove(spec.key);
+                record.remove(fieldEntry.key);
             else
-                record.insert(spec.key, character);
+                record.insert(fieldEntry.key, character);
             break;
         }
         case FormatFieldKind::text:
             // Kept as typed: a label's blanks are part of what is looked for.
             if (shown.text.isEmpty())
-                record.remove(spec.key);
+                record.remove(fieldEntry.key);
             else
-                record.insert(spec.key, shown.text);
+                record.insert(fieldEntry.key, shown.text);
             break;
         }
     }

@@ -162,7 +162,7 @@ enum class FormatFieldKind {
 // Which tab of the format window an entry is on.
 enum class FormatFieldGroup { general, dates, columns, bankAmounts, investmentColumns, labels };
 
-struct FormatFieldSpec {
+struct FormatFieldEntry {
     QString key;
     QString label;
     FormatFieldKind kind = FormatFieldKind::text;
@@ -173,14 +173,14 @@ struct FormatFieldSpec {
 };
 
 // Every entry of an input format record the format window edits, in the window's order.
-const QList<FormatFieldSpec>& formatFieldSpecs();
+const QList<FormatFieldEntry>& formatFieldEntries();
 
 // One entry as the window shows it.
 struct FormatFieldState {
     QString key;
     QString text;    // text, character, column, count
     bool on = false; // flag, boolean
-    int choice = 0;  // choice: the index into the spec's values
+    int choice = 0;  // choice: the index into the entry's values
     bool enabled = true;
 
     bool operator==(const FormatFieldState&) const = default;
@@ -188,7 +188,7 @@ struct FormatFieldState {
 
 struct InputFormatWindowState {
     QString windowTitle;
-    QList<FormatFieldState> fields; // in the order of formatFieldSpecs()
+    QList<FormatFieldState> fields; // in the order of formatFieldEntries()
     TextControl errorMsg;           // the first thing that keeps OK from storing
     ButtonControl okButton;
 

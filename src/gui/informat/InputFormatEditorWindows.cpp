@@ -277,12 +277,12 @@ InputFormatWindow::InputFormatWindow(InputFormatEditor& editor, QWidget* parent)
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(u"formatTabs"_s);
     QHash<int, QFormLayout*> forms;
-    for (const FormatFieldSpec& spec : formatFieldSpecs()) {
-        const int group = int(spec.group);
+    for (const FormatFieldEntry& fieldEntry : formatFieldEntries()) {
+        const int group = int(fieldEntry.group);
         if (!forms.contains(group)) {
             auto* page = new QWidget(tabs);
             auto* pageLayout = new QVBoxLayout(page);
-            const QString hintText = tabHint(spec.group);
+            const QString hintText = tabHint(fieldEntry.group);
             if (!hintText.isEmpty()) {
                 auto* hint = new QLabel(hintText, page);
                 hint->setWordWrap(true);
@@ -292,16 +292,16 @@ InputFormatWindow::InputFormatWindow(InputFormatEditor& editor, QWidget* parent)
             form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
             pageLayout->addLayout(form);
             pageLayout->addStretch(1);
-            tabs->addTab(page, tabTitle(spec.group));
+            tabs->addTab(page, tabTitle(fieldEntry.group));
             forms.insert(group, form);
         }
         QFormLayout* form = forms.value(group);
         QWidget* page = form->parentWidget();
-        const QString key = spec.key;
-        switch (spec.kind) {
+        const QString key = fieldEntry.key;
+        switch (fieldEntry.kind) {
         case FormatFieldKind::flag:
         case FormatFieldKind::boolean: {
-            auto* box = new QCheckBox(spec.label, page);
+            auto* box = new QCheckBox(fieldEntry.label, page);
             connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
                 if (m_rendering)
                     return;
@@ -314,25 +314,25 @@ InputFormatWindow::InputFormatWindow(InputFormatEditor& editor, QWidget* parent)
         }
         case FormatFieldKind::choice: {
             auto* popup = new QComboBox(page);
-            popup->addItems(spec.choices);
+            popup->addItems(fieldEntry.choices);
             connect(popup, &QComboBox::activated, this, [this, key](int item) {
                 m_editor.chosen(key, item);
                 render();
             });
-            form->addRow(spec.label + u':', popup);
+            form->addRow(fieldEntry.label + u':', popup);
             m_controls.insert(key, popup);
             break;
         }
         default: {
             auto* field = new QLineEdit(page);
-            field->setPlaceholderText(spec.whenEmpty);
-            if (spec.kind != FormatFieldKind::text)
+            field->setPlaceholderText(fieldEntry.whenEmpty);
+            if (fieldEntry.kind != FormatFieldKind::text)
                 field->setMaximumWidth(80);
             connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) {
                 m_editor.textChanged(key, text);
                 render();
             });
-            form->addRow(spec.label + u':', field);
+            form->addRow(fieldEntry.label + u':', field);
             m_controls.insert(key, field);
             break;
         }

@@ -277,9 +277,9 @@ struct Edit {
 
 int fieldsChoice(const QString& kind)
 {
-    for (const FormatFieldSpec& spec : formatFieldSpecs()) {
-        if (spec.key == informat::fields)
-            return int(spec.values.indexOf(kind));
+    for (const FormatFieldEntry& fieldEntry : formatFieldEntries()) {
+        if (fieldEntry.key == informat::fields)
+            return int(fieldEntry.values.indexOf(kind));
     }
     return -1;
 }
