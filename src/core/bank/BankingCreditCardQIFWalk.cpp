@@ -465,6 +465,10 @@ void BankingCreditCardQIF::skipTransaction()
 {
     if (!m_walking || m_waiting == Waiting::Nothing)
         return;
+    if (doingInvestmentBankingTransaction) {
+        endInvestmentBanking(&InvestmentBankingCalls::skip);
+        return;
+    }
     ++currentTransactionIndex;
     extractedCheckNumber.reset();
     startNewTransaction(false);
@@ -472,7 +476,7 @@ void BankingCreditCardQIF::skipTransaction()
 
 void BankingCreditCardQIF::passTransaction()
 {
-    if (!m_walking || m_waiting == Waiting::Nothing)
+    if (!m_walking || m_waiting == Waiting::Nothing || doingInvestmentBankingTransaction)
         return;
     // The record as the walk prepared it (its amount already normalised), written with the
     // fields of a record that passes through.
@@ -502,13 +506,18 @@ void BankingCreditCardQIF::writeAsRead(const Transaction& record, const std::opt
 
 void BankingCreditCardQIF::skipRemaining()
 {
-    if (!m_walking || m_waiting == Waiting::Nothing)
+    if (!m_walking || m_waiting == Waiting::Nothing || doingInvestmentBankingTransaction)
         return;
     endWalk(numberOfTransactionsAppended, std::nullopt);
 }
 
 void BankingCreditCardQIF::back()
 {
+    if (doingInvestmentBankingTransaction) {
+        if (m_walking && m_backEnabled)
+            endInvestmentBanking(&InvestmentBankingCalls::back);
+        return;
+    }
     if (!m_walking || m_waiting == Waiting::Nothing || currentTransactionIndex <= 0)
         return;
     WalkMarks& marks = qif.marks(currentTransactionIndex);
@@ -528,6 +537,10 @@ void BankingCreditCardQIF::cancel()
 {
     if (!m_walking || m_waiting == Waiting::Nothing)
         return;
+    if (doingInvestmentBankingTransaction) {
+        endInvestmentBanking(&InvestmentBankingCalls::cancelled);
+        return;
+    }
     if (cancelReturnsToConfirm) {
         cancelReturnsToConfirm = false;
         startNewTransaction(true);

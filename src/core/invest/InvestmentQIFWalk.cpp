@@ -2,6 +2,7 @@
 // reconciled values and the checks, written at once or confirmed; the user's answers; the output.
 #include "core/invest/InvestmentQIF.h"
 
+#include "core/bank/BankingCreditCardQIF.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
@@ -507,15 +508,15 @@ void InvestmentQIF::processConfirmation()
             m_state.description = description;
             m_state.memo = m_working.memo.isEmpty() ? description : m_working.memo;
             m_state.category = m_working.category;
-            m_state.prompt = investtext::noInstructionPrompt;
             m_state.view = InvestmentWindowState::View::Banking;
+            if (handToNewInstructionDialogue(InstructionRecord(), investtext::noInstructionPrompt, false))
+                return;
             wait(Waiting::NoInstruction);
             return;
         }
         if (instruction->contains(instr::categoryConfirm))
             m_mustConfirm = true;
-        const QString signedAmount =
-            (m_amountWasNegative ? u"-"_s : QString()) + m_amount->toString(m_amountsPrecision);
+        const QString signedAmount = signedAmountText();
         const std::optional<AmountInstruction> forAmount =
             Amounts::amountMatching(signedAmount, *instruction);
         m_state.numberShown = false;
@@ -570,6 +571,54 @@ void InvestmentQIF::processConfirmation()
         return;
     }
     accept(shownFields());
+}
+
+QString InvestmentQIF::signedAmountText() const
+{
+    return m_amount ? (m_amountWasNegative ? u"-"_s : QString()) + m_amount->toString(m_amountsPrecision)
+                    : QString();
+}
+
+bool InvestmentQIF::handToNewInstructionDialogue(const InstructionRecord& instruction, const QString& prompt,
+                                                 bool forAmount)
+{
+    if (!m_bank || !m_bank->canServeInvestmentBanking())
+        return false;
+    // The dialogue reads the run's fixed number as a bank walk does.
+    m_bank->setHost(m_host);
+    BankingCreditCardQIF::InvestmentBankingCalls calls;
+    calls.saved = [this] {
+        if (!m_walking)
+            return;
+        processTransaction();
+        if (m_waiting == Waiting::Nothing)
+            confirmNextTransaction();
+    };
+    calls.cancelled = [this] { showAgainAfterNewInstruction(); };
+    calls.skip = [this] { skipTransaction(); };
+    calls.back = [this] { back(); };
+    calls.backShown = m_state.backShown;
+    calls.backEnabled = m_state.backEnabled;
+    // The investment window steps aside before the dialogue shows.
+    wait(Waiting::NewInstruction);
+    if (m_bank->investmentBankingAddNewInstructionForAmount(signedAmountText(), instruction, prompt,
+                                                            forAmount, m_working.date, m_working.type,
+                                                            std::move(calls)))
+        return true;
+    m_waiting = Waiting::Nothing;
+    return false;
+}
+
+void InvestmentQIF::showAgainAfterNewInstruction()
+{
+    if (!m_walking || m_waiting != Waiting::NewInstruction)
+        return;
+    m_state.view = InvestmentWindowState::View::Banking;
+    m_state.windowTitle = investtext::confirmTransactionTitle;
+    m_state.okTitle = investtext::extractButton;
+    m_state.okShown = true;
+    m_state.okEnabled = true;
+    wait(Waiting::NoInstruction);
 }
 
 InvestmentQIF::ConfirmedFields InvestmentQIF::shownFields() const

@@ -113,7 +113,6 @@ private:
     QWidget* m_investmentPage = nullptr;
     QLineEdit* m_investmentMemo = nullptr;
     QWidget* m_bankingPage = nullptr;
-    QLabel* m_bankingPrompt = nullptr;
     QLineEdit* m_bankingDescription = nullptr;
     QLineEdit* m_bankingMemo = nullptr;
     ZuNSComboBoxPlus* m_bankingCategory = nullptr;
