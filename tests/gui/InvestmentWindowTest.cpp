@@ -348,14 +348,22 @@ TEST_F(InvestmentWindowTest, aCashTransactionGetsItsInstructionInTheNewInstructi
     category->setFocus();
     category->selectAll();
     QTest::keyClicks(category, u"Medical"_s);
+    dialogue->findChild<QCheckBox*>(u"categoryConfirmSwitch"_s)->click();
     QTest::mouseClick(dialogue->findChild<QPushButton*>(u"okButton"_s), Qt::LeftButton);
 
-    // Saved: the purchase is written with the instruction's category, and the walk goes on.
+    // Saved: the purchase is confirmed in the banking view with the instruction's category,
+    // where an amount instruction could be added, and written; the walk goes on.
     EXPECT_FALSE(dialogue->isVisible());
     const std::optional<InstructionRecord> stored =
         Instructions().instructionMatching(u"Buy"_s, instr::descriptionMatch);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(instr::category).toString(), u"Medical"_s);
+    ASSERT_TRUE(invest()->isVisible());
+    ASSERT_EQ(view(), u"bankingView"_s);
+    EXPECT_EQ(in<QComboBox>(u"bankingCategoryText"_s)->currentText(), u"Medical"_s);
+    EXPECT_TRUE(visible(u"addInstructionForAmountButton"_s));
+    EXPECT_TRUE(in<QPushButton>(u"addInstructionForAmountButton"_s)->isEnabled());
+    press(u"investOKButton"_s);
     ASSERT_TRUE(invest()->isVisible());
     ASSERT_EQ(shown(u"investTypeText"_s), u"Sell"_s);
     press(u"investSkipRemainingButton"_s);

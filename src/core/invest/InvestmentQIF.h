@@ -66,6 +66,8 @@ inline const QString quicken2003Prompt = QStringLiteral(
     "selected "
     "the preference to produce QIF for Quicken 2003 or later.  Therefore, the transaction must be skipped.");
 inline const QString confirmTransactionTitle = QStringLiteral("Confirm Transaction");
+inline const QString forAmountPrompt = QStringLiteral(
+    "Please specify how you would like transactions matching this description to be handled in the future.");
 inline const QString noInstructionPrompt = QStringLiteral(
     "The transaction shown above does not match any instruction that Tallyfox already knows about.  Please "
     "specify how you would like transactions matching this description to be handled in the future.");
@@ -237,6 +239,9 @@ public:
     // banking view (the window's, after the new-instruction dialogue was cancelled).
     void passCashTransaction();
     void passCashTransaction(const ConfirmedFields& fields);
+    // A confirmed cash transaction: the new-instruction dialogue adds an amount instruction for
+    // its amount to the instruction that matched it.
+    void addInstructionForAmount();
     // Whether the edit-input sheet may change the date: not while the run writes one date.
     bool dateCanChange() const { return !m_host || m_host->outputDate().isEmpty(); }
     void skipTransaction();
@@ -326,6 +331,7 @@ private:
     QString m_quickenSecurity;
     QString m_assumedSecurity;
     std::optional<int> m_quickenType;
+    std::optional<InstructionRecord> m_instruction; // the one that matched the cash transaction
     qsizetype m_quickenTypeIndex = -1;
     QString m_amountString;
     int m_amountsPrecision = 2, m_sharesPrecision = 2, m_pricesPrecision = 4;

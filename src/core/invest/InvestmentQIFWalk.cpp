@@ -495,6 +495,9 @@ void InvestmentQIF::processConfirmation()
         m_state.adjustSharesSwitch = false;
     }
 
+    m_instruction.reset();
+    m_state.instructionActionsShown = false;
+    m_state.addInstructionForAmountEnabled = false;
     if (type < quickentype::firstCash) {
         m_state.memo = m_working.memo.isEmpty() ? m_working.type : m_working.memo;
         m_state.numberShown = false;
@@ -514,6 +517,7 @@ void InvestmentQIF::processConfirmation()
             wait(Waiting::NoInstruction);
             return;
         }
+        m_instruction = instruction;
         if (instruction->contains(instr::categoryConfirm))
             m_mustConfirm = true;
         const QString signedAmount = signedAmountText();
@@ -543,11 +547,14 @@ void InvestmentQIF::processConfirmation()
             (isOn(options::useCategoriesIfPresent) && !m_working.category.isEmpty())) {
             m_state.category = m_working.category;
         } else if (forAmount) {
+            m_state.instructionActionsShown = true;
             description = text(*forAmount, amt::amountDescription);
             m_state.category = text(*forAmount, amt::amountCategory);
             if (forAmount->contains(amt::amountConfirm))
                 m_mustConfirm = true;
         } else {
+            m_state.instructionActionsShown = true;
+            m_state.addInstructionForAmountEnabled = true;
             m_state.category = text(*instruction, instr::category);
         }
         QString memo = m_working.memo.isEmpty() ? description : m_working.memo;
@@ -607,6 +614,13 @@ bool InvestmentQIF::handToNewInstructionDialogue(const InstructionRecord& instru
         return true;
     m_waiting = Waiting::Nothing;
     return false;
+}
+
+void InvestmentQIF::addInstructionForAmount()
+{
+    if (m_waiting != Waiting::Confirmation || !m_instruction || !m_state.addInstructionForAmountEnabled)
+        return;
+    handToNewInstructionDialogue(*m_instruction, investtext::forAmountPrompt, true);
 }
 
 void InvestmentQIF::showAgainAfterNewInstruction()

@@ -388,6 +388,13 @@ QWidget* InvestmentWindow::buildBankingPage()
     m_numberLabel = captionLabel(tr("&Number:"), page, u"bankingNumberLabel"_s);
     m_numberLabel->setBuddy(m_bankingNumber);
     m_bankingForm->addRow(m_numberLabel, m_bankingNumber);
+    m_addInstructionForAmountButton =
+        button(u"addInstructionForAmountButton"_s, tr("Add New Instruction For This &Amount…"), page);
+    m_addInstructionForAmountButton->setToolTip(
+        tr("Give transactions of this description and this amount a description and category of their own"));
+    connect(m_addInstructionForAmountButton, &QPushButton::clicked, this,
+            [this] { m_converter.addInstructionForAmount(); });
+    m_bankingForm->addRow(QString(), m_addInstructionForAmountButton);
     return page;
 }
 
@@ -581,6 +588,8 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
         setText(m_bankingNumber, state.number);
     }
     m_bankingForm->setRowVisible(m_numberLabel, state.numberShown);
+    m_bankingForm->setRowVisible(m_addInstructionForAmountButton, state.instructionActionsShown);
+    m_addInstructionForAmountButton->setEnabled(state.addInstructionForAmountEnabled);
 
     m_okButton->setVisible(state.okShown || noInstruction);
     m_okButton->setText(noInstruction || state.okTitle.isEmpty() ? investtext::extractButton : state.okTitle);

@@ -119,6 +119,7 @@ private:
     QFormLayout* m_bankingForm = nullptr;
     QLabel* m_numberLabel = nullptr;
     QLineEdit* m_bankingNumber = nullptr;
+    QPushButton* m_addInstructionForAmountButton = nullptr;
 
     QPushButton* m_backButton = nullptr;
     QPushButton* m_skipButton = nullptr;

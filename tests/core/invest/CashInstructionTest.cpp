@@ -183,3 +183,37 @@ TEST_F(CashInstructionTest, backOnTheFirstTransactionDoesNothingAndASilentPresen
     EXPECT_FALSE(bank->doingInvestmentBankingTransaction);
     bank->setNewInstructionPresenter(&dialogue);
 }
+
+TEST_F(CashInstructionTest, anAmountInstructionIsAddedFromTheConfirmationAndGivesItsWords)
+{
+    Instructions().setInstruction({{instr::descriptionMatch, u"Interest"_s},
+                                   {instr::category, u"Fees"_s},
+                                   {instr::categoryConfirm, ruleFlagOn}});
+    walkCash();
+    ASSERT_EQ(converter->waiting(), Waiting::Confirmation);
+    EXPECT_TRUE(converter->state().instructionActionsShown);
+    ASSERT_TRUE(converter->state().addInstructionForAmountEnabled);
+    converter->addInstructionForAmount();
+    ASSERT_EQ(converter->waiting(), Waiting::NewInstruction);
+    const NewInstructionDialogState& shown = dialogue.shown.last();
+    EXPECT_EQ(shown.windowTitle, u"Add Instruction For Amount"_s);
+    EXPECT_EQ(shown.newInstructionPrompt.text, investtext::forAmountPrompt);
+    EXPECT_EQ(shown.instructionTabView.selectedIndex, AmountInstructionTabIndex);
+    EXPECT_EQ(shown.categoryText.text, u"Fees"_s);
+
+    NewInstructionInput typed = typedInDialogue();
+    typed.amountDescriptionText = u"Monthly interest"_s;
+    typed.amountCategoryText = u"Interest"_s;
+    ASSERT_TRUE(bank->saveNewInstruction(typed));
+    // Shown again (the instruction confirms) with the amount instruction's words, which leave
+    // nothing more to add for this amount.
+    ASSERT_EQ(converter->waiting(), Waiting::Confirmation);
+    EXPECT_EQ(converter->state().description, u"Monthly interest"_s);
+    EXPECT_EQ(converter->state().category, u"Interest"_s);
+    EXPECT_FALSE(converter->state().addInstructionForAmountEnabled);
+    converter->extract(converter->shownFields());
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(output.startsWith(
+        u"!InvstBnk\nNDeposit\nD1/5/2024\nPMonthly interest\nMMonthly interest\nT12.50\nLInterest\n"_s))
+        << output.toStdString();
+}
