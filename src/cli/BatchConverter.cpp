@@ -24,6 +24,7 @@
 #include "core/rules/Categories.h"
 #include "core/rules/InstructionFile.h"
 #include "core/rules/RuleKeys.h"
+#include "core/session/EncodingText.h"
 #include "core/session/Intake.h"
 #include "core/session/SessionFiles.h"
 #include "core/session/SessionText.h"
@@ -522,10 +523,15 @@ int BatchConverter::convert(const QString& input)
     m_pdfPasswordGiven = false;
     if (m_progress)
         m_progress->report(Progress::Stage::Reading, 0, seen.size);
+    session.input.encodingGiven = m_options.inputEncoding;
     if (const std::optional<intake::Refusal> refused = intake::readFile(path, session.input, &m_pdf)) {
         tellRefusal(*refused);
         return exitBadInput;
     }
+    if (session.input.mixedEncodings) // said as the window says it, and read all the same
+        tellRefusal({encodingtext::mixedTitle,
+                     QString(encodingtext::mixedText).replace(u"%2"_s, encodingTitle(session.input.encoding)),
+                     session.input.source});
     if (m_options.dumpText) {
         dumpText(session.input);
         return exitDone;
@@ -554,6 +560,7 @@ int BatchConverter::convert(const QString& input)
         return duplicatesFound(found);
     };
     session.run->setOutputFile(m_outputPath, chosenInSavePanel);
+    session.run->setOutputEncoding(m_options.outputEncoding);
     session.run->setProgress(m_progress.get());
     std::optional<Outcome> outcome;
     session.run->start([&outcome](const Outcome& ended) { outcome = ended; });

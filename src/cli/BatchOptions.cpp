@@ -64,6 +64,12 @@ Options:
                             fail: named on standard error; nothing is written, exit code 1
   --progress              show how far each conversion has come on standard error, when
                           that is a terminal
+  --input-encoding NAME   read every input in this text encoding (utf-8, windows-1252 or
+                          macroman) instead of the one found in its bytes
+  --output-encoding NAME  write the output in this text encoding (utf-8, windows-1252 or
+                          macroman; default: as set in Tallyfox's preferences, where the
+                          default is the input's own); a character it cannot hold is named
+                          and nothing is written
   --help                  show this text
   --version               show the version
 
@@ -104,12 +110,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption duplicates(u"duplicates"_s, {}, u"POLICY"_s);
     const QCommandLineOption dateOrder(u"date-order"_s, {}, u"ORDER"_s);
     const QCommandLineOption progress(u"progress"_s);
+    const QCommandLineOption inputEncoding(u"input-encoding"_s, {}, u"NAME"_s);
+    const QCommandLineOption outputEncoding(u"output-encoding"_s, {}, u"NAME"_s);
     const QCommandLineOption help(QStringList{u"help"_s, u"h"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({prefs, inputFormat, output, outputFormat, account, from, to, lastMonth, append, date,
                        number, unmatched, importLists, learn, pdfPasswordFile, dumpText, help, version});
     parser.addOptions({exportInstructions, importInstructions, instructions, duplicates});
     parser.addOptions({dateOrder, progress});
+    parser.addOptions({inputEncoding, outputEncoding});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -127,8 +136,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     // Every option that takes a value takes one only.
     for (const QCommandLineOption* option :
          {&prefs, &inputFormat, &output, &outputFormat, &account, &from, &to, &date, &number, &unmatched,
-          &pdfPasswordFile, &exportInstructions, &importInstructions, &instructions, &duplicates,
-          &dateOrder}) {
+          &pdfPasswordFile, &exportInstructions, &importInstructions, &instructions, &duplicates, &dateOrder,
+          &inputEncoding, &outputEncoding}) {
         if (parser.values(*option).size() > 1) {
             result.error = u"--%1 is given more than once."_s.arg(option->names().constFirst());
             return result;
@@ -203,6 +212,19 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             o.dateOrder = dateorder::Order::MonthFirst;
         else {
             result.error = u"--date-order takes day-first or month-first, not \"%1\"."_s.arg(order);
+            return result;
+        }
+    }
+
+    for (const auto& [option, chosen] :
+         {std::pair{&inputEncoding, &o.inputEncoding}, std::pair{&outputEncoding, &o.outputEncoding}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString name = parser.value(*option);
+        *chosen = encodingNamed(name);
+        if (!*chosen) {
+            result.error = u"--%1 takes utf-8, windows-1252 or macroman, not \"%2\"."_s.arg(
+                option->names().constFirst(), name);
             return result;
         }
     }

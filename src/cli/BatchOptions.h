@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TextEncoding.h"
 #include "core/session/DateOrder.h"
 
 #include <QString>
@@ -52,6 +53,10 @@ struct BatchOptions {
     // How numeric dates are read; none: as the input format, or for QIF the preference, says.
     std::optional<dateorder::Order> dateOrder;
     bool progress = false; // how far each input has come, on standard error when it is a terminal
+    // The encoding inputs are read in instead of the one found in their bytes, and the one the
+    // output is written in instead of the preference's; none: as found, as the preference says.
+    std::optional<TextEncoding> inputEncoding;
+    std::optional<TextEncoding> outputEncoding;
 };
 
 // What reading the command line came to.

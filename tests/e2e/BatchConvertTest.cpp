@@ -521,12 +521,29 @@ const PolicyCase policyCases[] = {
       {u"--prefs"_s, u"$STORE"_s, u"--learn"_s, u"--output-format"_s, u"OFX"_s, u"--output"_s,
        u"$OUT/new-ids-out.ofx"_s, u"$OUT/new-ids.ofx"_s}},
      makeOverlappingStatements},
-    // Text in UTF-16 or UTF-32 (with a byte order mark or without) is refused by its encoding.
+    // Text in UTF-16 (with a byte order mark or without) is read as its characters; UTF-32 is
+    // refused by its encoding.
     {"wideText",
      "e2e/batch",
      {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf16le-with-mark.qif"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf16be.qif"_s},
       {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/out.qif"_s, u"utf32le-with-mark.qif"_s}}},
+    // The output's text encoding: the input's own by default; another by --output-encoding, in
+    // which a character it cannot hold is named and nothing is written; --input-encoding reads
+    // the bytes as it says; an unknown name is a usage error; a file of two encodings is reported.
+    {"textEncodings",
+     "e2e/batch",
+     {{u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/cafe-own.qif"_s, u"cafe-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-encoding"_s, u"windows-1252"_s, u"--output"_s,
+       u"$OUT/cafe-1252.qif"_s, u"cafe-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-encoding"_s, u"macroman"_s, u"--output"_s,
+       u"$OUT/cafe-mac.qif"_s, u"cafe-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--input-encoding"_s, u"macroman"_s, u"--output-encoding"_s, u"utf-8"_s,
+       u"--output"_s, u"$OUT/cafe-read-as-mac.qif"_s, u"cafe-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-encoding"_s, u"windows-1252"_s, u"--output"_s,
+       u"$OUT/lodz.qif"_s, u"lodz-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output-encoding"_s, u"latin2"_s, u"cafe-utf8.qif"_s},
+      {u"--prefs"_s, u"$STORE"_s, u"--output"_s, u"$OUT/mixed.qif"_s, u"mixed.qif"_s}}},
 };
 
 class PolicyRun : public BatchConvert, public ::testing::WithParamInterface<PolicyCase> {};

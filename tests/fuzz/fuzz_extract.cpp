@@ -149,10 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(layout.sizedColumns >= 1 && layout.sizedColumns <= Extract::maxShownColumns);
     fuzz::require(layout.columnWidth >= 0);
     fuzz::require(extract.numberOfRowsInTableView() <= extract.transactionsAsLines().size());
-    for (const QVariantMap& row : extract.transactionsAsFields()) {
+    const TextTable& table = extract.transactionsAsFields();
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const TextTable::Row row = table.at(r);
         fuzz::require(row.size() <= controls.columnCount);
-        for (const QVariant& shown : row)
-            fuzz::require(shown.toString().size() <= Extract::maxShownFieldBytes);
+        for (qsizetype column = 0; column < row.size(); ++column)
+            fuzz::require(row.cell(column).size() <= Extract::maxShownFieldBytes);
     }
     return 0;
 }

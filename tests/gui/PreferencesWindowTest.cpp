@@ -3,6 +3,7 @@
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Settings.h"
+#include "core/prefs/TextEncodingSetting.h"
 #include "core/prefs/ZuPrefs.h"
 #include "support/TestEnvironment.h"
 
@@ -287,6 +288,31 @@ TEST_F(PreferencesWindowTest, whatTheUserSetsIsWhatConfirmingStores)
     EXPECT_EQ(gPrefs->objectForKey(settings::outputDateFormat), QVariant(u"d/M/yyyy"_s));
     EXPECT_EQ(gOutputDateLongFormat.pattern(), u"d/M/yyyy"_s);
     EXPECT_EQ(events, (QStringList{u"disable"_s, u"separator ,"_s, u"enable"_s}));
+}
+
+// The output text encoding: the stored one shown, the chosen one stored under its key, and the
+// input's own (the default) not stored at all.
+TEST_F(PreferencesWindowTest, theOutputTextEncodingIsShownAndStored)
+{
+    gPrefs->setObject(u"utf-8"_s, settings::outputTextEncoding);
+    bool confirmed = run([](QWidget* window) {
+        auto* menu = control<QComboBox>(window, u"outputTextEncoding"_s);
+        EXPECT_EQ(menu->count(), 4);
+        EXPECT_EQ(menu->itemText(0), u"The input's own"_s);
+        EXPECT_EQ(menu->currentText(), u"UTF-8"_s);
+        choose(window, u"outputTextEncoding"_s, 2);
+        QTest::mouseClick(control<QPushButton>(window, u"okButton"_s), Qt::LeftButton);
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(gPrefs->objectForKey(settings::outputTextEncoding), QVariant(u"windows-1252"_s));
+
+    confirmed = run([](QWidget* window) {
+        EXPECT_EQ(control<QComboBox>(window, u"outputTextEncoding"_s)->currentText(), u"Windows-1252"_s);
+        choose(window, u"outputTextEncoding"_s, 0);
+        QTest::mouseClick(control<QPushButton>(window, u"okButton"_s), Qt::LeftButton);
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(gPrefs->objectForKey(settings::outputTextEncoding).isValid());
 }
 
 TEST_F(PreferencesWindowTest, appendEnablesShowingAllAccountsAndForgetsTheOutputFileEvenWhenCancelled)

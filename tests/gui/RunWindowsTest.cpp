@@ -134,6 +134,38 @@ TEST_F(RunWindowsTest, aTransactionWithoutAnInstructionGetsOneInTheNewInstructio
     EXPECT_TRUE(gPrefs->objectForKey(listKey::categories).toList().contains(u"Dining"_s));
 }
 
+// A UTF-8 export's description is shown, and taken for the instruction, as the characters it
+// holds; the instruction matches the next transaction of the same text, and the output keeps
+// the input's bytes.
+TEST_F(RunWindowsTest, theNewInstructionWindowShowsAUtf8DescriptionAsItsCharacters)
+{
+    const QString output = homeFile(u"out.qif"_s);
+    panels->answerSave(output);
+    const QByteArray cafe = "Caf\xC3\xA9 M\xC3\xBCller";
+    const QString path = homeFile(u"cafe.qif"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("!Type:Bank\nD3/1/2024\nT-12.50\nP" + cafe + "\n^\nD3/2/2024\nT-3.00\nP" + cafe +
+                          "\n^\n"));
+    file.close();
+    ASSERT_TRUE(drop(path));
+    click(u"processTheTransactionsButton"_s);
+    ASSERT_TRUE(newInstruction()->isVisible());
+    EXPECT_EQ(shownText(newInstruction(), u"descriptionText"_s), u"Caf\u00E9 M\u00FCller"_s);
+    EXPECT_EQ(in<QLineEdit>(newInstruction(), u"descriptionMatchText"_s)->text(), u"Caf\u00E9 M\u00FCller"_s);
+    auto* category = in<ZuNSComboBoxPlus>(newInstruction(), u"categoryText"_s);
+    category->lineEdit()->setFocus();
+    QTest::keyClicks(category->lineEdit(), u"Food"_s);
+    press(newInstruction(), u"okButton"_s);
+
+    EXPECT_FALSE(newInstruction()->isVisible()); // the second transaction matched
+    EXPECT_EQ(lastAlertText(), u"\r\r2 transactions output to file \"out.qif\"."_s);
+    EXPECT_EQ(test::readFile(output), QByteArray("!Type:Bank\nD3/1/2024\nP" + cafe +
+                                                 "\nM\nT-12.50\nLFood\n^\n"
+                                                 "D3/2/2024\nP" +
+                                                 cafe + "\nM\nT-3.00\nLFood\n^\n"));
+}
+
 TEST_F(RunWindowsTest, aRunConfirmedStoppedForLaterAndResumedWritesEveryTransaction)
 {
     setOptions({options::dontAddCategories, options::confirmAllTransactions});

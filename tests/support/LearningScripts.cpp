@@ -391,13 +391,13 @@ LearningAnswer answerFor(const FormatLearning& dialogue, const QVariantMap& want
         const QString key = question.value(q::fieldMatch).toString();
         const QString label = wanted.value(key).toString();
         answer.kind = LearningAnswer::Kind::text;
-        const QList<QVariantMap>& rows = dialogue.state().table.rows;
+        const TextTable& rows = dialogue.state().table.rows;
         const bool indicator = key == informat::debitIndicator || key == informat::creditIndicator;
         for (qsizetype row = 0; row < rows.size() && answer.text.isEmpty(); ++row) {
             for (int column = 0; column < dialogue.state().table.shownColumns; ++column) {
                 if (indicator && column != wanted.value(informat::indicator).toLongLong())
                     continue;
-                const QString cell = rows.at(row).value(QString::number(column)).toString();
+                const QString cell = rows.at(row).text(column);
                 const qsizetype at =
                     indicator ? (cell.trimmed() == label ? cell.indexOf(label) : -1) : cell.indexOf(label);
                 if (!label.isEmpty() && at >= 0) {

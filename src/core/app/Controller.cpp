@@ -15,6 +15,7 @@
 #include "core/rules/InstructionFile.h"
 #include "core/rules/Instructions.h"
 #include "core/scan/find.h"
+#include "core/session/EncodingText.h"
 #include "core/session/SessionFiles.h"
 
 #include <QFileInfo>
@@ -250,6 +251,11 @@ void Controller::actuallyProcessFile(const QString& path)
         return;
     }
     sessionfiles::rememberRecentFile(path);
+    if (m_input.mixedEncodings)
+        m_renderFirst.alert(encodingtext::mixedTitle,
+                            formatWithArgument(encodingtext::mixedText, m_input.source)
+                                .replace(u"%2"_s, encodingTitle(m_input.encoding)),
+                            {});
     processInput();
 }
 

@@ -23,7 +23,8 @@ SessionDialogues::SessionDialogues(Controller& controller)
     m_controller.learnFormat = [this](const QString& name) {
         // Only text is read with an input format; the session holds its byte copy meanwhile.
         if (m_controller.doingExtract() && m_controller.fileAsCString())
-            m_formatLearning.learnFromCString(m_controller.fileAsCString(), name);
+            m_formatLearning.learnFromCString(m_controller.fileAsCString(), name,
+                                              m_controller.input().encoding);
     };
 }
 

@@ -3,7 +3,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 
 #include "core/informat/ErrorWarning.h"
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/scan/AmountText.h"
@@ -126,6 +126,7 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
                                              QDate fromDate, QDate toDate)
 {
     Extract& extract = m_extract ? *m_extract : m_ownExtract;
+    extract.setTextEncoding(qif.encoding());
     if (!cString || !extract.parseTransactionsForCString(cString, format))
         return false;
 
@@ -157,7 +158,8 @@ bool BankingCreditCardQIF::fromFormattedText(const char* cString, const InputFor
     // A transaction left out is shown with the engine's text of it; false when the user stops.
     auto leaveOut = [&](const QString& message) {
         return errorWarning().format(
-            format, message, fromMacRoman(extract.transactionsAsLines().at(extract.transactionIndex())),
+            format, message,
+            decodeText(extract.transactionsAsLines().at(extract.transactionIndex()), qif.encoding()),
             walktext::skipTransaction);
     };
 

@@ -3,7 +3,7 @@
 #include "core/bank/BankingCreditCardQIF.h"
 
 #include "core/base/InfoPlist.h"
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Preferences.h"
@@ -579,7 +579,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
                 record.value = *plain;
                 break;
             }
-            const QString amount = convertEuropeanAmount(fromMacRoman(rest));
+            const QString amount = convertEuropeanAmount(decodeText(rest, qif.encoding()));
             const AmountText reading = AmountText::read(amount);
             if (!reading.isAmount())
                 noteDefect(qiferror::amountNotANumber, i);
@@ -601,7 +601,7 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
             if (splitsRead) {
                 // A split without an amount is one: the walk gives the first such the
                 // transaction's amount.
-                const QString amount = fromMacRoman(rest);
+                const QString amount = decodeText(rest, qif.encoding());
                 const AmountText reading = AmountText::read(amount);
                 if (reading.reading == AmountText::Reading::notAnAmount)
                     noteDefect(qiferror::amountNotANumber, i);

@@ -2,6 +2,7 @@
 // prepared, matched with the instructions and written, or shown in a dialogue.
 #include "core/bank/BankingCreditCardQIF.h"
 
+#include "core/base/MacRoman.h"
 #include "core/prefs/CancelConfirm.h"
 #include "core/informat/ErrorWarning.h"
 #include "core/bank/DialogFeedback.h"
@@ -110,10 +111,11 @@ void BankingCreditCardQIF::write(const Transaction& record, const std::optional<
                                             clearedFor(record), splits, source);
         return;
     }
-    QByteArray piece;
+    // Text output: the characters of the bytes as the output formats encoded them.
+    QString piece;
     outputFormats().produceBankCCOutput(piece, changedDate, description, memo, amount, number, category,
                                         clearedFor(record), splits, source);
-    fileAsString.append(piece);
+    fileAsString.appendText(piece);
 }
 
 // ---- Starting, resuming, ending ----
@@ -351,6 +353,14 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
                         instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
             } else {
                 match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
+            }
+            // An instruction made while such input was read byte for byte as Mac OS Roman
+            // matches the description as it was shown then.
+            if (!match && qif.encoding() != TextEncoding::macRoman && m_editedDescription.isEmpty()) {
+                const QString shownBefore = fromMacRoman(qif.bytes(record.description));
+                if (shownBefore != description)
+                    match =
+                        instructions.instructionMatching(shownBefore, instr::descriptionMatch, on.matching);
             }
             prompt = walktext::noMatchPrompt;
         }

@@ -1,6 +1,6 @@
 #include "core/informat/Extract.h"
 
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/prefs/OutputDates.h"
 #include "core/scan/ZuDate.h"
@@ -161,7 +161,8 @@ void Extract::splitTextIntoLines(const char* cString, const InputFormatRecord& f
 QStringList Extract::errorRow(const QString& message, qsizetype index)
 {
     m_transactionIndex = index;
-    m_transactionAsFields = {errorrow::marker, message, fromMacRoman(m_transactionsAsLines.at(index))};
+    m_transactionAsFields = {errorrow::marker, message,
+                             decodeText(m_transactionsAsLines.at(index), m_textEncoding)};
     return m_transactionAsFields;
 }
 
@@ -209,7 +210,8 @@ std::optional<QString> Extract::cutFields(const FieldSeparator& separator, const
         }
         if (index == dateIndex)
             m_dateField = m_field;
-        m_transactionAsFields.append(fromMacRoman(QByteArrayView(m_field.data(), qsizetype(m_field.size()))));
+        m_transactionAsFields.append(
+            decodeText(QByteArrayView(m_field.data(), qsizetype(m_field.size())), m_textEncoding));
         if (*q == 0)
             return std::nullopt;
         p = q;
@@ -234,8 +236,10 @@ std::optional<QStringList> Extract::nextTransactionUsingFormat(const InputFormat
 
         if (ofx) {
             const size_t split = std::min<size_t>(8, size_t(line.size()));
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).first(qsizetype(split))));
-            m_transactionAsFields.append(fromMacRoman(QByteArrayView(line).sliced(qsizetype(split))));
+            m_transactionAsFields.append(
+                decodeText(QByteArrayView(line).first(qsizetype(split)), m_textEncoding));
+            m_transactionAsFields.append(
+                decodeText(QByteArrayView(line).sliced(qsizetype(split)), m_textEncoding));
             if (dateIndex == 0)
                 m_dateField.assign(line.constData(), split);
             else if (dateIndex == 1)
@@ -315,29 +319,38 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
         break;
     }
 
-    splitTextIntoLines(m_inputCsave.constData(), m_format);
-    m_transactionsAsFields.clear();
+    // The transaction texts follow from the text and the date entries; how the fields are
+    // separated does not move them. The list kept beside them shows that nothing split another
+    // text in between.
+    InputFormatRecord splitEntries = m_format;
+    splitEntries.remove(informat::fields);
+    splitEntries.remove(informat::nonUScharacters);
+    if (!m_transactionsAsLines.isEmpty() && m_transactionsAsLines.isSharedWith(m_splitLines) &&
+        m_inputCsave.isSharedWith(m_splitText) && splitEntries == m_splitEntries) {
+        resetInitialBlanks(); // as a split would: the count is measured anew with the new cutting
+    } else {
+        splitTextIntoLines(m_inputCsave.constData(), m_format);
+        m_splitText = m_inputCsave;
+        m_splitEntries = splitEntries;
+        m_splitLines = m_transactionsAsLines;
+    }
 
     const FieldSeparator separator = FieldSeparator::of(m_format);
     qsizetype highestUsed = 0;
-    QStringList cells;
-    // The keys made once for the whole sample: every row shares them instead of making its own.
-    QStringList keys;
-    for (int column = 0; column < controls.columnCount; ++column)
-        keys.append(columnKey(column));
-    m_transactionsAsFields.reserve(m_transactionsAsLines.size());
+    // Built afresh rather than cleared: the dialogue's state may still share the last one.
+    TextTable table;
+    qsizetype textBytes = 0;
+    for (const QByteArray& line : std::as_const(m_transactionsAsLines))
+        textBytes += line.size();
+    table.reserve(m_transactionsAsLines.size(),
+                  m_transactionsAsLines.size() * std::clamp(controls.columnCount, 0, 8), textBytes);
     for (const QByteArray& line : std::as_const(m_transactionsAsLines)) {
         if (line.isEmpty())
             continue;
-        cutSampleCells(line, separator, controls.columnCount, cells);
-        QVariantMap row;
-        for (qsizetype column = 0; column < cells.size(); ++column) {
-            row.insert(column < keys.size() ? keys.at(column) : columnKey(column), cells.at(column));
-            if (!cells.at(column).isEmpty())
-                highestUsed = std::max(highestUsed, column);
-        }
-        m_transactionsAsFields.append(row);
+        highestUsed = std::max(highestUsed, cutSampleCells(line, separator, controls.columnCount, table));
+        table.endRow();
     }
+    m_transactionsAsFields = std::move(table);
 
     SampleTableLayout layout;
     layout.sizedColumns = int(std::min<qsizetype>(highestUsed + 1, maxShownColumns));
@@ -346,10 +359,10 @@ SampleTableLayout Extract::parseFields(const SampleTableControls& controls)
     return layout;
 }
 
-void Extract::cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
-                             QStringList& cells)
+qsizetype Extract::cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
+                                  TextTable& cells)
 {
-    cells.clear();
+    qsizetype highestUsed = -1;
     const bool quoted = isQuotedKind(separator.kind);
     const char separatorByte = quotedSeparator(separator.kind);
     m_work.assign(text.data(), size_t(text.size()));
@@ -374,25 +387,47 @@ void Extract::cutSampleCells(QByteArrayView text, const FieldSeparator& separato
                 // A line end after the closing quote is not part of the quoted text.
                 while (shown.size() > 1 && shown.back() == ' ')
                     shown.pop_back();
-                const std::string inner =
-                    shown.size() >= 2 ? shown.substr(1, shown.size() - 2) : std::string();
-                shown.clear();
-                appendUnquoted(shown, inner.data(), inner.data() + inner.size());
+                // The text between the quotes, every doubled quote made single, moved to the
+                // front in place.
+                const size_t innerEnd = shown.size() >= 2 ? shown.size() - 1 : 1;
+                size_t out = 0;
+                for (size_t c = 1; c < innerEnd; ++c) {
+                    shown[out++] = shown[c];
+                    if (shown[c] == '"' && c + 1 < innerEnd && shown[c + 1] == '"')
+                        ++c;
+                }
+                shown.resize(out);
             }
         } else {
             // The separator and the blanks before it, as the engine reads the field.
             while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
                 shown.pop_back();
         }
-        cells.append(fromMacRoman(QByteArrayView(shown.data(), qsizetype(shown.size()))));
+        // A cell cut at its most bytes ends before a character that is only partly in it.
+        if (m_textEncoding == TextEncoding::utf8 && shown.size() >= size_t(maxShownFieldBytes))
+            shown.resize(size_t(utf8CharacterBoundary(shown.data(), qsizetype(shown.size()))));
+        const QByteArrayView bytes(shown.data(), qsizetype(shown.size()));
+        // Every encoding read here is ASCII below 0x80: such a cell goes in without a string of
+        // its own.
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            cells.appendCell(QLatin1StringView(bytes));
+        else
+            cells.appendCell(QStringView(decodeText(bytes, m_textEncoding)));
+        if (!shown.empty())
+            highestUsed = column;
         p = q;
     }
+    return highestUsed;
 }
 
 QStringList Extract::sampleCells(QByteArrayView text, int columnCount)
 {
+    TextTable row;
+    cutSampleCells(text, FieldSeparator::of(m_format), columnCount, row);
+    row.endRow();
     QStringList cells;
-    cutSampleCells(text, FieldSeparator::of(m_format), columnCount, cells);
+    for (qsizetype column = 0; column < row.at(0).size(); ++column)
+        cells.append(row.at(0).text(column));
     return cells;
 }
 
@@ -413,9 +448,10 @@ int Extract::fieldIndexAt(QByteArrayView text, qsizetype offset)
 
 QString Extract::objectValueForTableColumn(const QString& column, qsizetype row) const
 {
-    if (row < 0 || row >= m_transactionsAsFields.size())
-        return QString();
-    return m_transactionsAsFields.at(row).value(column).toString();
+    bool isNumber = false;
+    const qsizetype index = column.toLongLong(&isNumber);
+    return isNumber && columnKey(index) == column ? m_transactionsAsFields.cell(row, index).toString()
+                                                  : QString();
 }
 
 } // namespace tallyfox

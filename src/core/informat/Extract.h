@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/TextEncoding.h"
+#include "core/base/TextTable.h"
 #include "core/scan/FormatKeys.h"
 
 #include <QByteArray>
@@ -87,6 +89,9 @@ public:
 
     // Splits `cString` (a NUL-terminated Mac OS Roman byte string) with `format` and makes the
     // first transaction the next one. Answers whether any transaction text was found.
+    // The encoding of the text it reads (Mac OS Roman until set): the fields become text in it.
+    void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
+    TextEncoding textEncoding() const { return m_textEncoding; }
     bool parseTransactionsForCString(const char* cString, const InputFormatRecord& format);
 
     // Fills transactionsAsLines from a private copy of `cString`: without "OneTransactionPerLine"
@@ -127,8 +132,8 @@ public:
     const QStringList& transactionAsFields() const { return m_transactionAsFields; }
     // The byte length of the date findDate found last.
     long dateLength() const { return m_dateLength; }
-    // The sample table: one row per transaction, from column key to the field's display text.
-    const QList<QVariantMap>& transactionsAsFields() const { return m_transactionsAsFields; }
+    // The sample table: one row per transaction, its cells the fields' display texts by column.
+    const TextTable& transactionsAsFields() const { return m_transactionsAsFields; }
 
     // ---- The learning dialogue's text and format ----
 
@@ -149,21 +154,29 @@ public:
     int fieldIndexAt(QByteArrayView text, qsizetype offset);
 
 private:
+    TextEncoding m_textEncoding = TextEncoding::macRoman;
     // Cuts m_work (a NUL-terminated copy of one transaction's text) into m_transactionAsFields;
     // keeps the processed bytes of field `dateIndex` in m_dateField. Nothing when every field
     // could be read, else the error message.
     std::optional<QString> cutFields(const FieldSeparator& separator, const QString& fieldsValue,
                                      qint64 dateIndex);
     QStringList errorRow(const QString& message, qsizetype index);
-    void cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
-                        QStringList& cells);
+    // Appends the cells of `text` to the row being built in `cells`; answers the highest column
+    // whose cell is not empty, -1 when none is.
+    qsizetype cutSampleCells(QByteArrayView text, const FieldSeparator& separator, int columnCount,
+                             TextTable& cells);
 
     QList<QByteArray> m_transactionsAsLines;
     qsizetype m_transactionIndex = -1;
     QStringList m_transactionAsFields;
     long m_dateLength = 0;
     bool m_endsWithLineEnd = true; // the text split last ends with a line end
-    QList<QVariantMap> m_transactionsAsFields;
+    TextTable m_transactionsAsFields;
+    // What the sample table's transaction texts were last split from: a choice that changes
+    // only how fields are separated cuts the same texts again without splitting them anew.
+    QByteArray m_splitText;
+    InputFormatRecord m_splitEntries;
+    QList<QByteArray> m_splitLines;
     QByteArray m_inputCsave;
     InputFormatRecord m_format;
 

@@ -2,6 +2,7 @@
 
 #include "core/base/InfoPlist.h"
 #include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/informat/Formats.h"
 #include "core/scan/find.h"
@@ -147,8 +148,10 @@ FormatLearning::FormatLearning(Ports& ports, FormatLearningHost host)
 
 // ---- Start ----
 
-void FormatLearning::learnFromCString(const char* text, const QString& name)
+void FormatLearning::learnFromCString(const char* text, const QString& name, TextEncoding encoding)
 {
+    m_textEncoding = encoding;
+    m_extract.setTextEncoding(encoding);
     m_expectingColumnSelection = false;
     m_questionsStack.clear();
     m_backStack.clear();
@@ -176,8 +179,8 @@ void FormatLearning::learnFromCString(const char* text, const QString& name)
     // Most texts are bank statements, and this version reads no investment text yet: the
     // choice starts at Bank.
     m_state.first.typeTag = learning::bankTag;
-    m_state.first.match = fromMacRoman(m_sample);
-    m_state.first.date = fromMacRoman(QByteArrayView(m_sample).sliced(m_dateViewStart));
+    m_state.first.match = decodeText(m_sample, m_textEncoding);
+    m_state.first.date = decodeText(QByteArrayView(m_sample).sliced(m_dateViewStart), m_textEncoding);
     // A header row among the first lines identifies the layout best: it is proposed as the
     // match text.
     qsizetype lineStart = 0;
@@ -231,6 +234,15 @@ void FormatLearning::ok1(TextSelection match, TextSelection date)
 {
     if (m_state.window != LearningWindow::first)
         return;
+    // The date view's selection counts characters; the sample is read by bytes, and in UTF-8 a
+    // character may be several.
+    if (m_textEncoding == TextEncoding::utf8) {
+        const QStringView view(m_state.first.date);
+        const qsizetype from = std::clamp<qsizetype>(date.start, 0, view.size());
+        const qsizetype length = std::clamp<qsizetype>(date.length, 0, view.size() - from);
+        date.start = decltype(date.start)(view.first(from).toUtf8().size());
+        date.length = decltype(date.length)(view.sliced(from, length).toUtf8().size());
+    }
     const qsizetype start = m_dateViewStart + date.start;
     // Nothing selected is said as such, wherever the cursor stands.
     if (date.length <= 0) {
@@ -288,6 +300,8 @@ void FormatLearning::ok1(TextSelection match, TextSelection date)
     const qsizetype lineStart = lineStartOf(m_sample, start);
     m_distanceFromNewline = lineStart > 0 ? start - (lineStart - 1) : start + 1;
     m_dateStart = start;
+    // The bytes around the date are kept as the scanners compare them: one byte each, by its
+    // Mac OS Roman character, whatever the text's encoding.
     format.insert(informat::dateStart, fromMacRoman(QByteArrayView(m_sample).sliced(start - 1, 1)));
     const qsizetype after = start + date.length;
     format.insert(informat::dateEnd, after < m_sample.size()
@@ -489,7 +503,7 @@ void FormatLearning::readHeaderRow()
     const QStringList cells = m_extract.sampleCells(header, Extract::maxShownColumns);
     // The marks of an indicator column show in the first rows already; the rows above a header
     // among them are not transactions.
-    const QList<QVariantMap> rows = m_extract.transactionsAsFields().mid(firstRow, 200);
+    const TextTable rows = m_extract.transactionsAsFields().mid(firstRow, 200);
     m_header = HeaderGuess::read(cells, rows, offset);
     m_headerFirstRow = firstRow;
 }
@@ -637,9 +651,7 @@ void FormatLearning::ok3(int selectedColumn, const CellSelection& selectedText)
         const QString key = question.value(q::fieldMatch).toString();
         QString text;
         if (!selectedText.isEmpty() && selectedText.row < m_state.table.rows.size()) {
-            const QString cell = m_state.table.rows.at(selectedText.row)
-                                     .value(Extract::columnKey(selectedText.column))
-                                     .toString();
+            const QString cell = m_state.table.rows.at(selectedText.row).text(selectedText.column);
             text = cell.mid(selectedText.start, selectedText.length);
         }
         if (text.isEmpty()) {
@@ -760,7 +772,7 @@ CellSelection FormatLearning::proposedTextFor(const QString& key) const
                            : m_header.column(ColumnRole::indicator).value_or(-1);
     if (mark.isEmpty() || row < 0 || row >= m_state.table.rows.size() || column < 0)
         return {};
-    const QString cell = m_state.table.rows.at(row).value(Extract::columnKey(column)).toString();
+    const QString cell = m_state.table.rows.at(row).text(column);
     const qsizetype start = cell.indexOf(mark);
     if (start < 0)
         return {};
@@ -776,12 +788,12 @@ LearningDefaultButton FormatLearning::proposedInversion() const
     const InputFormatRecord& format = m_extract.format();
     if (!format.contains(informat::credit) || !m_header.isHeader())
         return LearningDefaultButton::ok;
-    const QString column = Extract::columnKey(format.value(informat::credit).toLongLong());
-    const QList<QVariantMap>& rows = m_state.table.rows;
+    const qsizetype column = format.value(informat::credit).toLongLong();
+    const TextTable& rows = m_state.table.rows;
     int negative = 0;
     int positive = 0;
     for (qsizetype row = m_headerFirstRow; row < rows.size() && row < m_headerFirstRow + 200; ++row) {
-        const QString cell = rows.at(row).value(column).toString().trimmed();
+        const QString cell = rows.at(row).cell(column).trimmed().toString();
         if (cell.isEmpty() || !std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.isDigit(); }))
             continue;
         ++(cell.startsWith(u'-') || cell.startsWith(u'(') || cell.endsWith(u'-') ? negative : positive);

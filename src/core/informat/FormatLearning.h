@@ -127,9 +127,10 @@ public:
     const FormatLearningState& state() const { return m_state; }
     bool running() const { return m_state.window != LearningWindow::none; }
 
-    // Starts the dialogue on `text` (a NUL-terminated Mac OS Roman byte string, the session's
+    // Starts the dialogue on `text` (a NUL-terminated byte string in `encoding`, the session's
     // byte copy) for a format named `name`.
-    void learnFromCString(const char* text, const QString& name);
+    void learnFromCString(const char* text, const QString& name,
+                          TextEncoding encoding = TextEncoding::macRoman);
 
     // ---- The first window ----
 
@@ -223,9 +224,10 @@ private:
     Extract m_extract; // the sample, the format being learned and the sample table
     QString m_formatName;
     QByteArray m_sample;
-    qsizetype m_dateViewStart = 0; // where the date view's text begins in the sample
-    qsizetype m_dateStart = 0;     // where the selected date begins in the sample
-    int m_dateColumn = -1;         // its field, with one transaction per line
+    TextEncoding m_textEncoding = TextEncoding::macRoman; // of m_sample
+    qsizetype m_dateViewStart = 0;                        // where the date view's text begins in the sample
+    qsizetype m_dateStart = 0;                            // where the selected date begins in the sample
+    int m_dateColumn = -1;                                // its field, with one transaction per line
     qint64 m_distanceFromNewline = 0;
     qsizetype m_maxFieldCount = 0;
     int m_guessedSeparator = 0;

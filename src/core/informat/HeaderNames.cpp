@@ -406,7 +406,7 @@ bool HeaderGuess::looksLikeHeaderLine(QByteArrayView line)
     return named >= 2 && telling;
 }
 
-HeaderGuess HeaderGuess::read(const QStringList& header, const QList<QVariantMap>& rows, qsizetype offset)
+HeaderGuess HeaderGuess::read(const QStringList& header, const TextTable& rows, qsizetype offset)
 {
     HeaderGuess guess;
     QHash<int, int> ranks;
@@ -442,9 +442,7 @@ HeaderGuess HeaderGuess::read(const QStringList& header, const QList<QVariantMap
             guess.m_columns.insert(int(ColumnRole::memo), otherDescriptions.first().second);
     }
 
-    auto cellAt = [&rows](qsizetype row, int field) {
-        return rows.at(row).value(QString::number(field)).toString().trimmed();
-    };
+    auto cellAt = [&rows](qsizetype row, int field) { return rows.at(row).cell(field).trimmed().toString(); };
     auto findMarks = [&](int field) {
         for (qsizetype row = 0; row < rows.size(); ++row) {
             const QString cell = cellAt(row, field);
@@ -464,8 +462,8 @@ HeaderGuess HeaderGuess::read(const QStringList& header, const QList<QVariantMap
     } else if (!rows.isEmpty()) {
         // A column of nothing but debit and credit marks, with both kinds in it.
         int columns = 0;
-        for (const QVariantMap& row : rows)
-            columns = std::max(columns, int(row.size()));
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            columns = std::max(columns, int(rows.at(row).size()));
         for (int field = 0; field < columns; ++field) {
             bool debit = false;
             bool credit = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/TextTable.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
@@ -50,12 +52,12 @@ public:
     static bool looksLikeHeaderLine(QByteArrayView line);
 
     // Reads `header` (the header row's cells, as the sample table cuts them) over the sample's
-    // rows (cells under the column keys "0", "1", ...). Header cell h describes the
+    // rows (their cells by column). Header cell h describes the
     // transactions' field h - `offset` (the transactions begin `offset` fields into their
     // lines); cells before the offset describe no field. A column whose cells are all debit and
     // credit marks, one of each kind at least, is taken for the indicator column when no header
     // name says which it is.
-    static HeaderGuess read(const QStringList& header, const QList<QVariantMap>& rows, qsizetype offset = 0);
+    static HeaderGuess read(const QStringList& header, const TextTable& rows, qsizetype offset = 0);
 
     // At least two columns were named: the line is a header row.
     bool isHeader() const { return m_named >= 2; }

@@ -138,6 +138,8 @@ public:
     // Reads every transaction of `cString` (Mac OS Roman, NUL-terminated) dated within the range
     // with `format`. False when the text cannot be cut with the format, or the user cancels at a
     // transaction that cannot be read; true otherwise, also when none was found.
+    // The encoding of the formatted text read next (Mac OS Roman until set).
+    void setTextEncoding(TextEncoding encoding) { m_extract.setTextEncoding(encoding); }
     bool fromFormattedText(const char* cString, const InputFormatRecord& format, const QDate& fromDate,
                            const QDate& toDate);
     // Reads an investment OFX statement with the OFX input format: each transaction aggregate of

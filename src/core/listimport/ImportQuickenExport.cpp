@@ -1,6 +1,6 @@
 #include "core/listimport/ImportQuickenExport.h"
 
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/invest/SecurityKeys.h"
 #include "core/prefs/ZuPrefs.h"
@@ -48,9 +48,9 @@ constexpr QByteArrayView typePrefix = "!Type:";
 enum class Section { None, Accounts, Categories, Securities };
 
 // The line without its field letter.
-QString rest(QByteArrayView line)
+QString rest(QByteArrayView line, TextEncoding encoding)
 {
-    return fromMacRoman(line.sliced(1));
+    return decodeText(line.sliced(1), encoding);
 }
 
 // Asks one YES/NO question; only the first button means yes.
@@ -121,22 +121,23 @@ int ImportQuickenExport::process(const TextLines& lines, qsizetype* indexPtr, co
             if (line.startsWith('N')) {
                 if (!recordComplete)
                     return Damaged; // a name after a name that has no type or symbol yet
-                pendingName = rest(line);
+                pendingName = rest(line, m_textEncoding);
                 recordComplete = false;
             } else if (line.startsWith(valueLetter)) {
                 if (recordComplete)
                     return Damaged; // a type or symbol without a name
                 if (section == Section::Accounts)
-                    accounts->append(QVariantMap{{acct::name, pendingName}, {acct::type, rest(line)}});
+                    accounts->append(
+                        QVariantMap{{acct::name, pendingName}, {acct::type, rest(line, m_textEncoding)}});
                 else
-                    securities->append(
-                        QVariantMap{{security::name, pendingName}, {security::symbol, rest(line)}});
+                    securities->append(QVariantMap{{security::name, pendingName},
+                                                   {security::symbol, rest(line, m_textEncoding)}});
                 recordComplete = true;
             }
         } else if (section == Section::Categories) {
             // The category list holds no empty entry; an empty name line adds nothing.
             if (line.startsWith('N') && line.size() > 1)
-                categories->append(rest(line));
+                categories->append(rest(line, m_textEncoding));
         }
     }
 

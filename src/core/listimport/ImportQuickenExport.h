@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TextEncoding.h"
 #include "core/ports/Prompts.h"
 #include "core/scan/TextLines.h"
 
@@ -46,6 +47,12 @@ public:
                 Prompts& prompts) const;
     int process(const QStringList& lines, qsizetype* indexPtr, const QString& fromSource,
                 Prompts& prompts) const;
+
+    // The encoding of the lines' bytes (Mac OS Roman until set): the names become text in it.
+    void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
+
+private:
+    TextEncoding m_textEncoding = TextEncoding::macRoman;
 };
 
 } // namespace tallyfox

@@ -102,6 +102,24 @@ public:
 
     // ---- Bank and credit-card output ----
 
+    // The encoding the output is written in (Mac OS Roman until set). A character it cannot
+    // hold is written as '?' and the first one is kept with the text it was in and the
+    // transaction being written, so that the run can refuse the output and name it.
+    struct Unencodable {
+        QString text;           // the written text (line or field) that holds it
+        qsizetype position = 0; // its index in `text`
+        QString transaction;    // the transaction's date and description, as written
+    };
+    void setTextEncoding(TextEncoding encoding)
+    {
+        m_textEncoding = encoding;
+        m_unencodable.reset();
+    }
+    TextEncoding textEncoding() const { return m_textEncoding; }
+    const std::optional<Unencodable>& unencodable() const { return m_unencodable; }
+    // Appends text in the output's encoding.
+    void appendText(QByteArray& output, QStringView text);
+
     // The account the delimited "Account" column writes: the run's (the input's own, or the one
     // named in the main window).
     void setAccount(const QString& account) { m_account = account; }
@@ -128,9 +146,9 @@ public:
     // empty text where QIF writes a line only for a given value: the amount, the category, the
     // cleared mark, and the splits (an empty list writes no "L" line). `date` is in the run's
     // output date format. The category is added to the category list. A name that no format
-    // has writes nothing. The output is in Mac OS Roman, as the file holds it (a character
-    // outside it becomes '?'); the text form appends the same characters. An OFX format writes
-    // one <STMTTRN> block (ofxoutput::appendTransaction) with the input's own id and type from
+    // has writes nothing. The output is in the output's encoding, as the file holds it (a character
+    // outside it becomes '?', see Unencodable); the text form appends the same characters. An OFX format
+    // writes one <STMTTRN> block (ofxoutput::appendTransaction) with the input's own id and type from
     // `source`.
     void produceBankCCOutput(QByteArray& output, const std::optional<QString>& date,
                              const std::optional<QString>& description, const std::optional<QString>& memo,
@@ -213,6 +231,11 @@ private:
     QString m_outputFormatText;
     QVariantList m_filteredOutputFormats;
     QVariantList m_filteredNames;
+    TextEncoding m_textEncoding = TextEncoding::macRoman;
+    std::optional<Unencodable> m_unencodable;
+    // The transaction being written, for Unencodable.
+    QString m_producingDate;
+    QString m_producingDescription;
     TypedTextFilter m_stringAsTyped{false};
 };
 

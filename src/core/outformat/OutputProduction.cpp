@@ -73,18 +73,11 @@ QString dashed(const QString& date)
     return result;
 }
 
-// Appends text as the output file holds it, a character outside Mac OS Roman as '?'.
-void appendMacRoman(QByteArray& output, QStringView text)
+// Writes the QIF line in one piece where the value is one line of ASCII, as nearly every value
+// is (the same bytes in every encoding the output may have); answers false, having written
+// nothing, for any other value, which is made one line and encoded in the output's encoding.
+bool appendAsciiQIFLine(QByteArray& output, char letter, const QString& value)
 {
-    const qsizetype start = output.size();
-    output.resize(start + text.size());
-    writeMacRoman(text, output.data() + start);
-}
-
-void appendQIFLine(QByteArray& output, char letter, const QString& value)
-{
-    // Written in one piece where the value is one line of ASCII, as nearly every value is; any
-    // other value is made one line and encoded character by character.
     const qsizetype start = output.size();
     const qsizetype size = value.size();
     output.resize(start + size + 2);
@@ -94,17 +87,23 @@ void appendQIFLine(QByteArray& output, char letter, const QString& value)
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = in[i].unicode();
         if (c >= 0x80 || c == u'\n' || c == u'\r') {
-            output.truncate(start + 1);
-            appendMacRoman(output, oneLineValue(value));
-            output.append('\n');
-            return;
+            output.truncate(start);
+            return false;
         }
         line[i + 1] = char(c);
     }
     line[size + 1] = '\n';
+    return true;
 }
 
 } // namespace
+
+void OutputFormats::appendText(QByteArray& output, QStringView text)
+{
+    const std::optional<qsizetype> lost = appendEncoded(output, text, m_textEncoding);
+    if (lost && !m_unencodable)
+        m_unencodable = Unencodable{text.toString(), *lost, m_producingDate + u' ' + m_producingDescription};
+}
 
 bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
 {
@@ -219,7 +218,7 @@ void OutputFormats::produceBankCCOutput(
 {
     QByteArray bytes;
     produceBankCCOutput(bytes, date, description, memo, amount, number, category, cleared, splits, source);
-    output.append(fromMacRoman(bytes));
+    output.append(decodeText(bytes, m_textEncoding));
 }
 
 void OutputFormats::produceBankCCOutput(
@@ -238,6 +237,18 @@ void OutputFormats::produceBankCCOutput(
 
     if (category)
         Categories().addCategory(*category, m_prompts);
+    // Split lines are written with the description left out: they keep their transaction's.
+    if (description) {
+        m_producingDate = date.value_or(QString());
+        m_producingDescription = *description;
+    }
+    const auto appendQIFLine = [this](QByteArray& bytes, char letter, const QString& value) {
+        if (appendAsciiQIFLine(bytes, letter, value))
+            return;
+        bytes.append(letter);
+        appendText(bytes, oneLineValue(value));
+        bytes.append('\n');
+    };
 
     const bool qif = held.qif;
     std::optional<QString> writtenNumber;
@@ -287,7 +298,7 @@ void OutputFormats::produceBankCCOutput(
         // statement as its header says when it writes it.
         QString block;
         ofxoutput::appendTransaction(block, ofxoutput::isXml(*format), fields, m_ofxIds);
-        output.append(toMacRoman(block));
+        appendText(output, block);
         return;
     }
     setReformatDateFormatter(*format);
@@ -328,7 +339,7 @@ void OutputFormats::produceBankCCOutput(
         }
         return {QString()};
     });
-    appendMacRoman(output, line);
+    appendText(output, line);
 
     if (splits && splitsOutput == outformat::splitsAsLines) {
         for (const QVariant& entry : *splits) {
@@ -344,7 +355,7 @@ void OutputFormats::produceBankCCOutput(QString& output, const TransactionList& 
 {
     QByteArray bytes;
     produceBankCCOutput(bytes, list, index);
-    output.append(fromMacRoman(bytes));
+    output.append(decodeText(bytes, m_textEncoding));
 }
 
 void OutputFormats::produceBankCCOutput(QByteArray& output, const TransactionList& list, qsizetype index)

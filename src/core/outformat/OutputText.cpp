@@ -1,7 +1,5 @@
 #include "core/outformat/OutputText.h"
 
-#include "core/base/MacRoman.h"
-
 namespace tallyfox {
 
 qsizetype OutputText::size() const
@@ -24,20 +22,28 @@ void OutputText::append(QByteArrayView bytes)
     if (m_bytes)
         m_bytes->append(bytes);
     else if (m_text)
-        m_text->append(fromMacRoman(bytes));
+        m_text->append(decodeText(bytes, m_encoding));
+}
+
+void OutputText::appendText(QStringView text)
+{
+    if (m_bytes)
+        appendEncoded(*m_bytes, text, m_encoding);
+    else if (m_text)
+        m_text->append(text);
 }
 
 QString OutputText::text() const
 {
     if (m_bytes)
-        return fromMacRoman(*m_bytes);
+        return decodeText(*m_bytes, m_encoding);
     return m_text ? *m_text : QString();
 }
 
 void OutputText::setText(const QString& text)
 {
     if (m_bytes)
-        *m_bytes = toMacRoman(text);
+        *m_bytes = encodeText(text, m_encoding);
     else if (m_text)
         *m_text = text;
 }

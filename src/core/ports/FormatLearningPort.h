@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TextTable.h"
 #include "core/ports/DialogControls.h"
 
 #include <QList>
@@ -37,11 +38,11 @@ struct CellSelection {
     bool operator==(const CellSelection&) const = default;
 };
 
-// The sample table of the second and third windows: one row per sample transaction, each a map
-// from the column key ("0", "1", ...) to the cell's text. `rows` shares its data with the
-// engine's table; `revision` changes whenever the rows do, so a view rebuilds only then.
+// The sample table of the second and third windows: one row per sample transaction, its cells
+// the fields' texts by column. `rows` shares its data with the engine's table; `revision`
+// changes whenever the rows do, so a view rebuilds only then.
 struct SampleTableState {
-    QList<QVariantMap> rows;
+    TextTable rows;
     quint64 revision = 0;
     int shownColumns = 0; // the first columns, all of `columnWidth` points
     int columnWidth = 0;  // in whole points

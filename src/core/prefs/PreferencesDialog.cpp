@@ -4,6 +4,7 @@
 #include "core/prefs/OutputDates.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
+#include "core/prefs/TextEncodingSetting.h"
 #include "core/prefs/ZuPrefs.h"
 
 #include <QVariantList>
@@ -165,6 +166,8 @@ PreferencesState PreferencesDialog::display()
 
     state.descriptionOutput.value = gPrefs->objectForKey(settings::descriptionOutput).toString();
     state.memoOutput.value = gPrefs->objectForKey(settings::memoOutput).toString();
+    const std::optional<TextEncoding> encoding = settings::chosenOutputEncoding();
+    state.outputTextEncoding.value = encoding ? int(*encoding) + 1 : 0;
 
     state.cancelRadioButtons.value = itemOf(options::justStop, State::JustStop, options::justFinishLater,
                                             State::JustFinishLater, State::AskWhenCancelling);
@@ -263,6 +266,10 @@ void PreferencesDialog::ok(const PreferencesState& state)
 
     gPrefs->setObject(state.descriptionOutput.value, settings::descriptionOutput);
     gPrefs->setObject(state.memoOutput.value, settings::memoOutput);
+    const int encodingItem = state.outputTextEncoding.value;
+    settings::setChosenOutputEncoding(encodingItem >= 1 && encodingItem <= int(TextEncoding::utf8) + 1
+                                          ? std::optional(TextEncoding(encodingItem - 1))
+                                          : std::nullopt);
 
     const QString order = state.outputEuropeanDates.value ? dayFirstOrder : monthFirstOrder;
     setDateFormatters(order);
@@ -292,6 +299,16 @@ std::span<const ClearedStatusMenu> PreferencesDialog::clearedStatusMenus()
 std::span<const PrecisionMenu> PreferencesDialog::precisionMenus()
 {
     return precisionTable();
+}
+
+} // namespace tallyfox
+
+namespace tallyfox {
+
+QStringList PreferencesDialog::outputTextEncodingItems()
+{
+    return {QStringLiteral("The input's own"), encodingTitle(TextEncoding::macRoman),
+            encodingTitle(TextEncoding::windows1252), encodingTitle(TextEncoding::utf8)};
 }
 
 } // namespace tallyfox

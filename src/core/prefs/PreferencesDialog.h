@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -83,6 +84,9 @@ struct PreferencesState {
     // where updates are checked (settings::updateChecksAvailable).
     CheckBoxControl checkForUpdates;
     bool checkForUpdatesShown = false;
+    // The item of "Output text encoding" (outputTextEncodingItems): 0 the input's own, then the
+    // encodings in the order of TextEncoding.
+    MenuControl outputTextEncoding;
 };
 
 // A check box that shows one option: ticked when the option is in the option list.
@@ -165,6 +169,8 @@ public:
     static std::span<const OptionCheckBox> optionCheckBoxes();
     static std::span<const ClearedStatusMenu> clearedStatusMenus();
     static std::span<const PrecisionMenu> precisionMenus();
+    // The items of the "Output text encoding" menu.
+    static QStringList outputTextEncodingItems();
 };
 
 } // namespace tallyfox

@@ -1,7 +1,5 @@
 #include "core/rules/Transaction.h"
 
-#include "core/base/MacRoman.h"
-
 namespace tallyfox {
 
 void TransactionList::clear()
@@ -31,9 +29,8 @@ void TransactionList::remove(const std::vector<qsizetype>& indices)
 TextRef TransactionList::store(QStringView text)
 {
     const qsizetype start = m_bytes.size();
-    m_bytes.resize(start + text.size());
-    writeMacRoman(text, m_bytes.data() + start);
-    return {quint32(start), quint32(text.size())};
+    appendEncoded(m_bytes, text, m_encoding);
+    return {quint32(start), quint32(m_bytes.size() - start)};
 }
 
 TextRef TransactionList::storeBytes(QByteArrayView bytes)
@@ -52,14 +49,14 @@ QByteArrayView TransactionList::bytes(TextRef ref) const
 
 QString TransactionList::text(TextRef ref) const
 {
-    return ref.present() ? fromMacRoman(bytes(ref)) : QString();
+    return ref.present() ? decodeText(bytes(ref), m_encoding) : QString();
 }
 
 std::optional<QString> TransactionList::optionalText(TextRef ref) const
 {
     if (!ref.present())
         return std::nullopt;
-    return fromMacRoman(bytes(ref));
+    return decodeText(bytes(ref), m_encoding);
 }
 
 Transaction TransactionList::errorEntry(QStringView message, QStringView text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Decimal.h"
+#include "core/base/TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -71,8 +72,8 @@ struct WalkMarks {
     TextRef descriptionAsRead;           // the description before the output's initial capitals
 };
 
-// The transactions of one run, their texts in one byte block (Mac OS Roman, as the input and the
-// output file hold them), their splits, and the walk's marks.
+// The transactions of one run, their texts in one byte block (in the input's encoding, so that
+// the readers keep the bytes they read as they are), their splits, and the walk's marks.
 class TransactionList {
 public:
     qsizetype size() const { return qsizetype(m_entries.size()); }
@@ -89,9 +90,13 @@ public:
     std::vector<Transaction>::const_iterator begin() const { return m_entries.begin(); }
     std::vector<Transaction>::const_iterator end() const { return m_entries.end(); }
 
-    // A text kept in the storage: characters outside Mac OS Roman become '?', as in the output.
+    // The encoding of the storage's bytes; set before anything is stored (clear keeps it).
+    void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
+    TextEncoding encoding() const { return m_encoding; }
+
+    // A text kept in the storage, in its encoding: a character outside it becomes '?'.
     TextRef store(QStringView text);
-    // Bytes kept as they are (Mac OS Roman).
+    // Bytes kept as they are (in the storage's encoding).
     TextRef storeBytes(QByteArrayView bytes);
     static TextRef none() { return {}; }
 
@@ -123,6 +128,7 @@ private:
     std::vector<SplitEntry> m_splits;
     mutable std::vector<WalkMarks> m_marks; // grown as far as the walk reaches
     QByteArray m_bytes;
+    TextEncoding m_encoding = TextEncoding::macRoman;
 };
 
 // Keys of a split entry, in transactions as in instructions and amount instructions.

@@ -79,6 +79,8 @@ QVariantList toDictionaries(const TransactionList& list)
 TransactionList fromDictionaries(const QVariantList& dictionaries)
 {
     TransactionList list;
+    // The dictionaries hold text: kept in UTF-8, which holds every character of it.
+    list.setEncoding(TextEncoding::utf8);
     list.reserve(dictionaries.size());
     for (const QVariant& item : dictionaries) {
         const QVariantMap record = item.toMap();

@@ -1,14 +1,14 @@
 #include "core/session/Input.h"
 
-#include "core/base/MacRoman.h"
-
 #include <cstring>
 
 namespace tallyfox {
 
-void Input::setBytes(QByteArray bytes)
+void Input::setBytes(QByteArray bytes, TextEncoding bytesEncoding)
 {
     release();
+    encoding = bytesEncoding;
+    mixedEncodings = false;
     m_size = bytes.size();
     // The newline goes in front of the bytes as read (a QByteArray ends in a zero byte of its
     // own): the one copy of the input a session holds.
@@ -20,11 +20,16 @@ void Input::setBytes(QByteArray bytes)
 void Input::setText(QStringView text)
 {
     release();
-    m_size = text.size();
-    m_block = QByteArray(m_size + 1, Qt::Uninitialized);
-    char* const block = m_block.data();
-    block[0] = '\n';
-    writeMacRoman(text, block + 1);
+    mixedEncodings = false;
+    m_block = QByteArray(1, '\n');
+    m_block.reserve(text.size() + 1);
+    encoding = TextEncoding::macRoman;
+    if (appendEncoded(m_block, text, encoding)) {
+        m_block.truncate(1);
+        encoding = TextEncoding::utf8;
+        appendEncoded(m_block, text, encoding);
+    }
+    m_size = m_block.size() - 1;
     m_begin = 1;
 }
 
@@ -35,7 +40,7 @@ QByteArrayView Input::view() const
 
 QString Input::text() const
 {
-    return fromMacRoman(view());
+    return decodeText(view(), encoding);
 }
 
 const char* Input::bytes() const
@@ -62,13 +67,17 @@ void Input::blankNuls()
 qsizetype Input::removeLeadingBlanks()
 {
     // The characters the text's own test for white space knows in this character set: tab to
-    // carriage return, the blank, and the no-break space (0xCA).
+    // carriage return, the blank, and the no-break space (0xCA in Mac OS Roman, 0xA0 in
+    // Windows-1252; in UTF-8 a sequence, not passed over).
+    const unsigned char noBreakSpace = encoding == TextEncoding::macRoman      ? 0xCA
+                                       : encoding == TextEncoding::windows1252 ? 0xA0
+                                                                               : ' ';
     const char* const bytes = m_block.constData() + m_begin;
     qsizetype blank = 0;
     qsizetype lineEnds = 0;
     while (blank < m_size) {
         const unsigned char c = static_cast<unsigned char>(bytes[blank]);
-        if (!(c == ' ' || (c >= '\t' && c <= '\r') || c == 0xCA))
+        if (!(c == ' ' || (c >= '\t' && c <= '\r') || c == noBreakSpace))
             break;
         // A line ends at LF, CR or CR LF.
         if (c == '\n' || (c == '\r' && (blank + 1 >= m_size || bytes[blank + 1] != '\n')))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TextEncoding.h"
 #include "core/scan/TextLines.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 
 namespace tallyfox {
 
-// One input of a session as it was taken: its bytes (Mac OS Roman, as the file holds them), the
+// One input of a session as it was taken: its bytes (as the file holds them), their encoding, the
 // lines that the classification and the QIF reader read as views into them, how messages name
 // it, and the run it resumes when it is a continuation file. The intake makes it (readFile,
 // fromClipboard); a run reads it and lets go of it once its reader has what it needs.
@@ -28,11 +29,20 @@ public:
     // Lines the classification removed from the front of `lines` (headers, list sections), or of
     // the text (white space before text input): the line numbers of messages count from after them.
     qsizetype skippedLines = 0;
+    // The encoding of the bytes: what the intake found (or was told), and what every text taken
+    // from them is decoded with. It stays when the bytes are let go: the output is written in it
+    // unless the user chose another.
+    TextEncoding encoding = TextEncoding::macRoman;
+    // The encoding the bytes are read in whatever they look like (the batch converter's
+    // "--input-encoding"); kept across inputs, set by the caller.
+    std::optional<TextEncoding> encodingGiven;
+    // The bytes join text of two encodings (valid UTF-8 beside other bytes above 127).
+    bool mixedEncodings = false;
 
-    // The input as read: its bytes, kept as they are.
-    void setBytes(QByteArray bytes);
+    // The input as read: its bytes, kept as they are, in that encoding.
+    void setBytes(QByteArray bytes, TextEncoding bytesEncoding = TextEncoding::macRoman);
     // The input given as characters (the clipboard, a continuation's saved output): kept in
-    // Mac OS Roman, a character outside it as '?', as it will be in the output file.
+    // Mac OS Roman when it holds every character (as it always was), else in UTF-8.
     void setText(QStringView text);
     bool isEmpty() const { return size() == 0; }
     qsizetype size() const { return m_size; }

@@ -1,9 +1,9 @@
 #include "core/session/Intake.h"
 
 #include "core/base/InputFile.h"
-#include "core/base/MacRoman.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/WideText.h"
 #include "core/informat/Formats.h"
 #include "core/listimport/ImportQuickenExport.h"
@@ -18,6 +18,7 @@
 #include "core/session/SessionText.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
@@ -106,21 +107,40 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
 
     QByteArray& bytes = contents.bytes;
     // Read byte by byte, UTF-16 and UTF-32 text would leave a NUL (a blank) between its letters,
-    // and the intake would find no date in it: it is refused by name instead.
+    // and the intake would find no date in it. UTF-16 becomes UTF-8, which the byte readers
+    // read as they read ASCII; UTF-32 (which no bank writes) is refused by name.
+    bool transcoded = false;
     if (const std::optional<WideText> wide = wideTextOf(bytes)) {
-        return refusal(sessiontext::wideTextTitle,
-                       QString(sessiontext::wideTextText)
-                           .replace(u"%2"_s, encodingFamily(wide->encoding))
-                           .replace(u"%3"_s, encodingName(wide->encoding)),
-                       input);
+        if (wide->encoding != WideEncoding::utf16LE && wide->encoding != WideEncoding::utf16BE) {
+            return refusal(sessiontext::wideTextTitle,
+                           QString(sessiontext::wideTextText)
+                               .replace(u"%2"_s, encodingFamily(wide->encoding))
+                               .replace(u"%3"_s, encodingName(wide->encoding)),
+                           input);
+        }
+        QStringDecoder decoder(wide->encoding == WideEncoding::utf16LE ? QStringDecoder::Utf16LE
+                                                                       : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(QByteArrayView(bytes).sliced(wide->byteOrderMarkSize));
+        bytes = text.toUtf8();
+        transcoded = true;
     }
     // The byte order mark that Windows programs put before UTF-8 text is no text of the
     // statement: left in, it would hide a QIF file's header from the classification.
-    if (bytes.startsWith(utf8ByteOrderMark))
+    const bool utf8Marked = bytes.startsWith(utf8ByteOrderMark);
+    if (utf8Marked)
         bytes.remove(0, utf8ByteOrderMark.size());
     if (isBinary(bytes))
         return refusal(sessiontext::notTextTitle, sessiontext::notTextText, input);
-    input.setBytes(std::move(bytes));
+    DetectedEncoding detected;
+    if (input.encodingGiven)
+        detected.encoding = *input.encodingGiven;
+    else if (transcoded || utf8Marked)
+        detected.encoding = TextEncoding::utf8;
+    else
+        detected = detectEncoding(bytes);
+    input.setBytes(std::move(bytes), detected.encoding);
+    input.mixedEncodings = detected.mixed;
     return std::nullopt;
 }
 
@@ -189,7 +209,7 @@ Result ofxBranch(Input& input)
         for (qsizetype i = start; i < text.size(); ++i) {
             const char c = text.at(i);
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<') {
-                classification.account = fromMacRoman(text.sliced(start, i - start));
+                classification.account = decodeText(text.sliced(start, i - start), input.encoding);
                 break;
             }
         }
@@ -212,7 +232,7 @@ Result ofxBranch(Input& input)
 
 // The stored format whose match text occurs in the text: the longest match text, or with
 // "formatFirstMatch" the one that occurs first; ties go to the format stored first.
-QString matchingInputFormat(QByteArrayView text)
+QString matchingInputFormat(QByteArrayView text, TextEncoding encoding)
 {
     const bool firstMatch = isOn(options::formatFirstMatch);
     const Formats formats;
@@ -228,12 +248,17 @@ QString matchingInputFormat(QByteArrayView text)
         const QString matchText = tallyfox::text(*format, informat::match);
         if (matchText.isEmpty())
             continue;
-        // The input holds Mac OS Roman: a match text with a character outside it never occurs.
-        bool lossy = false;
-        const QByteArray match = toMacRoman(matchText, &lossy);
-        if (lossy)
-            continue;
-        const qsizetype position = text.indexOf(match);
+        // A match text with a character outside the input's encoding never occurs in it. One
+        // learned while such input was read byte for byte as Mac OS Roman is looked for as
+        // those bytes.
+        QByteArray match;
+        const bool lost = appendEncoded(match, matchText, encoding).has_value();
+        qsizetype position = lost ? -1 : text.indexOf(match);
+        if (position < 0 && encoding != TextEncoding::macRoman) {
+            match.clear();
+            if (!appendEncoded(match, matchText, TextEncoding::macRoman))
+                position = text.indexOf(match);
+        }
         if (position < 0)
             continue;
         const bool better = !found || (firstMatch ? position < chosenPosition : match.size() > chosenLength);
@@ -332,7 +357,9 @@ Result classify(Input& input, Prompts& prompts)
     const TextLines& lines = input.lines;
 
     qsizetype index = 0;
-    const int imported = ImportQuickenExport().process(lines, &index, input.source, prompts);
+    ImportQuickenExport importer;
+    importer.setTextEncoding(input.encoding);
+    const int imported = importer.process(lines, &index, input.source, prompts);
     if (imported == ImportQuickenExport::Damaged)
         return refusal(ImportQuickenExport::alertTitle, ImportQuickenExport::damagedMessage, input);
     if (imported & (ImportQuickenExport::AccountsReplaced | ImportQuickenExport::CategoriesReplaced))
@@ -366,7 +393,7 @@ Result classify(Input& input, Prompts& prompts)
             }
         }
         if (first + 1 < count && !lines.at(first + 1).isEmpty())
-            account = fromMacRoman(lines.at(first + 1).sliced(1));
+            account = decodeText(lines.at(first + 1).sliced(1), input.encoding);
         typeLine = -1;
         for (qsizetype i = first + 1; i < count; ++i) {
             const QByteArrayView line = lines.at(i);
@@ -388,7 +415,7 @@ Result classify(Input& input, Prompts& prompts)
     // row "Date,Description,Amount" does not, and the text is then QIF only when no stored input
     // format knows it.
     if (terminated && type.startsWith('D') &&
-        (isQIFDateLine(type) || matchingInputFormat(input.view()).isEmpty()))
+        (isQIFDateLine(type) || matchingInputFormat(input.view(), input.encoding).isEmpty()))
         return qifBranch(input, typeLine, account);
     return classifyAsText(input);
 }
@@ -413,7 +440,7 @@ Result classifyAsText(Input& input)
     Classification classification;
     classification.kind = Classification::Kind::Text;
     classification.helpAnchor = anchorText;
-    classification.inputFormat = matchingInputFormat(input.view());
+    classification.inputFormat = matchingInputFormat(input.view(), input.encoding);
     applyInputFormat(classification, classification.inputFormat);
     return classification;
 }

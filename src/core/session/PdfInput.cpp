@@ -1,7 +1,7 @@
 #include "core/session/PdfInput.h"
 
 #include "core/base/InputFile.h"
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/informat/PdfLines.h"
 #include "core/prefs/Settings.h"
@@ -151,8 +151,9 @@ std::optional<intake::Refusal> read(const QString& path, Input& input, PdfReadin
     extraction.pages.clear();
     if (bytes.size() > settings::maximumInputBytes())
         return tooLarge(u"a PDF file with "_s + inputfile::sizeText(bytes.size()) + u" of text"_s, input);
-    // The text is read byte for byte, as the text of a UTF-8 file is, and written back so.
-    input.setBytes(bytes);
+    // The text is read as the text of a UTF-8 file is, and written back so.
+    const TextEncoding encoding = detectEncoding(bytes).encoding;
+    input.setBytes(bytes, encoding);
     return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "core/session/Preview.h"
 
 #include "core/bank/BankingCreditCardQIF.h"
-#include "core/base/MacRoman.h"
 #include "core/base/Records.h"
 #include "core/rules/TransactionCodec.h"
 #include "core/informat/Formats.h"
@@ -47,6 +46,7 @@ Preview Preview::of(const Input& input, const intake::Classification& classifica
     Preview preview;
     NoQuestions questions;
     BankingCreditCardQIF reader(questions);
+    reader.qif.setEncoding(input.encoding);
     const QDate from = runsettings::distantPast;
     const QDate to = runsettings::distantFuture;
     const TransactionList* list = &reader.qif;

@@ -1,16 +1,18 @@
 #include "core/session/Run.h"
 
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/prefs/Settings.h"
+#include "core/prefs/TextEncodingSetting.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/AccountType.h"
 #include "core/rules/Accounts.h"
 #include "core/session/ContinuationFile.h"
+#include "core/session/EncodingText.h"
 #include "core/session/OutputFile.h"
 #include "core/session/SessionFiles.h"
 #include "core/session/SessionText.h"
@@ -130,6 +132,17 @@ void Run::start(std::function<void(const Outcome&)> done)
 {
     m_done = std::move(done);
     m_parts.bank.setFormatters();
+    // The input's own encoding: what its bytes were read as, or for a continuation what the
+    // run it continues wrote in.
+    TextEncoding own = m_input.encoding;
+    if (m_input.continuation) {
+        const std::optional<TextEncoding> kept =
+            encodingNamed(m_input.continuation->value(encodingtext::continuationKey).toString());
+        own = kept.value_or(TextEncoding::macRoman);
+    }
+    m_outputEncoding =
+        m_outputEncodingGiven ? *m_outputEncodingGiven : settings::chosenOutputEncoding().value_or(own);
+    m_parts.outputFormats.setTextEncoding(m_outputEncoding);
     m_output.clear();
     m_output.reserve(512);
     readAndWalk();
@@ -169,7 +182,7 @@ void Run::readAndWalk()
         bank.qfxInputTypeIndex = integer(data, continuation::qfxInputTypeIndex);
         m_input.release();
         prepareWalk();
-        bank.continueWith(data, OutputText(&m_output), walkEnd);
+        bank.continueWith(data, OutputText(&m_output, m_outputEncoding), walkEnd);
         return;
     }
 
@@ -190,9 +203,11 @@ void Run::readAndWalk()
     m_fromDate = m_settings.fromDate();
     m_toDate = m_settings.toDate();
     m_settings.remember(m_outputPath);
+    bank.qif.setEncoding(m_input.encoding);
 
     if (m_parts.outputFormats.producesQIF())
-        m_output += toMacRoman(
+        m_parts.outputFormats.appendText(
+            m_output,
             outputfile::qifHeader(isOn(options::append), m_settings.account, m_classification.accountType));
 
     const QString& source = m_input.source;
@@ -219,7 +234,7 @@ void Run::readAndWalk()
         if (!readReported() || !checkDuplicates())
             return;
         prepareWalk();
-        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output, m_outputEncoding), walkEnd);
         return;
     }
     if (m_input.view().contains(ofxHeader)) {
@@ -241,7 +256,7 @@ void Run::readAndWalk()
         if (!checkDuplicates())
             return;
         prepareWalk();
-        bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
+        bank.processInstructionsAndAppend(OutputText(&m_output, m_outputEncoding), walkEnd);
         return;
     }
     // The date order given for this run reads the dates; the option is put back as it was.
@@ -270,7 +285,7 @@ void Run::readAndWalk()
     if (!readReported() || !checkDuplicates())
         return;
     prepareWalk();
-    bank.processInstructionsAndAppend(OutputText(&m_output), walkEnd);
+    bank.processInstructionsAndAppend(OutputText(&m_output, m_outputEncoding), walkEnd);
 }
 
 void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
@@ -280,6 +295,7 @@ void Run::readAndWalkInvestments(const WalkDidEnd& walkEnd)
         refuse(sessiontext::investmentTitle, formatWithArgument(sessiontext::investmentText, m_input.source));
         return;
     }
+    invest->setTextEncoding(m_input.encoding);
     const auto prepareWalk = [this, invest] {
         m_walking = true;
         invest->setHost(this);
@@ -335,8 +351,12 @@ void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuation
 {
     m_walking = false;
     // The investment walk writes text: it joins the run's output as the file will hold it.
+    std::optional<qsizetype> investLost;
+    QString investText;
     if (!m_investText.isEmpty()) {
-        m_output += toMacRoman(m_investText);
+        investLost = appendEncoded(m_output, m_investText, m_outputEncoding);
+        if (investLost)
+            investText = m_investText;
         m_investText.clear();
     }
     if (m_stopped) {
@@ -352,11 +372,44 @@ void Run::walkEnded(qint64 count, const std::optional<QVariantMap>& continuation
                 sessiontext::noTransactionsOutput});
         return;
     }
+    if (const std::optional<QString> refused = unencodableText(investLost, investText)) {
+        refuse(encodingtext::unencodableTitle, *refused);
+        return;
+    }
     if (outputWanted && !outputWanted(count)) {
         finish({});
         return;
     }
     writeOutput(count);
+}
+
+std::optional<QString> Run::unencodableText(const std::optional<qsizetype>& investLost,
+                                            const QString& investText) const
+{
+    QString text;
+    qsizetype position = 0;
+    QString place;
+    if (const std::optional<OutputFormats::Unencodable>& lost = m_parts.outputFormats.unencodable()) {
+        text = lost->text;
+        position = lost->position;
+        place = encodingtext::transactionPlace.arg(lost->transaction);
+    } else if (investLost) {
+        // The investment walk's text: named by its line.
+        const qsizetype lineStart = investText.lastIndexOf(u'\n', *investLost) + 1;
+        qsizetype lineEnd = investText.indexOf(u'\n', *investLost);
+        if (lineEnd < 0)
+            lineEnd = investText.size();
+        text = investText.sliced(lineStart, lineEnd - lineStart);
+        position = *investLost - lineStart;
+        place = encodingtext::linePlace.arg(investText.first(lineStart).count(u'\n') + 1);
+    } else {
+        return std::nullopt;
+    }
+    return QString(encodingtext::unencodableText)
+        .replace(u"%2"_s, characterDescription(text, position))
+        .replace(u"%3"_s, text.trimmed())
+        .replace(u"%4"_s, place)
+        .replace(u"%5"_s, encodingTitle(m_outputEncoding));
 }
 
 void Run::writeOutput(qint64 count)
@@ -501,7 +554,8 @@ QByteArray Run::outputBytes() const
     const bool creditCard = m_classification.accountType == CreditCardType ||
                             (m_classification.accountType != BankType &&
                              text(*format, outformat::type) == outformat::creditCardType);
-    return ofxoutput::document(*format, creditCard, m_statement, m_account, fromMacRoman(m_output));
+    return ofxoutput::document(*format, creditCard, m_statement, m_account,
+                               decodeText(m_output, m_outputEncoding));
 }
 
 void Run::saveContinuation(const QVariantMap& given)
@@ -511,6 +565,8 @@ void Run::saveContinuation(const QVariantMap& given)
         data.insert(continuation::qifInputTypeTag, m_parts.bank.qifInputTypeTag);
     if (!data.contains(continuation::qfxInputTypeIndex))
         data.insert(continuation::qfxInputTypeIndex, m_parts.bank.qfxInputTypeIndex);
+    if (m_outputEncoding != TextEncoding::macRoman)
+        data.insert(encodingtext::continuationKey, encodingKey(m_outputEncoding));
     const continuationfile::Saved saved =
         continuationfile::save(data, QFileInfo(m_input.name).completeBaseName(), m_input.path, m_parts.ports);
     finish({saved.saved ? Outcome::Kind::ContinuationSaved : Outcome::Kind::ContinuationNotSaved, 0,

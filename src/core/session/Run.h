@@ -2,7 +2,7 @@
 
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/invest/InvestmentQIF.h"
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/ports/Ports.h"
 #include "core/ports/Progress.h"
@@ -90,6 +90,12 @@ public:
     // word (Ended) and writes nothing.
     void setProgress(Progress* progress) { m_progress = progress; }
 
+    // The encoding the output is written in whatever the preference says (the batch converter's
+    // "--output-encoding"); without it the preference "Output text encoding", whose default is
+    // the input's own.
+    void setOutputEncoding(std::optional<TextEncoding> encoding) { m_outputEncodingGiven = encoding; }
+    TextEncoding outputEncoding() const { return m_outputEncoding; }
+
     // Reads the input and starts (or resumes) the walk.
     void start(std::function<void(const Outcome&)> done);
 
@@ -104,7 +110,7 @@ public:
     // ---- What it did ----
 
     bool walking() const { return m_walking; }
-    QString output() const { return fromMacRoman(m_output); }
+    QString output() const { return decodeText(m_output, m_outputEncoding); }
     QDate fromDate() const { return m_fromDate; }
     QDate toDate() const { return m_toDate; }
     const QString& outputPath() const { return m_outputPath; }
@@ -121,13 +127,18 @@ private:
     // Investment input: the reader of its kind, then the investment walk.
     void readAndWalkInvestments(const WalkDidEnd& walkEnd);
     void walkEnded(qint64 count, const std::optional<QVariantMap>& continuationData);
+    // The message that refuses output holding a character its encoding cannot hold; nothing
+    // when every character was written.
+    std::optional<QString> unencodableText(const std::optional<qsizetype>& investLost,
+                                           const QString& investText) const;
     void writeOutput(qint64 count);
     // Looks the transactions read up in the account's history and leaves out those the user
     // chooses to; false when the run stopped there.
     bool checkDuplicates();
     // What the walk wrote, for the history.
     QList<duplicates::Entry> writtenEntries() const;
-    // The bytes of the output file: the text in Mac OS Roman, or the OFX statement around it.
+    // The bytes of the output file: the text in the output's encoding, or the OFX statement
+    // around it.
     QByteArray outputBytes() const;
     void saveContinuation(const QVariantMap& given);
     // A report on the front end's progress; false when the user stopped the run.
@@ -152,7 +163,9 @@ private:
 
     QString m_outputPath;
     bool m_chosenInSavePanel = false;
-    QByteArray m_output;  // in Mac OS Roman, as the file will hold it
+    QByteArray m_output; // in the output's encoding, as the file will hold it
+    std::optional<TextEncoding> m_outputEncodingGiven;
+    TextEncoding m_outputEncoding = TextEncoding::macRoman;
     QString m_investText; // what the investment walk has written so far
     QString m_account;
     QString m_outputDate;

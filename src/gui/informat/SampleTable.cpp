@@ -1,5 +1,7 @@
 #include "gui/informat/SampleTable.h"
 
+#include "core/scan/FormatKeys.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -86,9 +88,13 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_state.rows.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole)
-        return m_state.rows.at(index.row()).value(QString::number(index.column()));
-    return {};
+    // Made when the view asks, for the cells it shows: nothing is built ahead for the others.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)
+        return {};
+    const TextTable::Row row = m_state.rows.at(index.row());
+    if (index.column() >= row.size())
+        return {}; // the row has fewer fields than the table columns
+    return row.text(index.column());
 }
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -96,8 +102,14 @@ QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return m_state.columnTitles.value(section);
+    case Qt::DisplayRole: {
+        // The one column of amounts is stored under the credit key; a person reads it as the
+        // amounts, and "Credit" only beside a debit column.
+        const QString title = m_state.columnTitles.value(section);
+        if (title == informat::credit && !m_state.columnTitles.contains(informat::debit))
+            return tr("Amount");
+        return title;
+    }
     case Qt::FontRole: {
         // The system font, bold.
         QFont bold;

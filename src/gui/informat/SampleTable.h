@@ -9,7 +9,7 @@ namespace tallyfox {
 
 class CellTextDelegate;
 
-// The sample table's rows as a table model: a cell per column key of each row, the header
+// The sample table's rows as a table model: a cell per field of each row, the header
 // titles the fields given to the columns. Rebuilt only when the rows themselves change (their
 // revision), so that a click that only retitles a column costs a header repaint.
 class SampleTableModel final : public QAbstractTableModel {

@@ -364,6 +364,17 @@ QWidget* PreferencesWindow::buildOutputPage()
         hint(tr("%d stands for the transaction's description and %m for its memo."), texts, 0));
     layout->addWidget(texts);
 
+    QGroupBox* encoding = group(tr("Text encoding"), page);
+    QFormLayout* encodingLayout = formLayout(encoding);
+    encodingLayout->addRow(
+        tr("Output text encoding:"),
+        menu(u"outputTextEncoding"_s, PreferencesDialog::outputTextEncodingItems(), encoding));
+    encodingLayout->addRow(
+        hint(tr("The input's own writes every character as the input holds it. A character "
+                "the chosen encoding cannot hold is named, and nothing is written."),
+             encoding, 0));
+    layout->addWidget(encoding);
+
     layout->addStretch(1);
     return page;
 }
@@ -432,6 +443,7 @@ void PreferencesWindow::render(const PreferencesState& state)
     for (const PrecisionMenu& menu : PreferencesDialog::precisionMenus())
         showMenu(menu.outlet, state.*menu.control);
     showMenu(u"descriptionMemoMatchPopup"_s, state.descriptionMemoMatchPopup);
+    showMenu(u"outputTextEncoding"_s, state.outputTextEncoding);
 
     showGroup(m_categoryRadioButtons, state.categoryRadioButtons);
     showGroup(m_cancelRadioButtons, state.cancelRadioButtons);
@@ -472,6 +484,7 @@ PreferencesState PreferencesWindow::collect() const
     for (const PrecisionMenu& menu : PreferencesDialog::precisionMenus())
         readMenu(menu.outlet, state.*menu.control);
     readMenu(u"descriptionMemoMatchPopup"_s, state.descriptionMemoMatchPopup);
+    readMenu(u"outputTextEncoding"_s, state.outputTextEncoding);
 
     readGroup(m_categoryRadioButtons, state.categoryRadioButtons);
     readGroup(m_cancelRadioButtons, state.cancelRadioButtons);

@@ -93,6 +93,28 @@ TEST_F(IntakeTest, clipboardCommandWithoutTextIsRefused)
     EXPECT_FALSE(controller->session().processing);
 }
 
+// A file that joins UTF-8 with bytes of another encoding is said to be mixed, and read all the
+// same; its bytes stay as they were.
+TEST_F(IntakeTest, aFileOfTwoEncodingsIsSaidToBeMixedAndReadAllTheSame)
+{
+    const QByteArray bytes =
+        "!Type:Bank\nD3/1/2024\nT-1.00\nPCaf\xC3\xA9\n^\nD3/2/2024\nT-2.00\nPM\xFCnchen\n^\n";
+    const QString path = homeFile(u"mixed.qif"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    controller->application(path);
+    ASSERT_EQ(user->alerts.size(), 1);
+    EXPECT_EQ(lastAlertTitle(), u"Mixed Text Encodings"_s);
+    EXPECT_EQ(lastAlertText(),
+              u"File \"mixed.qif\" holds UTF-8 text beside bytes of another encoding; it is read "
+              u"as Windows-1252, so some characters may be shown wrongly.  They are written "
+              u"back as they were read."_s);
+    EXPECT_TRUE(controller->session().processing);
+    EXPECT_EQ(controller->input().view(), QByteArrayView(bytes));
+}
+
 TEST_F(IntakeTest, theFirstInputWithoutCategoriesWarnsOnceThenGoesThrough)
 {
     gPrefs->removeObjectForKey(listKey::categories);
@@ -273,14 +295,18 @@ void PrintTo(const WideCase& c, std::ostream* os)
 
 class WideTextIntakeTest : public test::ControllerTest, public ::testing::WithParamInterface<WideCase> {};
 
-// Read byte by byte, such text shows a NUL between its letters and no date; the intake names its
-// encoding instead, with or without a byte order mark, and says how to make it readable.
-TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
+// Read byte by byte, such text shows a NUL between its letters and no date. UTF-16 (with or
+// without a byte order mark) is read as the characters it holds; for UTF-32 the intake names its
+// encoding instead, and says how to make it readable.
+TEST_P(WideTextIntakeTest, isReadAsItsCharactersOrRefusedByItsEncodingsName)
 {
     const WideCase& c = GetParam();
     QStringEncoder encoder(c.encoding,
                            c.byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
-    const QByteArray bytes = encoder.encode(test::bankQIF);
+    QString text = test::bankQIF;
+    text.replace(u"COFFEE"_s, u"CAF\u00C9"_s);
+    ASSERT_NE(text, test::bankQIF);
+    const QByteArray bytes = encoder.encode(text);
     const QString path = homeFile(u"wide.qif"_s);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -288,6 +314,12 @@ TEST_P(WideTextIntakeTest, isRefusedByItsEncodingsName)
     file.close();
 
     controller->application(path);
+    if (c.family == u"UTF-16"_s) {
+        EXPECT_TRUE(user->alerts.isEmpty()) << lastAlertTitle().toStdString();
+        EXPECT_EQ(controller->input().encoding, TextEncoding::utf8);
+        EXPECT_EQ(controller->fileAsString(), text);
+        return;
+    }
     EXPECT_EQ(lastAlertTitle(), u"Unreadable Text Encoding"_s);
     EXPECT_EQ(lastAlertText(),
               u"File \"wide.qif\" is %1 text, which this version of Tallyfox cannot read.  Save it again as "

@@ -643,6 +643,94 @@ TEST_F(SampleTableTest, aTextWithoutTransactionsGivesAnEmptyTable)
     EXPECT_EQ(layout.selectedRow, -1);
 }
 
+namespace {
+
+// A table's rows, one text each, for a readable failure.
+QStringList rowTexts(const TextTable& table)
+{
+    QStringList texts;
+    for (qsizetype row = 0; row < table.size(); ++row) {
+        QStringList cells;
+        for (qsizetype column = 0; column < table.at(row).size(); ++column)
+            cells.append(table.at(row).text(column));
+        texts.append(cells.join(u'|'));
+    }
+    return texts;
+}
+
+} // namespace
+
+// The table is cut again at every choice of the second window without always splitting the
+// text anew: whatever came before, it shows what a table made afresh from the same text and
+// choices shows.
+TEST_F(SampleTableTest, aRebuiltTableShowsWhatAFreshOneShows)
+{
+    // Lines without a date continue the transaction above them when it runs from date to date.
+    const QByteArray sample =
+        "Date,Description,Amount\n01/02/2024,Caf\x8e  Central;Bar,\"3,50\"\n   Main St\n"
+        "01/03/2024,Tea   House;Inn,\"12,00\"\n   Main St\n\n01/04/2024, Bus\t ;Fare,\"2,25\"\n";
+    const QByteArray otherSample = "Date,Text\n02/01/2024,Rent,900\n02/02/2024,Gas,40\n";
+    extract.setFormat(lineFormat(fieldkind::csv, u","_s));
+    extract.setInputCsave(sample);
+
+    auto expectAsFresh = [this](const SampleTableControls& controls, const char* step) {
+        const SampleTableLayout layout = extract.parseFields(controls);
+        Extract fresh;
+        fresh.setFormat(extract.format());
+        fresh.setInputCsave(extract.inputCsave());
+        const SampleTableLayout freshLayout = fresh.parseFields(controls);
+        EXPECT_EQ(rowTexts(extract.transactionsAsFields()), rowTexts(fresh.transactionsAsFields())) << step;
+        EXPECT_EQ(layout.sizedColumns, freshLayout.sizedColumns) << step;
+        EXPECT_EQ(extract.format(), fresh.format()) << step;
+    };
+    // The switch for characters outside the US set ticked after a separator was chosen cuts the
+    // same texts again too.
+    const struct {
+        int tag;
+        bool nonUScharacters;
+    } steps[] = {{separatortag::csv, false},
+                 {separatortag::ssv, false},
+                 {separatortag::multipleBlanks, false},
+                 {separatortag::initialBlanks, false},
+                 {separatortag::initialBlanks, true},
+                 {separatortag::count, true},
+                 {separatortag::columns, false},
+                 {separatortag::tabsOnly, false},
+                 {separatortag::csv, false}};
+    for (const bool perLine : {true, false, true}) {
+        for (const auto& step : steps) {
+            SampleTableControls c = controls(step.tag, perLine);
+            c.nonUScharacters = step.nonUScharacters;
+            expectAsFresh(
+                c,
+                qPrintable(u"tag %1, one per line %2, non-US characters %3"_s.arg(step.tag).arg(perLine).arg(
+                    step.nonUScharacters)));
+        }
+    }
+    // Mac OS Roman cells are shown as text.
+    expectAsFresh(controls(separatortag::csv), "csv");
+    ASSERT_EQ(extract.numberOfRowsInTableView(), 5);
+    EXPECT_EQ(extract.objectValueForTableColumn(u"1"_s, 0), u"Caf\u00e9 Central;Bar"_s);
+    EXPECT_EQ(extract.objectValueForTableColumn(u"2"_s, 4), u"2,25"_s);
+
+    // Another text, another date delimiter (no date is found), the first again.
+    extract.setInputCsave(otherSample);
+    expectAsFresh(controls(separatortag::csv), "another text");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 2);
+    extract.setInputCsave(sample);
+    extract.format().insert(informat::dateDelimiter, u"-"_s);
+    expectAsFresh(controls(separatortag::ssv), "another date delimiter");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 0);
+    extract.format().insert(informat::dateDelimiter, u"/"_s);
+    expectAsFresh(controls(separatortag::csv), "the date delimiter back");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 5);
+
+    // A text prepared for reading in between leaves the sample's table as it was.
+    ASSERT_TRUE(extract.parseTransactionsForCString(otherSample.constData(), extract.format()));
+    expectAsFresh(controls(separatortag::ssv), "after another text was read");
+    EXPECT_EQ(extract.numberOfRowsInTableView(), 5);
+}
+
 TEST_F(SampleTableTest, aFormatLearnedFromTheSampleIsStoredAndReadsTheStatement)
 {
     freshPrefs();

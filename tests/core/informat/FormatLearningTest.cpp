@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/base/MacRoman.h"
 #include "core/base/MessageText.h"
+#include "core/base/TextEncoding.h"
 #include "core/informat/Formats.h"
 #include "core/prefs/ZuPrefs.h"
 #include "support/LearningScripts.h"
@@ -202,6 +203,25 @@ TEST_F(LearningStepsTest, theFirstWindowAcceptsOnlyOneWholeDateThatIsNotTheTexts
     }
 }
 
+// A UTF-8 sample is shown as its characters, and a date selected after a letter of two bytes is
+// read where it stands in the bytes.
+TEST_F(LearningStepsTest, aUtf8SampleIsShownAsItsCharactersAndItsDateFoundInItsBytes)
+{
+    const QByteArray sample = "Caf\xC3\xA9 M\xC3\xBCller 03/01/2024 -3.50\n"
+                              "Caf\xC3\xA9 M\xC3\xBCller 03/02/2024 -4.50\n";
+    dialogue->learnFromCString(sample.constData(), u"Test"_s, TextEncoding::utf8);
+    EXPECT_EQ(state().first.match, QString::fromUtf8(sample));
+    ASSERT_EQ(state().first.date, QString::fromUtf8(sample));
+    // The second line's date, selected as characters: four fewer than its bytes before it.
+    const qsizetype at = state().first.date.indexOf(u"03/02/2024"_s);
+    ASSERT_EQ(sample.indexOf("03/02/2024"), at + 4);
+    dialogue->ok1({}, {at, 10});
+    EXPECT_TRUE(user.sheets.isEmpty()) << lastSheetText().toStdString();
+    EXPECT_EQ(state().window, LearningWindow::second);
+    EXPECT_EQ(dialogue->format().value(informat::dateStart), u" "_s);
+    EXPECT_EQ(dialogue->format().value(informat::dateEnd), u" "_s);
+}
+
 // The date view begins with the line end before the first date's line, so the first date can
 // be selected; the character before it is the one transactions begin after.
 TEST_F(LearningStepsTest, theDateViewStartsAtTheLineEndBeforeTheFirstDate)
@@ -265,7 +285,7 @@ TEST_F(LearningStepsTest, theSecondWindowsChoicesRebuildTheSampleTable)
     dialogue->setOneTransactionPerLine(true);
     EXPECT_GT(state().table.revision, before);
     ASSERT_EQ(state().table.rows.size(), 3);
-    EXPECT_EQ(state().table.rows.at(1).value(u"1"_s), u"PAYROLL"_s);
+    EXPECT_EQ(state().table.rows.at(1).text(1), u"PAYROLL"_s);
     EXPECT_EQ(state().table.shownColumns, 5);
     EXPECT_EQ(state().table.selectedRow, 0);
     EXPECT_EQ(dialogue->format().value(informat::fields), fieldkind::csv);

@@ -80,8 +80,7 @@ TEST(HeaderNamesTest, aColumnOfDebitAndCreditMarksIsTheIndicatorUnlessTheAmounts
 {
     const QStringList header{u"Date"_s, u"Amount"_s, u"Kind"_s};
     auto rows = [](const QString& firstAmount) {
-        return QList<QVariantMap>{{{u"0"_s, u"3/1/2024"_s}, {u"1"_s, firstAmount}, {u"2"_s, u"DR"_s}},
-                                  {{u"0"_s, u"3/2/2024"_s}, {u"1"_s, u"4.00"_s}, {u"2"_s, u"CR"_s}}};
+        return TextTable{{u"3/1/2024"_s, firstAmount, u"DR"_s}, {u"3/2/2024"_s, u"4.00"_s, u"CR"_s}};
     };
     const HeaderGuess unsigned_ = HeaderGuess::read(header, rows(u"12.50"_s));
     EXPECT_EQ(unsigned_.column(ColumnRole::indicator), 2);

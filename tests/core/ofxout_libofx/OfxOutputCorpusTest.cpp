@@ -5,7 +5,7 @@
 // (ofxdump).
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
-#include "core/base/MacRoman.h"
+#include "core/base/TextEncoding.h"
 #include "core/outformat/OfxOutput.h"
 #include "core/outformat/OutputFormats.h"
 #include "core/prefs/Options.h"
@@ -92,7 +92,8 @@ std::vector<QIFRecord> qifRecords(const QByteArray& bytes)
 {
     std::vector<QIFRecord> records;
     QIFRecord record;
-    for (const QString& line : fromMacRoman(bytes).split(u'\n')) {
+    // The output holds the input's own encoding: the same one the intake finds in it.
+    for (const QString& line : decodeText(bytes, detectEncoding(bytes).encoding).split(u'\n')) {
         if (line.startsWith(u'!'))
             continue;
         if (line == u"^"_s) {
