@@ -347,6 +347,13 @@ std::unique_ptr<ZuPrefs> ZuPrefs::heldBack(const QString& path, QVariantMap cont
     return store;
 }
 
+quint64 ZuPrefs::freshChangeCount()
+{
+    // Counted across all stores, so that a store made where another was never passes for it.
+    static quint64 last = 0;
+    return ++last;
+}
+
 void ZuPrefs::markImportDone()
 {
     if (!m_prefs.contains(storekey::convertedFromPlist)) {
@@ -458,40 +465,49 @@ void ZuPrefs::setObject(const QVariant& value, const QString& key)
 {
     if (!value.isValid()) {
         m_prefs.remove(key);
+        changed();
         return;
     }
-    if (auto stored = plist::normalized(value))
+    if (auto stored = plist::normalized(value)) {
         m_prefs.insert(key, std::move(*stored));
+        changed();
+    }
 }
 
 void ZuPrefs::setBool(bool value, const QString& key)
 {
     m_prefs.insert(key, value);
+    changed();
 }
 
 void ZuPrefs::setInteger(qint64 value, const QString& key)
 {
     m_prefs.insert(key, value);
+    changed();
 }
 
 void ZuPrefs::setUInt32(quint32 value, const QString& key)
 {
     m_prefs.insert(key, qint64(value));
+    changed();
 }
 
 void ZuPrefs::setFloat(float value, const QString& key)
 {
     m_prefs.insert(key, double(value));
+    changed();
 }
 
 void ZuPrefs::setDouble(double value, const QString& key)
 {
     m_prefs.insert(key, value);
+    changed();
 }
 
 void ZuPrefs::removeObjectForKey(const QString& key)
 {
     m_prefs.remove(key);
+    changed();
 }
 
 ZuPrefs::WriteBatch::WriteBatch(ZuPrefs* store) : m_store(store)
@@ -532,6 +548,7 @@ ZuPrefs::Draft::~Draft()
     if (!m_store || !m_open)
         return;
     m_store->m_prefs = m_before;
+    m_store->changed();
     m_store->m_writeDue = m_writeDueBefore;
     if (--m_store->m_batchDepth == 0 && m_store->m_writeDue)
         m_store->synchronize();
@@ -591,6 +608,7 @@ FileResult ZuPrefs::mergeAndWrite()
         if (root && root->typeId() == QMetaType::QVariantMap) {
             const QVariantMap theirs = root->toMap();
             m_prefs = merged(m_base, m_prefs, theirs);
+            changed();
             m_base = theirs;
             m_stamp = now;
         } else {

@@ -158,6 +158,10 @@ public:
 
     QString prefsPath() const;
 
+    // A number that is new after every change of the dictionary and that no other store ever
+    // has: what a reader made of a stored value stays right while the number is the same.
+    quint64 changeCount() const { return m_changeCount; }
+
     // Where an existing but unreadable store file was moved before anything could overwrite
     // it: the file name plus ".unreadable-<yyyyMMdd-HHmmss>" (and "-2", "-3", ... should that
     // name be taken). Empty when loading found nothing wrong, or when the move failed.
@@ -202,6 +206,8 @@ private:
     void keepUnreadableFileAside();
     bool writeLocked(std::chrono::milliseconds wait);
     FileResult mergeAndWrite();
+    void changed() { m_changeCount = freshChangeCount(); }
+    static quint64 freshChangeCount();
 
     QVariantMap m_prefs;
     QString m_prefsPath;
@@ -214,6 +220,7 @@ private:
     bool m_heldBack = false;
     bool m_writePending = false;
     FileResult m_lastWrite;
+    quint64 m_changeCount = freshChangeCount();
 };
 
 // The application's store; created at start-up before any list is read.

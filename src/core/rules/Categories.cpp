@@ -63,7 +63,8 @@ qsizetype Categories::indexOfCategory(const QString& category) const
         QHash<QString, qsizetype> first;
     };
     static Positions positions;
-    const QVariantList entries = list();
+    static storedlist::KeptList stored(listKey::categories);
+    const QVariantList entries = stored.current();
     if (entries.constData() != positions.list.constData() || entries.size() != positions.list.size()) {
         positions.list = entries;
         positions.first.clear();

@@ -78,7 +78,8 @@ void Descriptions::addDescription(const QString& description)
         QSet<QString> texts;
     };
     static Found found;
-    QVariantList entries = list();
+    static storedlist::KeptList stored(listKey::descriptions);
+    QVariantList entries = stored.current();
     if (entries.constData() != found.list.constData() || entries.size() != found.list.size()) {
         found.list = entries;
         found.texts.clear();

@@ -4,6 +4,8 @@
 #include "core/rules/StoredList.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -110,10 +112,21 @@ public:
     void build(const QVariantList& list, const QString& with)
     {
         m_list = list;
-        m_nodes.assign(1, Node());
+        m_nodes.clear();
         m_edges.clear();
         m_byLibrary.clear();
-        std::vector<std::vector<std::pair<char16_t, qint32>>> children(1);
+        // The folded match strings side by side in one buffer, then put in order (equal ones by
+        // their place in the list): the tree is laid down in one pass, each string following the
+        // path of the one before as far as they agree, with no search among a node's children
+        // and no container per node.
+        struct Entry {
+            std::size_t begin;
+            std::size_t length;
+            qsizetype index;
+        };
+        std::u16string folded;
+        std::vector<Entry> entries;
+        entries.reserve(std::size_t(list.size()));
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QVariantMap& record = recordAt(list, i);
             const auto found = record.constFind(with);
@@ -124,40 +137,81 @@ public:
                 m_byLibrary.push_back(i);
                 continue;
             }
-            qint32 node = 0;
+            const std::size_t begin = folded.size();
             for (const QChar c : match) {
-                const char16_t folded = QChar::toCaseFolded(c.unicode());
-                auto& edges = children[std::size_t(node)];
-                const auto edge = std::find_if(edges.begin(), edges.end(),
-                                               [folded](const auto& e) { return e.first == folded; });
-                if (edge != edges.end()) {
-                    node = edge->second;
-                    continue;
-                }
-                const qint32 child = qint32(m_nodes.size());
-                edges.emplace_back(folded, child);
-                Node added;
-                added.depth = m_nodes[std::size_t(node)].depth + 1;
-                m_nodes.push_back(added);
-                children.emplace_back();
-                node = child;
+                const char16_t u = c.unicode();
+                // ASCII folds to its lower case; the rest as FoldedText folds it.
+                folded.push_back(u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u)
+                                          : char16_t(QChar::toCaseFolded(u)));
             }
-            Node& end = m_nodes[std::size_t(node)];
+            entries.push_back({begin, std::size_t(match.size()), i});
+        }
+        const std::u16string_view all(folded);
+        const auto textOf = [all](const Entry& e) { return all.substr(e.begin, e.length); };
+        const auto before = [&textOf](const Entry& a, const Entry& b) {
+            const int order = textOf(a).compare(textOf(b));
+            return order < 0 || (order == 0 && a.index < b.index);
+        };
+        // The stored list is kept in this order nearly always: then it is only checked.
+        if (!std::is_sorted(entries.begin(), entries.end(), before))
+            std::sort(entries.begin(), entries.end(), before);
+
+        // In that order a node's children are made in the order of their characters, and every
+        // string that passes a node comes in one run.
+        m_nodes.reserve(folded.size() + 1);
+        m_nodes.emplace_back();
+        std::vector<qint32> parents{-1};
+        std::vector<char16_t> characters{0};
+        std::vector<qint32> path{0}; // the nodes along the string before, by depth
+        std::u16string_view previous;
+        for (const Entry& entry : entries) {
+            const std::u16string_view text = textOf(entry);
+            std::size_t common = 0;
+            while (common < text.size() && common < previous.size() && text[common] == previous[common])
+                ++common;
+            path.resize(common + 1);
+            for (std::size_t depth = common; depth < text.size(); ++depth) {
+                const qint32 child = qint32(m_nodes.size());
+                Node added;
+                added.depth = qint32(depth + 1);
+                m_nodes.push_back(added);
+                parents.push_back(path[depth]);
+                characters.push_back(text[depth]);
+                path.push_back(child);
+            }
+            Node& end = m_nodes[std::size_t(path[text.size()])];
             if (end.first == NotFound)
-                end.first = i; // of equal match strings the first in the list
+                end.first = entry.index; // of equal match strings the first in the list
+            previous = text;
         }
-        // The edges of each node in one array, sorted by character for halving.
-        for (std::size_t n = 0; n < m_nodes.size(); ++n) {
-            auto& edges = children[n];
-            std::sort(edges.begin(), edges.end());
-            m_nodes[n].edgeStart = qint32(m_edges.size());
-            m_nodes[n].edgeCount = qint32(edges.size());
-            m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+        // The edges of each node in one array, in order of their characters for halving.
+        for (std::size_t n = 1; n < m_nodes.size(); ++n)
+            ++m_nodes[std::size_t(parents[n])].edgeCount;
+        qint32 start = 0;
+        for (Node& node : m_nodes) {
+            node.edgeStart = start;
+            start += node.edgeCount;
         }
-        // Failure and output links, breadth first: each node's failure is the longest proper
-        // suffix of its string that is in the tree; its output the nearest match string on the
-        // chain of failures.
+        m_edges.resize(std::size_t(start));
+        std::vector<qint32> filled(m_nodes.size(), 0);
+        for (std::size_t n = 1; n < m_nodes.size(); ++n) {
+            const std::size_t parent = std::size_t(parents[n]);
+            m_edges[std::size_t(m_nodes[parent].edgeStart + filled[parent]++)] = {characters[n], qint32(n)};
+        }
+        m_linked = false;
+        m_built = true;
+    }
+
+    // The failure and output links, which only "contains" matching follows: made at the first
+    // such match, so that matching by prefix never pays for them. Breadth first: each node's
+    // failure is the longest proper suffix of its string that is in the tree; its output the
+    // nearest match string on the chain of failures.
+    void link()
+    {
+        if (m_linked)
+            return;
         std::vector<qint32> queue{0};
+        queue.reserve(m_nodes.size());
         for (std::size_t at = 0; at < queue.size(); ++at) {
             const qint32 node = queue[at];
             const Node& parent = m_nodes[std::size_t(node)];
@@ -184,7 +238,7 @@ public:
                 queue.push_back(child);
             }
         }
-        m_built = true;
+        m_linked = true;
     }
 
     // The first instruction in list order whose match string begins `text` (or, with
@@ -273,6 +327,7 @@ private:
     std::vector<std::pair<char16_t, qint32>> m_edges;
     std::vector<qsizetype> m_byLibrary; // match strings with surrogates: compared one by one
     bool m_built = false;
+    bool m_linked = false;
 };
 
 // Below this many instructions a walk through the list is as quick as an index.
@@ -310,7 +365,9 @@ std::optional<InstructionRecord> Instructions::instructionMatching(const QString
 std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
                                                                    const MatchOptions& options) const
 {
-    const QVariantList list = storedlist::read(listKey::instructions);
+    // Asked for every transaction, more than once: the list is read again only after a change.
+    static storedlist::KeptList stored(listKey::instructions);
+    const QVariantList list = stored.current();
     if (list.isEmpty())
         return std::nullopt;
     const bool longest = options.longest;
@@ -323,6 +380,8 @@ std::optional<InstructionRecord> Instructions::instructionMatching(const QString
         MatchIndex& index = matchIndexFor(with);
         if (!index.isFor(list))
             index.build(list, with);
+        if (contains)
+            index.link();
         const qsizetype found = index.find(text, folded.folded(), longest, contains, with);
         if (found == MatchIndex::NotFound)
             return std::nullopt;

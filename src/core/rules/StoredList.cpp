@@ -21,6 +21,16 @@ QVariantList read(const QString& key)
     return value.toList();
 }
 
+const QVariantList& KeptList::current()
+{
+    const quint64 now = gPrefs ? gPrefs->changeCount() : 0;
+    if (now == 0 || now != m_changeCount) {
+        m_list = read(m_key);
+        m_changeCount = now;
+    }
+    return m_list;
+}
+
 void write(const QString& key, const QVariantList& list)
 {
     if (!gPrefs)

@@ -7,7 +7,8 @@
 namespace tallyfox::storedlist {
 
 // The one way the rule and list stores keep their lists: read the list from the store at every
-// call, change a copy, put it back whole and save the store at once. Nothing is cached.
+// call, change a copy, put it back whole and save the store at once. Nothing is cached but by
+// KeptList, which reads again after any change of the store.
 
 // Whether the store holds a value under `key`.
 bool exists(const QString& key);
@@ -17,6 +18,21 @@ QVariantList read(const QString& key);
 
 // Puts `list` under `key` and saves the store.
 void write(const QString& key, const QVariantList& list);
+
+// The list under `key` for what asks for it with every transaction: read from the store once,
+// and again only after the store changed (or another store took its place). The list kept
+// holds the stored list's data, so while it is unchanged its data pointer stays the same.
+class KeptList {
+public:
+    explicit KeptList(QString key) : m_key(std::move(key)) {}
+
+    const QVariantList& current();
+
+private:
+    QString m_key;
+    QVariantList m_list;
+    quint64 m_changeCount = 0; // no store has this
+};
 
 // Index of the first entry whose text is exactly `text`; -1 when none is.
 qsizetype indexOfString(const QVariantList& list, const QString& text);

@@ -29,21 +29,6 @@ namespace tallyfox {
 
 namespace {
 
-QDialogButtonBox* okCancel(QDialog* window)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, window);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setObjectName(u"okButton"_s);
-    // Return belongs to the cell being typed in; OK is pressed, not defaulted to.
-    ok->setAutoDefault(false);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
-    return buttons;
-}
-
 QString tabTitle(FormatFieldGroup group)
 {
     switch (group) {
@@ -150,7 +135,7 @@ InputFormatListWindow::InputFormatListWindow(EditFormats& editor, QWidget* paren
     auto* row = new QHBoxLayout;
     row->addWidget(helpButtonFor(u"inputFormatsHelpButton"_s, u"EditFormats"_s, this));
     row->addStretch(1);
-    row->addWidget(okCancel(this));
+    row->addWidget(listTableButtons(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
@@ -264,7 +249,7 @@ FormatMappingsWindow::FormatMappingsWindow(bool types, const QString& title, QWi
     layout->setSpacing(10);
     layout->addWidget(hint);
     layout->addWidget(m_table, 1);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(listTableButtons(this));
     resize(types ? 640 : 480, 380);
 }
 
@@ -362,7 +347,7 @@ InputFormatWindow::InputFormatWindow(InputFormatEditor& editor, QWidget* parent)
     QPalette warning = m_errorMsg->palette();
     warning.setColor(QPalette::WindowText, QColor(0xB0, 0x1C, 0x1C));
     m_errorMsg->setPalette(warning);
-    QDialogButtonBox* buttons = okCancel(this);
+    QDialogButtonBox* buttons = listTableButtons(this);
     m_okButton = buttons->button(QDialogButtonBox::Ok);
     m_okButton->setText(tr("Accept Changes"));
 

@@ -42,16 +42,7 @@ SecuritiesWindow::SecuritiesWindow(SecuritiesEditor&, QWidget* parent) : QDialog
                    this);
     hint->setWordWrap(true);
     m_table = new ZuCellTableViewArray(u"securitiesTable"_s, this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setObjectName(u"okButton"_s);
-    // Return belongs to the cell being typed in; OK is pressed, not defaulted to.
-    ok->setAutoDefault(false);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SecuritiesWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SecuritiesWindow::reject);
+    QDialogButtonBox* buttons = listTableButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

@@ -44,15 +44,7 @@ InstructionListWindow::InstructionListWindow(QWidget* parent) : QDialog(parent)
     m_table = new ZuCellTableViewArray(u"instructionsTable"_s, this);
     // Instructions are made from transactions, not here.
     m_table->setAddButtonShown(false);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setObjectName(u"okButton"_s);
-    ok->setAutoDefault(false);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &InstructionListWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &InstructionListWindow::reject);
+    QDialogButtonBox* buttons = listTableButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

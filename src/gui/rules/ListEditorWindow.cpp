@@ -35,16 +35,8 @@ ListEditorWindow::ListEditorWindow(ListEditor& editor, const QString& windowName
     setSizeGripEnabled(true);
 
     m_table = new ZuCellTableViewArray(tableName, this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = listTableButtons(this);
     m_okButton = buttons->button(QDialogButtonBox::Ok);
-    m_okButton->setObjectName(u"okButton"_s);
-    // Return belongs to the cell being typed in; OK is pressed, not defaulted to.
-    m_okButton->setAutoDefault(false);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ListEditorWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &ListEditorWindow::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

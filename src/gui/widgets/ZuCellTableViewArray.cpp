@@ -1,5 +1,8 @@
 #include "gui/widgets/ZuCellTableViewArray.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+
 #include "gui/widgets/ZuCellEditing.h"
 
 #include <QAbstractTableModel>
@@ -293,6 +296,20 @@ void ZuCellTableViewArray::userSelectionChanged()
         rows.append(index.row());
     m_table.selectionDidChange(rows);
     render();
+}
+
+QDialogButtonBox* listTableButtons(QDialog* window)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, window);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName(u"okButton"_s);
+    ok->setAutoDefault(false);
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
+    return buttons;
 }
 
 } // namespace tallyfox

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QDialog;
+class QDialogButtonBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -92,5 +94,9 @@ private:
     QHBoxLayout* m_buttonRow = nullptr;
     bool m_rendering = false;
 };
+
+// OK and Cancel for a window around a list table, connected to the window's accept and reject.
+// Return belongs to the cell being typed in, so neither button is a default button.
+QDialogButtonBox* listTableButtons(QDialog* window);
 
 } // namespace tallyfox

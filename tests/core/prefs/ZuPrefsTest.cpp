@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -438,6 +439,51 @@ TEST_F(ZuPrefsTest, aWriteBatchWritesOnceAtItsEndAndOnlyWhenAsked)
         ZuPrefs::WriteBatch unused(&prefs);
     }
     EXPECT_FALSE(QFile::exists(path)); // nothing asked for a write
+}
+
+TEST_F(ZuPrefsTest, everyChangeGivesANewChangeCountThatNoOtherStoreHas)
+{
+    ZuPrefs& prefs = freshPrefs();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"setObject", [&] { prefs.setObject(u"x"_s, u"key"_s); }},
+        {"setObject nothing", [&] { prefs.setObject(QVariant(), u"key"_s); }},
+        {"setBool", [&] { prefs.setBool(true, u"key"_s); }},
+        {"setInteger", [&] { prefs.setInteger(1, u"key"_s); }},
+        {"setUInt32", [&] { prefs.setUInt32(2, u"key"_s); }},
+        {"setFloat", [&] { prefs.setFloat(1.5f, u"key"_s); }},
+        {"setDouble", [&] { prefs.setDouble(2.5, u"key"_s); }},
+        {"removeObjectForKey", [&] { prefs.removeObjectForKey(u"key"_s); }},
+        {"a draft given up",
+         [&] {
+             const quint64 inside = [&] {
+                 ZuPrefs::Draft draft(&prefs);
+                 prefs.setObject(u"draft"_s, u"key"_s);
+                 return prefs.changeCount();
+             }();
+             EXPECT_NE(prefs.changeCount(), inside);
+         }},
+        {"a merge of another program's write",
+         [&] {
+             ASSERT_TRUE(prefs.synchronize());
+             ZuPrefs other(applicationIdentifier());
+             other.setObject(u"theirs"_s, u"theirKey"_s);
+             ASSERT_TRUE(other.synchronize());
+             const quint64 before = prefs.changeCount();
+             ASSERT_TRUE(prefs.synchronize());
+             EXPECT_EQ(prefs.objectForKey(u"theirKey"_s), QVariant(u"theirs"_s));
+             EXPECT_NE(prefs.changeCount(), before);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const quint64 before = prefs.changeCount();
+        change();
+        EXPECT_NE(prefs.changeCount(), before) << what;
+    }
+    const auto memory = ZuPrefs::inMemory(prefs.prefs());
+    const ZuPrefs reloaded(applicationIdentifier());
+    EXPECT_NE(memory->changeCount(), prefs.changeCount());
+    EXPECT_NE(reloaded.changeCount(), prefs.changeCount());
+    EXPECT_NE(reloaded.changeCount(), memory->changeCount());
 }
 
 TEST_F(ZuPrefsTest, aDraftIsWrittenOnceWhenCommittedAndGivenUpWhole)

@@ -1,6 +1,7 @@
 #include "core/rules/Categories.h"
 
 #include "EditedField.h"
+#include "core/base/AppIdentity.h"
 #include "core/base/PropertyList.h"
 #include "core/prefs/ZuPrefs.h"
 #include "core/rules/Accounts.h"
@@ -64,6 +65,41 @@ TEST_F(CategoriesTest, indexOfCategoryIsExactAndTellsEmptyText)
     EXPECT_EQ(categories.indexOfCategory(u"food"_s), -1);
     EXPECT_EQ(categories.indexOfCategory(u""_s), -2);
     EXPECT_EQ(categories.indexOfCategory(QString()), -2);
+}
+
+// The list is asked for with every written transaction and kept between the questions: every
+// way the stored list can change must show at the next question.
+TEST_F(CategoriesTest, theLookupFollowsEveryChangeOfTheStoredList)
+{
+    storeList({u"Food"_s});
+    ASSERT_TRUE(gPrefs->synchronize());
+    ASSERT_EQ(categories.indexOfCategory(u"Food"_s), 0);
+
+    {
+        ZuPrefs::Draft draft(gPrefs);
+        gPrefs->setObject(QVariantList{u"Auto"_s, u"Food"_s}, listKey::categories);
+        EXPECT_EQ(categories.indexOfCategory(u"Food"_s), 1);
+    } // given up: the list is back as it was
+    EXPECT_EQ(categories.indexOfCategory(u"Food"_s), 0);
+    EXPECT_EQ(categories.indexOfCategory(u"Auto"_s), -1);
+
+    {
+        // Another program adds a category; this one's next write merges it in.
+        ZuPrefs other(applicationIdentifier());
+        other.setObject(QVariantList{u"Auto"_s, u"Food"_s, u"[Checking]"_s, u"[Savings]"_s},
+                        listKey::categories);
+        ASSERT_TRUE(other.synchronize());
+    }
+    gPrefs->setBool(true, u"somethingElse"_s);
+    ASSERT_TRUE(gPrefs->synchronize());
+    EXPECT_EQ(categories.indexOfCategory(u"Auto"_s), 0);
+
+    // Another store in its place, with another list.
+    freshPrefs().setObject(QVariantList{u"Rent"_s}, listKey::categories);
+    EXPECT_EQ(categories.indexOfCategory(u"Rent"_s), 0);
+    EXPECT_EQ(categories.indexOfCategory(u"Food"_s), -1);
+    gPrefs->removeObjectForKey(listKey::categories);
+    EXPECT_EQ(categories.indexOfCategory(u"Rent"_s), -1);
 }
 
 TEST_F(CategoriesTest, addingAnotherCaseAddsASecondEntryNextToTheFirst)

@@ -1,5 +1,6 @@
 // The conversion without a window: the intake's input and classification, run settings as a front
 // end fills them in, and the run with its outcome, over a store of the test's own and scripted ports.
+#include "core/session/RunTestSupport.h"
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/informat/Formats.h"
@@ -39,34 +40,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A store of the test's own, installed for the test's length, with what a launch writes that a run
-// reads: the output templates, the amount precision, the QIF output format, a category list.
-class ScopedStore {
-public:
-    ScopedStore() : m_previous(gPrefs), m_store(ZuPrefs::inMemory({}))
-    {
-        gPrefs = m_store.get();
-        gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
-        gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
-        gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
-        gPrefs->setObject(QVariantList{u"Food"_s, u"Salary"_s}, listKey::categories);
-        gPrefs->setObject(QVariantList{}, options::listKey);
-        OutputFormats().awakeFromNib();
-    }
-    ~ScopedStore() { gPrefs = m_previous; }
-    ScopedStore(const ScopedStore&) = delete;
-    ScopedStore& operator=(const ScopedStore&) = delete;
-
-private:
-    ZuPrefs* m_previous;
-    std::unique_ptr<ZuPrefs> m_store;
-};
-
 const QByteArray twoTransactions = "!Type:Bank\n"
                                    "D3/1/2024\nT-12.50\nPCOFFEE SHOP 17\n^\n"
                                    "D3/4/2024\nT1,500.00\nPPAYROLL ACME\n^\n";
 
-class RunTest : public ::testing::Test {
+class RunTest : public test::RunFixture {
 protected:
     void SetUp() override
     {
@@ -74,40 +52,18 @@ protected:
         Instructions().setInstruction({{instr::descriptionMatch, u"COFFEE"_s},
                                        {instr::newDescription, u"Corner Coffee"_s},
                                        {instr::category, u"Food"_s}});
-        Instructions().setInstruction({{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
+        Instructions().setInstruction(
+            {{instr::descriptionMatch, u"PAYROLL"_s}, {instr::category, u"Salary"_s}});
     }
     void TearDown() override { AtomicFile::clearInjectedFailuresForTesting(); }
-
-    QString file(const QString& name) const { return folder.filePath(name); }
-    QString write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile out(file(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file(name);
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
-    // The intake of a file, as a front end takes it in.
-    intake::Classification take(const QString& path)
-    {
-        EXPECT_FALSE(intake::readFile(path, input));
-        intake::Result result = intake::classify(input, user);
-        EXPECT_TRUE(std::holds_alternative<intake::Classification>(result));
-        return std::holds_alternative<intake::Classification>(result) ? std::get<intake::Classification>(result)
-                                                                     : intake::Classification();
-    }
 
     // Runs to the end, the scripted user answering the walk's dialogues; answers the outcome.
     std::optional<Outcome> run(const intake::Classification& classification, const RunSettings& settings,
                                const QString& outputPath, bool newFile = true,
                                std::function<bool(qint64)> wanted = {})
     {
-        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification, settings);
+        tallyfox::Run conversion(tallyfox::Run::Parts{ports, bank, outputFormats}, input, classification,
+                                 settings);
         conversion.outputWanted = std::move(wanted);
         conversion.setOutputFile(outputPath, newFile);
         std::optional<Outcome> outcome;
@@ -117,16 +73,6 @@ protected:
         return outcome;
     }
 
-    QTemporaryDir folder;
-    ScopedStore store;
-    test::ScriptedPrompts user;
-    test::ScriptedFilePanels panels;
-    SessionStatusAlert status{user};
-    Ports ports{user, panels, status};
-    BankingCreditCardQIF bank{user};
-    test::ScriptedUser dialogues{bank};
-    OutputFormats outputFormats;
-    Input input;
     QString output;
 };
 
@@ -201,7 +147,8 @@ TEST_F(RunTest, damagedQIFIsRefusedWithTheLineAsTheFileCountsIt)
     EXPECT_EQ(outcome->kind, Outcome::Kind::Refused);
     EXPECT_EQ(outcome->title, sessiontext::invalidInputTitle);
     // The type line the intake removed counts: the date is line 5 of the file.
-    EXPECT_EQ(outcome->text, u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
+    EXPECT_EQ(outcome->text,
+              u"File \"bad.qif\" appears to contain corrupted QIF on line 5; it cannot be processed."_s);
     EXPECT_FALSE(QFile::exists(file(u"out.qif"_s)));
 }
 
@@ -271,10 +218,11 @@ TEST_F(RunTest, aCallerThatDeclinesTheOutputLeavesTheFileAsItWas)
     const QString out = write(u"out.qif"_s, "old bytes");
     const intake::Classification classification = take(write(u"march.qif"_s, twoTransactions));
     qint64 asked = -1;
-    const std::optional<Outcome> outcome = run(classification, RunSettings(), out, true, [&asked](qint64 count) {
-        asked = count;
-        return false;
-    });
+    const std::optional<Outcome> outcome =
+        run(classification, RunSettings(), out, true, [&asked](qint64 count) {
+            asked = count;
+            return false;
+        });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Outcome::Kind::Ended);
     EXPECT_TRUE(outcome->title.isEmpty());
@@ -315,14 +263,16 @@ TEST_F(RunTest, theSettingsCheckSaysWhyARunCannotStart)
 
     settings.outputFormat = u"Nowhere"_s;
     EXPECT_EQ(checkRunSettings(settings, false, 0, true).blocker, RunBlocker::OutputFormatMissing);
-    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text, u"there is no output format named \"Nowhere\""_s);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, true).text,
+              u"there is no output format named \"Nowhere\""_s);
 
     settings = RunSettings();
     settings.whichTransactions = dateRange;
     settings.dateFromText = u"3/5/2024"_s;
     settings.dateToText = u"3/4/2024"_s;
     EXPECT_FALSE(settings.dateRangeValid());
-    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker, RunBlocker::DateRangeInvalid);
+    EXPECT_EQ(checkRunSettings(settings, false, 0, settings.dateRangeValid()).blocker,
+              RunBlocker::DateRangeInvalid);
 
     settings = RunSettings();
     EXPECT_EQ(checkRunSettings(settings, true, 0, true).blocker, RunBlocker::InputFormatMissing);
@@ -438,9 +388,12 @@ TEST_F(PreviewTest, theInputIsReadAsTheRunReadsItWithItsRowsCountAndSpan)
         QDate to;
         qint64 count;
     } ranges[] = {
-        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1}, {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
-        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},  {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
-        {QDate(), QDate(2024, 3, 4), 2},            {runsettings::distantPast, runsettings::distantFuture, 3},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), 1},
+        {QDate(2024, 3, 4), QDate(2024, 3, 9), 2},
+        {QDate(2024, 3, 5), QDate(2024, 3, 8), 0},
+        {QDate(2024, 2, 27), QDate(2024, 2, 27), 1},
+        {QDate(), QDate(2024, 3, 4), 2},
+        {runsettings::distantPast, runsettings::distantFuture, 3},
     };
     for (const auto& r : ranges)
         EXPECT_EQ(preview.countIn(r.from, r.to), r.count) << r.from.toString().toStdString();

@@ -1,6 +1,7 @@
 // Inputs of each encoding taken in, matched by instructions as the characters they hold, and
 // written in the output encoding chosen: the input's own (the same bytes), or another, in
 // which a character it cannot hold refuses the output by name.
+#include "core/session/RunTestSupport.h"
 #include "core/app/StatusAlert.h"
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/WalkTestSupport.h"
@@ -36,27 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ScopedStore {
-public:
-    ScopedStore() : m_previous(gPrefs), m_store(ZuPrefs::inMemory({}))
-    {
-        gPrefs = m_store.get();
-        gPrefs->setObject(settings::defaultDescriptionOutput, settings::descriptionOutput);
-        gPrefs->setObject(settings::defaultMemoOutput, settings::memoOutput);
-        gPrefs->setInteger(settings::defaultBccAmountsPrecision, settings::bccAmountsPrecision);
-        gPrefs->setObject(QVariantList{u"Food"_s}, listKey::categories);
-        gPrefs->setObject(QVariantList{}, options::listKey);
-        OutputFormats().awakeFromNib();
-    }
-    ~ScopedStore() { gPrefs = m_previous; }
-    ScopedStore(const ScopedStore&) = delete;
-    ScopedStore& operator=(const ScopedStore&) = delete;
-
-private:
-    ZuPrefs* m_previous;
-    std::unique_ptr<ZuPrefs> m_store;
-};
-
 // One QIF transaction whose description is `description` in the bytes given.
 QByteArray qifWith(const QByteArray& description)
 {
@@ -67,7 +47,7 @@ const QByteArray utf8Name = "Caf\xC3\xA9 M\xC3\xBCller";
 const QByteArray windows1252Name = "Caf\xE9 M\xFCller";
 const QByteArray macRomanName = "Caf\x8E M\x9Fller";
 
-class TextEncodingRunTest : public ::testing::Test {
+class TextEncodingRunTest : public test::RunFixture {
 protected:
     void SetUp() override
     {
@@ -75,30 +55,6 @@ protected:
         // Typed with other capitals than the statement's: matched without regard to case.
         Instructions().setInstruction(
             {{instr::descriptionMatch, u"CAF\u00C9 M\u00DCLLER"_s}, {instr::category, u"Food"_s}});
-    }
-
-    QString file(const QString& name) const { return folder.filePath(name); }
-    QString write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile out(file(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file(name);
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
-    intake::Classification take(const QString& path)
-    {
-        EXPECT_FALSE(intake::readFile(path, input));
-        intake::Result result = intake::classify(input, user);
-        EXPECT_TRUE(std::holds_alternative<intake::Classification>(result));
-        return std::holds_alternative<intake::Classification>(result)
-                   ? std::get<intake::Classification>(result)
-                   : intake::Classification();
     }
 
     std::optional<Outcome> run(const intake::Classification& classification, const QString& outputPath,
@@ -113,17 +69,6 @@ protected:
         dialogues.answerAll();
         return outcome;
     }
-
-    QTemporaryDir folder;
-    ScopedStore store;
-    test::ScriptedPrompts user;
-    test::ScriptedFilePanels panels;
-    SessionStatusAlert status{user};
-    Ports ports{user, panels, status};
-    BankingCreditCardQIF bank{user};
-    test::ScriptedUser dialogues{bank};
-    OutputFormats outputFormats;
-    Input input;
 };
 
 } // namespace
