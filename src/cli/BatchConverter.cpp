@@ -929,6 +929,7 @@ void BatchConverter::driveInvestments()
         const InvestmentWindowState& state = invest.state();
         switch (invest.waiting()) {
         case InvestmentQIF::Waiting::Nothing:
+        case InvestmentQIF::Waiting::NewInstruction: // not here: no dialogue makes instructions
             return;
         case InvestmentQIF::Waiting::Confirmation:
             invest.extract(invest.shownFields());

@@ -3,6 +3,8 @@
 // investment window as a user answers it, and the QIF written checked.
 #include "InvestmentWindowSupport.h"
 
+#include "core/rules/Instructions.h"
+#include "gui/bank/NewInstructionWindow.h"
 #include "support/FinanceQIF.h"
 
 using namespace tallyfox;
@@ -282,14 +284,21 @@ TEST_F(InvestmentWindowTest, aTransactionWithNeitherAmountNorSharesCannotBeDefin
     dropHealthEquity();
     click(u"processTheTransactionsButton"_s);
     ASSERT_EQ(view(), u"typeView"_s);
-    // A cash type for the purchase: the banking view, which asks for the description, memo and
-    // category to write, as no instruction covers it.
+    // A cash type for the purchase: no instruction covers it, so the new-instruction window
+    // takes it; cancelled there, the banking view asks for the description, memo and category
+    // to write.
     EXPECT_TRUE(typeItemEnabled(depositPosition));
     chooseType(depositPosition);
     press(u"useTypeButton"_s);
+    ASSERT_TRUE(window->newInstructionWindow()->isVisible());
+    EXPECT_FALSE(invest()->isVisible());
+    QTest::mouseClick(
+        window->newInstructionWindow()->findChild<QPushButton*>(u"newInstructionCancelButton"_s),
+        Qt::LeftButton);
+    EXPECT_FALSE(window->newInstructionWindow()->isVisible());
+    ASSERT_TRUE(invest()->isVisible());
     ASSERT_EQ(view(), u"bankingView"_s);
-    EXPECT_EQ(invest()->windowTitle(), u"Investment Transaction: Confirm"_s);
-    EXPECT_TRUE(visible(u"bankingPrompt"_s));
+    EXPECT_EQ(invest()->windowTitle(), u"Confirm Transaction"_s);
     EXPECT_EQ(in<QLineEdit>(u"bankingDescriptionText"_s)->text(), u"Buy"_s);
     typeInto(u"bankingDescriptionText"_s, u"HSA contribution"_s);
     typeInto(u"bankingCategoryText"_s, u"Food"_s);
@@ -314,4 +323,53 @@ TEST_F(InvestmentWindowTest, aTransactionWithNeitherAmountNorSharesCannotBeDefin
     EXPECT_TRUE(
         fileText(homeFile(u"out.qif"_s))
             .contains(u"!InvstBnk\nNDeposit\nD1/19/2016\nPHSA contribution\nMBuy\nT300.00\nLFood\n^\n"_s));
+}
+
+TEST_F(InvestmentWindowTest, aCashTransactionGetsItsInstructionInTheNewInstructionWindow)
+{
+    setOptions({options::quicken2003});
+    const QString output = homeFile(u"cash.qif"_s);
+    panels->answerSave(output);
+    dropHealthEquity();
+    click(u"processTheTransactionsButton"_s);
+
+    // The purchase defined as a deposit: no instruction covers its type text.
+    ASSERT_EQ(view(), u"typeView"_s);
+    chooseType(depositPosition);
+    press(u"investOKButton"_s);
+    QWidget* dialogue = window->newInstructionWindow();
+    ASSERT_TRUE(dialogue->isVisible());
+    EXPECT_FALSE(invest()->isVisible());
+    EXPECT_EQ(dialogue->windowTitle(), u"Create New Instruction"_s);
+    EXPECT_EQ(dialogue->findChild<QLabel*>(u"newInstructionPrompt"_s)->text(),
+              investtext::noInstructionPrompt);
+    EXPECT_EQ(dialogue->findChild<QLineEdit*>(u"descriptionMatchText"_s)->text(), u"Buy"_s);
+    QLineEdit* category = dialogue->findChild<QComboBox*>(u"categoryText"_s)->lineEdit();
+    category->setFocus();
+    category->selectAll();
+    QTest::keyClicks(category, u"Medical"_s);
+    dialogue->findChild<QCheckBox*>(u"categoryConfirmSwitch"_s)->click();
+    QTest::mouseClick(dialogue->findChild<QPushButton*>(u"okButton"_s), Qt::LeftButton);
+
+    // Saved: the purchase is confirmed in the banking view with the instruction's category,
+    // where an amount instruction could be added, and written; the walk goes on.
+    EXPECT_FALSE(dialogue->isVisible());
+    const std::optional<InstructionRecord> stored =
+        Instructions().instructionMatching(u"Buy"_s, instr::descriptionMatch);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(instr::category).toString(), u"Medical"_s);
+    ASSERT_TRUE(invest()->isVisible());
+    ASSERT_EQ(view(), u"bankingView"_s);
+    EXPECT_EQ(in<QComboBox>(u"bankingCategoryText"_s)->currentText(), u"Medical"_s);
+    EXPECT_TRUE(visible(u"addInstructionForAmountButton"_s));
+    EXPECT_TRUE(in<QPushButton>(u"addInstructionForAmountButton"_s)->isEnabled());
+    press(u"investOKButton"_s);
+    ASSERT_TRUE(invest()->isVisible());
+    ASSERT_EQ(shown(u"investTypeText"_s), u"Sell"_s);
+    press(u"investSkipRemainingButton"_s);
+    EXPECT_FALSE(invest()->isVisible());
+    EXPECT_EQ(lastAlertText(), u"\r\r1 transaction output to file \"cash.qif\"."_s);
+    const QString written = fileText(output);
+    EXPECT_TRUE(written.contains(u"!InvstBnk\nNDeposit\nD1/19/2016\nPBuy\nMBuy\nT300.00\nLMedical\n^\n"_s))
+        << written.toStdString();
 }

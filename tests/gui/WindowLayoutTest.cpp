@@ -9,6 +9,7 @@
 #include "core/invest/SecuritiesEditor.h"
 #include "core/prefs/KeyedArchive.h"
 #include "gui/app/CancelConfirmSheet.h"
+#include "gui/bank/NewInstructionWindow.h"
 #include "gui/informat/InputFormatEditorWindows.h"
 #include "gui/invest/SecuritiesWindow.h"
 #include "gui/widgets/ZuCellTableViewArray.h"
@@ -347,10 +348,16 @@ TEST_F(WindowLayoutTest, everyStateOfTheInvestmentWindowFitsItsContent)
     QCoreApplication::processEvents();
     press(u"investOKButton"_s);
 
-    // The sale as a cash deposit that no instruction covers: the banking view.
+    // The sale as a cash deposit that no instruction covers: the new-instruction window, and
+    // once that is cancelled the banking view.
     ASSERT_EQ(view(), u"typeView"_s);
     qobject_cast<QComboBox*>(in(u"typeMenu"_s))->setCurrentIndex(test::depositPosition);
     press(u"useTypeButton"_s);
+    ASSERT_TRUE(window->newInstructionWindow()->isVisible());
+    expectLaidOut(window->newInstructionWindow(), "new instruction for a cash transaction");
+    QTest::mouseClick(
+        window->newInstructionWindow()->findChild<QPushButton*>(u"newInstructionCancelButton"_s),
+        Qt::LeftButton);
     ASSERT_EQ(view(), u"bankingView"_s);
     expectLaidOut(invest, "banking confirmation");
     press(u"investOKButton"_s);

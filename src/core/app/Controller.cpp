@@ -100,6 +100,8 @@ Controller::Controller(MainWindowPort* window, Prompts& prompts, FilePanels& fil
     for (const ReadingOption& option : qfxReadingOptions())
         m_window.qfxInputType.items.append(option.title);
     m_window.appendPopUp.items = {QString(), sessiontext::appendFileSelectedLater};
+    // Cash transactions of investment runs get their instructions in the bank's dialogue.
+    m_invest.setCashInstructions(&m_bank);
 
     m_clipboardTimer.setSingleShot(true);
     m_clipboardTimer.setInterval(1000);

@@ -164,9 +164,9 @@ struct WalkOptions; // what the walk reads from the option list (BankingCreditCa
 // list that needs no dialogue) or from inside a dialogue's action; the dialogues are closed
 // before it. Options and settings are read from `gPrefs`, which must exist. Main thread only.
 //
-// The walk serves bank and credit-card runs only: the new-instruction dialogue's use by the
-// investment converter for its cash transactions is not part of it, and
-// doingInvestmentBankingTransaction stays false.
+// Between runs the new-instruction dialogue also serves the investment converter for a cash
+// transaction (investmentBankingAddNewInstructionForAmount): doingInvestmentBankingTransaction is
+// set, and saving, Skip, Back and Cancel go back to the investment walk through its calls.
 class BankingCreditCardQIF {
 public:
     // The converter asks the user through `prompts` (the warnings about transactions that cannot
@@ -392,6 +392,27 @@ public:
                                     const std::optional<QString>& prompt, bool newAmountForInstruction,
                                     const QString& description, const std::optional<QString>& category);
     const NewInstructionDialogState& newInstructionState() const { return m_newInstruction; }
+
+    // The investment walk's side of the dialogue while it serves a cash transaction.
+    struct InvestmentBankingCalls {
+        std::function<void()> saved;     // the instruction is stored: process the transaction again
+        std::function<void()> cancelled; // show the transaction in the investment window again
+        std::function<void()> skip;      // leave the transaction out
+        std::function<void()> back;      // back to the transaction before
+        bool backShown = false;          // the Back button as the investment window has it
+        bool backEnabled = false;
+    };
+    // Whether the dialogue can serve the investment converter now: no bank walk is running and a
+    // presenter shows the dialogue to a person.
+    bool canServeInvestmentBanking() const;
+    // Opens the dialogue for an investment cash transaction: the instruction in effect becomes a
+    // copy of `toInstruction`, the transaction list one record {date, description, amount, memo:
+    // the description}. Answers false (and opens nothing) when it cannot serve now.
+    bool investmentBankingAddNewInstructionForAmount(const QString& amount,
+                                                     const InstructionRecord& toInstruction,
+                                                     const QString& prompt, bool newAmountForInstruction,
+                                                     const QString& date, const QString& description,
+                                                     InvestmentBankingCalls calls);
     // Typing feedback: the not-contained warning (for the match field), the category warnings and
     // the OK rule, for what is typed now.
     const NewInstructionDialogState& newInstructionTextDidChange(const NewInstructionInput& typed,
@@ -576,6 +597,10 @@ private:
         bool turnedOn = false;
     };
     std::optional<SplitToggle> m_splitToggle;
+    // The investment walk's calls while doingInvestmentBankingTransaction.
+    InvestmentBankingCalls m_investmentBanking;
+    // Closes the dialogue that served the investment converter and hands back with `call`.
+    void endInvestmentBanking(std::function<void()> InvestmentBankingCalls::*call);
     // The split table of the new-instruction dialogue's tab.
     void showInstructionSplits(int tab);
 };

@@ -475,6 +475,10 @@ void BankingCreditCardQIF::skipTransaction()
 {
     if (!m_walking || m_waiting == Waiting::Nothing)
         return;
+    if (doingInvestmentBankingTransaction) {
+        endInvestmentBanking(&InvestmentBankingCalls::skip);
+        return;
+    }
     ++currentTransactionIndex;
     extractedCheckNumber.reset();
     startNewTransaction(false);
@@ -482,7 +486,7 @@ void BankingCreditCardQIF::skipTransaction()
 
 void BankingCreditCardQIF::passTransaction()
 {
-    if (!m_walking || m_waiting == Waiting::Nothing)
+    if (!m_walking || m_waiting == Waiting::Nothing || doingInvestmentBankingTransaction)
         return;
     // The record as the walk prepared it (its amount already normalised), written with the
     // fields of a record that passes through.
@@ -512,13 +516,18 @@ void BankingCreditCardQIF::writeAsRead(const Transaction& record, const std::opt
 
 void BankingCreditCardQIF::skipRemaining()
 {
-    if (!m_walking || m_waiting == Waiting::Nothing)
+    if (!m_walking || m_waiting == Waiting::Nothing || doingInvestmentBankingTransaction)
         return;
     endWalk(numberOfTransactionsAppended, std::nullopt);
 }
 
 void BankingCreditCardQIF::back()
 {
+    if (doingInvestmentBankingTransaction) {
+        if (m_walking && m_backEnabled)
+            endInvestmentBanking(&InvestmentBankingCalls::back);
+        return;
+    }
     if (!m_walking || m_waiting == Waiting::Nothing || currentTransactionIndex <= 0)
         return;
     WalkMarks& marks = qif.marks(currentTransactionIndex);
@@ -538,6 +547,10 @@ void BankingCreditCardQIF::cancel()
 {
     if (!m_walking || m_waiting == Waiting::Nothing)
         return;
+    if (doingInvestmentBankingTransaction) {
+        endInvestmentBanking(&InvestmentBankingCalls::cancelled);
+        return;
+    }
     if (cancelReturnsToConfirm) {
         cancelReturnsToConfirm = false;
         startNewTransaction(true);

@@ -456,7 +456,61 @@ void BankingCreditCardQIF::saveNewInstruction()
     Instructions().setInstruction(m_builtInstruction);
     extractedCheckNumber.reset();
     cancelReturnsToConfirm = false;
+    if (doingInvestmentBankingTransaction) {
+        endInvestmentBanking(&InvestmentBankingCalls::saved);
+        return;
+    }
     processCurrentInstructionAndLoop(false);
+}
+
+// ---- Serving the investment converter ----
+
+bool BankingCreditCardQIF::canServeInvestmentBanking() const
+{
+    return !m_walking && m_newInstructionPresenter && m_newInstructionPresenter->displays();
+}
+
+bool BankingCreditCardQIF::investmentBankingAddNewInstructionForAmount(
+    const QString& amount, const InstructionRecord& toInstruction, const QString& prompt,
+    bool newAmountForInstruction, const QString& date, const QString& description,
+    InvestmentBankingCalls calls)
+{
+    if (!canServeInvestmentBanking())
+        return false;
+    instruction = toInstruction;
+    // The one record the dialogue shows and the saved amount instruction is keyed on.
+    qif.clear();
+    Transaction record;
+    record.date = qif.store(date);
+    record.description = qif.store(description);
+    record.amount = qif.store(amount);
+    record.memo = qif.store(description);
+    qif.append(record);
+    currentTransactionIndex = 0;
+    maxTransactionIndex = qif.size();
+    splits.reset();
+    extractedCheckNumber.reset();
+    cancelReturnsToConfirm = false;
+    doingInvestmentBankingTransaction = true;
+    m_backVisible = calls.backShown;
+    m_backEnabled = calls.backEnabled;
+    m_investmentBanking = std::move(calls);
+    m_walking = true;
+    addNewInstructionForAmount(amount, prompt, newAmountForInstruction, description, std::nullopt);
+    return true;
+}
+
+void BankingCreditCardQIF::endInvestmentBanking(std::function<void()> InvestmentBankingCalls::*call)
+{
+    closeDialogues();
+    m_walking = false;
+    m_waiting = Waiting::Nothing;
+    doingInvestmentBankingTransaction = false;
+    // The investment walk may open the dialogue again from this call: it is taken out first.
+    const std::function<void()> handBack = std::move(m_investmentBanking.*call);
+    m_investmentBanking = {};
+    if (handBack)
+        handBack();
 }
 
 } // namespace tallyfox

@@ -9,6 +9,7 @@
 #include "core/invest/Securities.h"
 #include "core/ports/Prompts.h"
 #include "core/ports/WalkHost.h"
+#include "core/rules/RuleKeys.h"
 #include "core/scan/FormatKeys.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@
 
 namespace tallyfox {
 
+class BankingCreditCardQIF;
 class OutputFormats;
 
 // The walk's messages.
@@ -63,6 +65,9 @@ inline const QString quicken2003Prompt = QStringLiteral(
     "Check/Withdrawal/Deposit/POS/ATM transactions (such as Quicken 2003-2007).  However, you have not "
     "selected "
     "the preference to produce QIF for Quicken 2003 or later.  Therefore, the transaction must be skipped.");
+inline const QString confirmTransactionTitle = QStringLiteral("Confirm Transaction");
+inline const QString forAmountPrompt = QStringLiteral(
+    "Please specify how you would like transactions matching this description to be handled in the future.");
 inline const QString noInstructionPrompt = QStringLiteral(
     "The transaction shown above does not match any instruction that Tallyfox already knows about.  Please "
     "specify how you would like transactions matching this description to be handled in the future.");
@@ -168,12 +173,19 @@ public:
 
     void setHost(WalkHost* host) { m_host = host; }
     void setOutputFormats(OutputFormats* formats) { m_outputFormats = formats; }
+    // The bank converter whose new-instruction dialogue makes the instruction of a cash
+    // transaction that no instruction matches. Without one (or while it cannot show the
+    // dialogue to a person) such a transaction waits in NoInstruction instead.
+    void setCashInstructions(BankingCreditCardQIF* bank) { m_bank = bank; }
     // The output is appended to `output`, which the run owns.
     void processInstructionsAndAppendToString(QString* output, WalkDidEnd done);
     // Resumes a walk kept in a continuation file.
     void continueWith(const QVariantMap& data, QString* output, WalkDidEnd done);
 
-    enum class Waiting { Nothing, Question, Confirmation, NoInstruction };
+    // NewInstruction: the bank converter's new-instruction dialogue has the transaction.
+    // NoInstruction: a cash transaction without an instruction is shown for confirmation as it
+    // was read (no dialogue to make one, or the user cancelled it).
+    enum class Waiting { Nothing, Question, Confirmation, NoInstruction, NewInstruction };
     bool walking() const { return m_walking; }
     Waiting waiting() const { return m_waiting; }
     const InvestmentWindowState& state() const { return m_state; }
@@ -226,9 +238,12 @@ public:
     void editInput(const EditedValues& values);
     // A cash transaction that no instruction matches, written with its own description, memo and
     // category (the batch converter's answer), or with the fields as the user left them in the
-    // banking view (the window's).
+    // banking view (the window's, after the new-instruction dialogue was cancelled).
     void passCashTransaction();
     void passCashTransaction(const ConfirmedFields& fields);
+    // A confirmed cash transaction: the new-instruction dialogue adds an amount instruction for
+    // its amount to the instruction that matched it.
+    void addInstructionForAmount();
     // Whether the edit-input sheet may change the date: not while the run writes one date.
     bool dateCanChange() const { return !m_host || m_host->outputDate().isEmpty(); }
     void skipTransaction();
@@ -265,6 +280,14 @@ private:
     void haveType();
     void processQuickenSecurity();
     void processConfirmation();
+    // Hands the cash transaction to the bank converter's new-instruction dialogue; false when it
+    // cannot take it.
+    bool handToNewInstructionDialogue(const InstructionRecord& instruction, const QString& prompt,
+                                      bool forAmount);
+    // The dialogue was cancelled: the transaction is shown again for confirmation.
+    void showAgainAfterNewInstruction();
+    // The amount with its sign, as amount instructions are keyed on it.
+    QString signedAmountText() const;
     void missingField(const QString& word);
     void wait(Waiting waiting);
     void accept(const ConfirmedFields& fields);
@@ -284,6 +307,7 @@ private:
 
     WalkHost* m_host = nullptr;
     OutputFormats* m_outputFormats = nullptr;
+    BankingCreditCardQIF* m_bank = nullptr;
     QString* m_output = nullptr;
     WalkDidEnd m_done;
     bool m_walking = false;
@@ -309,6 +333,7 @@ private:
     QString m_quickenSecurity;
     QString m_assumedSecurity;
     std::optional<int> m_quickenType;
+    std::optional<InstructionRecord> m_instruction; // the one that matched the cash transaction
     qsizetype m_quickenTypeIndex = -1;
     QString m_amountString;
     int m_amountsPrecision = 2, m_sharesPrecision = 2, m_pricesPrecision = 4;

@@ -2,6 +2,7 @@
 // reconciled values and the checks, written at once or confirmed; the user's answers; the output.
 #include "core/invest/InvestmentQIF.h"
 
+#include "core/bank/BankingCreditCardQIF.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
 #include "core/informat/Formats.h"
@@ -494,6 +495,9 @@ void InvestmentQIF::processConfirmation()
         m_state.adjustSharesSwitch = false;
     }
 
+    m_instruction.reset();
+    m_state.instructionActionsShown = false;
+    m_state.addInstructionForAmountEnabled = false;
     if (type < quickentype::firstCash) {
         m_state.memo = m_working.memo.isEmpty() ? m_working.type : m_working.memo;
         m_state.numberShown = false;
@@ -507,15 +511,16 @@ void InvestmentQIF::processConfirmation()
             m_state.description = description;
             m_state.memo = m_working.memo.isEmpty() ? description : m_working.memo;
             m_state.category = m_working.category;
-            m_state.prompt = investtext::noInstructionPrompt;
             m_state.view = InvestmentWindowState::View::Banking;
+            if (handToNewInstructionDialogue(InstructionRecord(), investtext::noInstructionPrompt, false))
+                return;
             wait(Waiting::NoInstruction);
             return;
         }
+        m_instruction = instruction;
         if (instruction->contains(instr::categoryConfirm))
             m_mustConfirm = true;
-        const QString signedAmount =
-            (m_amountWasNegative ? u"-"_s : QString()) + m_amount->toString(m_amountsPrecision);
+        const QString signedAmount = signedAmountText();
         const std::optional<AmountInstruction> forAmount =
             Amounts::amountMatching(signedAmount, *instruction);
         m_state.numberShown = false;
@@ -542,11 +547,14 @@ void InvestmentQIF::processConfirmation()
             (isOn(options::useCategoriesIfPresent) && !m_working.category.isEmpty())) {
             m_state.category = m_working.category;
         } else if (forAmount) {
+            m_state.instructionActionsShown = true;
             description = text(*forAmount, amt::amountDescription);
             m_state.category = text(*forAmount, amt::amountCategory);
             if (forAmount->contains(amt::amountConfirm))
                 m_mustConfirm = true;
         } else {
+            m_state.instructionActionsShown = true;
+            m_state.addInstructionForAmountEnabled = true;
             m_state.category = text(*instruction, instr::category);
         }
         QString memo = m_working.memo.isEmpty() ? description : m_working.memo;
@@ -570,6 +578,61 @@ void InvestmentQIF::processConfirmation()
         return;
     }
     accept(shownFields());
+}
+
+QString InvestmentQIF::signedAmountText() const
+{
+    return m_amount ? (m_amountWasNegative ? u"-"_s : QString()) + m_amount->toString(m_amountsPrecision)
+                    : QString();
+}
+
+bool InvestmentQIF::handToNewInstructionDialogue(const InstructionRecord& instruction, const QString& prompt,
+                                                 bool forAmount)
+{
+    if (!m_bank || !m_bank->canServeInvestmentBanking())
+        return false;
+    // The dialogue reads the run's fixed number as a bank walk does.
+    m_bank->setHost(m_host);
+    BankingCreditCardQIF::InvestmentBankingCalls calls;
+    calls.saved = [this] {
+        if (!m_walking)
+            return;
+        processTransaction();
+        if (m_waiting == Waiting::Nothing)
+            confirmNextTransaction();
+    };
+    calls.cancelled = [this] { showAgainAfterNewInstruction(); };
+    calls.skip = [this] { skipTransaction(); };
+    calls.back = [this] { back(); };
+    calls.backShown = m_state.backShown;
+    calls.backEnabled = m_state.backEnabled;
+    // The investment window steps aside before the dialogue shows.
+    wait(Waiting::NewInstruction);
+    if (m_bank->investmentBankingAddNewInstructionForAmount(signedAmountText(), instruction, prompt,
+                                                            forAmount, m_working.date, m_working.type,
+                                                            std::move(calls)))
+        return true;
+    m_waiting = Waiting::Nothing;
+    return false;
+}
+
+void InvestmentQIF::addInstructionForAmount()
+{
+    if (m_waiting != Waiting::Confirmation || !m_instruction || !m_state.addInstructionForAmountEnabled)
+        return;
+    handToNewInstructionDialogue(*m_instruction, investtext::forAmountPrompt, true);
+}
+
+void InvestmentQIF::showAgainAfterNewInstruction()
+{
+    if (!m_walking || m_waiting != Waiting::NewInstruction)
+        return;
+    m_state.view = InvestmentWindowState::View::Banking;
+    m_state.windowTitle = investtext::confirmTransactionTitle;
+    m_state.okTitle = investtext::extractButton;
+    m_state.okShown = true;
+    m_state.okEnabled = true;
+    wait(Waiting::NoInstruction);
 }
 
 InvestmentQIF::ConfirmedFields InvestmentQIF::shownFields() const

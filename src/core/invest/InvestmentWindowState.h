@@ -63,6 +63,10 @@ struct InvestmentWindowState {
     QString category;
     bool numberShown = false;
     QString number;
+    // A cash transaction's instruction actions: shown while its category comes from an
+    // instruction; an amount instruction can be added unless one gave the category already.
+    bool instructionActionsShown = false;
+    bool addInstructionForAmountEnabled = false;
 
     bool operator==(const InvestmentWindowState&) const = default;
 };

@@ -107,7 +107,13 @@ InvestmentWindow::InvestmentWindow(InvestmentQIF& converter, QWidget* parent)
     layout->addWidget(m_views, 1);
     layout->addWidget(buildButtons());
 
-    m_converter.onWaiting = [this](const InvestmentWindowState& state) { show(state); };
+    m_converter.onWaiting = [this](const InvestmentWindowState& state) {
+        // The bank's new-instruction window has the transaction: this one steps aside.
+        if (m_converter.waiting() == InvestmentQIF::Waiting::NewInstruction)
+            hide();
+        else
+            show(state);
+    };
     m_converter.onEnded = [this] { hide(); };
 }
 
@@ -364,9 +370,6 @@ QWidget* InvestmentWindow::buildBankingPage()
     auto* page = new QGroupBox(tr("Write as"), m_views);
     page->setObjectName(u"bankingView"_s);
     m_bankingForm = formIn(page);
-    m_bankingPrompt = valueLabel(u"bankingPrompt"_s, page);
-    m_bankingPrompt->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_bankingForm->addRow(m_bankingPrompt);
     m_bankingDescription = lineField(u"bankingDescriptionText"_s, page);
     auto* description = captionLabel(tr("&Description:"), page);
     description->setBuddy(m_bankingDescription);
@@ -385,6 +388,13 @@ QWidget* InvestmentWindow::buildBankingPage()
     m_numberLabel = captionLabel(tr("&Number:"), page, u"bankingNumberLabel"_s);
     m_numberLabel->setBuddy(m_bankingNumber);
     m_bankingForm->addRow(m_numberLabel, m_bankingNumber);
+    m_addInstructionForAmountButton =
+        button(u"addInstructionForAmountButton"_s, tr("Add New Instruction For This &Amount…"), page);
+    m_addInstructionForAmountButton->setToolTip(
+        tr("Give transactions of this description and this amount a description and category of their own"));
+    connect(m_addInstructionForAmountButton, &QPushButton::clicked, this,
+            [this] { m_converter.addInstructionForAmount(); });
+    m_bankingForm->addRow(QString(), m_addInstructionForAmountButton);
     return page;
 }
 
@@ -487,7 +497,8 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     const QScopedValueRollback rendering(m_rendering, true);
     m_state = state;
     const bool noInstruction = m_converter.waiting() == InvestmentQIF::Waiting::NoInstruction;
-    setWindowTitle(noInstruction ? investtext::confirmTitle : state.windowTitle);
+    setWindowTitle(state.windowTitle.isEmpty() && noInstruction ? investtext::confirmTitle
+                                                                : state.windowTitle);
 
     setText(m_dateText, state.dateText);
     m_dateStepper->setVisible(state.dateStepperShown);
@@ -551,12 +562,6 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
     m_views->updateGeometry();
     setText(m_windowPrompt, prompt);
     m_windowPrompt->setVisible(!prompt.isEmpty());
-    // No instruction covers the cash transaction: it is written with the words the user leaves
-    // here (this window makes no instruction of them).
-    setText(m_bankingPrompt, noInstruction ? tr("No instruction covers this cash transaction. Check the "
-                                                "description, memo and category; it is written as shown.")
-                                           : QString());
-    m_bankingForm->setRowVisible(m_bankingPrompt, noInstruction);
 
     if (fillFields) {
         setText(m_typeField, state.editableTypeText);
@@ -583,6 +588,8 @@ void InvestmentWindow::render(const InvestmentWindowState& state)
         setText(m_bankingNumber, state.number);
     }
     m_bankingForm->setRowVisible(m_numberLabel, state.numberShown);
+    m_bankingForm->setRowVisible(m_addInstructionForAmountButton, state.instructionActionsShown);
+    m_addInstructionForAmountButton->setEnabled(state.addInstructionForAmountEnabled);
 
     m_okButton->setVisible(state.okShown || noInstruction);
     m_okButton->setText(noInstruction || state.okTitle.isEmpty() ? investtext::extractButton : state.okTitle);

@@ -113,13 +113,13 @@ private:
     QWidget* m_investmentPage = nullptr;
     QLineEdit* m_investmentMemo = nullptr;
     QWidget* m_bankingPage = nullptr;
-    QLabel* m_bankingPrompt = nullptr;
     QLineEdit* m_bankingDescription = nullptr;
     QLineEdit* m_bankingMemo = nullptr;
     ZuNSComboBoxPlus* m_bankingCategory = nullptr;
     QFormLayout* m_bankingForm = nullptr;
     QLabel* m_numberLabel = nullptr;
     QLineEdit* m_bankingNumber = nullptr;
+    QPushButton* m_addInstructionForAmountButton = nullptr;
 
     QPushButton* m_backButton = nullptr;
     QPushButton* m_skipButton = nullptr;
