@@ -453,6 +453,34 @@ LearningAnswer proposedAnswer(const FormatLearning& dialogue)
     return answer;
 }
 
+void giveAnswer(FormatLearning& dialogue, const LearningAnswer& answer)
+{
+    switch (answer.kind) {
+    case LearningAnswer::Kind::column:
+        if (answer.column >= 0)
+            dialogue.chooseColumn(answer.column);
+        else
+            dialogue.ok3(-1);
+        break;
+    case LearningAnswer::Kind::text:
+        dialogue.ok3(-1, answer.text);
+        break;
+    case LearningAnswer::Kind::yes:
+        dialogue.yes();
+        break;
+    case LearningAnswer::Kind::no:
+        dialogue.no();
+        break;
+    case LearningAnswer::Kind::type:
+        dialogue.securityTextChanged(answer.typed);
+        dialogue.ok3(-1);
+        break;
+    case LearningAnswer::Kind::ok:
+        dialogue.ok3(-1);
+        break;
+    }
+}
+
 bool learnWithScript(FormatLearning& dialogue, const LearningScript& script, const QByteArray& sample)
 {
     dialogue.learnFromCString(sample.constData(), QString::fromUtf8(script.name));
@@ -472,30 +500,7 @@ bool learnWithScript(FormatLearning& dialogue, const LearningScript& script, con
     dialogue.ok2();
     for (int step = 0; step < 100 && dialogue.running(); ++step) {
         const LearningAnswer answer = answerFor(dialogue, script.answers);
-        switch (answer.kind) {
-        case LearningAnswer::Kind::column:
-            if (answer.column >= 0)
-                dialogue.chooseColumn(answer.column);
-            else
-                dialogue.ok3(-1);
-            break;
-        case LearningAnswer::Kind::text:
-            dialogue.ok3(-1, answer.text);
-            break;
-        case LearningAnswer::Kind::yes:
-            dialogue.yes();
-            break;
-        case LearningAnswer::Kind::no:
-            dialogue.no();
-            break;
-        case LearningAnswer::Kind::type:
-            dialogue.securityTextChanged(answer.typed);
-            dialogue.ok3(-1);
-            break;
-        case LearningAnswer::Kind::ok:
-            dialogue.ok3(-1);
-            break;
-        }
+        giveAnswer(dialogue, answer);
     }
     if (dialogue.running()) {
         ADD_FAILURE() << script.name << ": the questions did not end";

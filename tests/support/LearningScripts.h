@@ -77,6 +77,9 @@ TextSelection selectionOf(const QString& in, const QString& text, int occurrence
 // Drives the core dialogue for `script` from its start to its end (Done), answering every
 // question with answerFor. Answers false with a test failure when the dialogue does not end
 // with the format stored.
+// Gives the dialogue one answer, as a person clicks or types it.
+void giveAnswer(FormatLearning& dialogue, const LearningAnswer& answer);
+
 bool learnWithScript(FormatLearning& dialogue, const LearningScript& script, const QByteArray& sample);
 
 } // namespace tallyfox::test

@@ -177,30 +177,7 @@ TEST_F(HeaderProposalsTest, headerRowsOfTheCorpusProposeMostAnswersAndFewWrongOn
                                            question.value(q::prompt).toString().left(60));
                 }
             }
-            switch (answer.kind) {
-            case LearningAnswer::Kind::column:
-                if (answer.column >= 0)
-                    dialogue.chooseColumn(answer.column);
-                else
-                    dialogue.ok3(-1);
-                break;
-            case LearningAnswer::Kind::text:
-                dialogue.ok3(-1, answer.text);
-                break;
-            case LearningAnswer::Kind::yes:
-                dialogue.yes();
-                break;
-            case LearningAnswer::Kind::no:
-                dialogue.no();
-                break;
-            case LearningAnswer::Kind::type:
-                dialogue.securityTextChanged(answer.typed);
-                dialogue.ok3(-1);
-                break;
-            case LearningAnswer::Kind::ok:
-                dialogue.ok3(-1);
-                break;
-            }
+            giveAnswer(dialogue, answer);
         }
         EXPECT_FALSE(dialogue.running()) << "the questions did not end";
         const std::optional<InputFormatRecord> stored =
