@@ -534,10 +534,9 @@ private:
     void endWalk(qint64 count, const std::optional<QVariantMap>& continuation);
     QVariantMap continuationData() const;
     // Writes the current record through output production with the date to write and the
-    // splits in effect.
-    void write(const Transaction& record, const std::optional<QString>& description,
-               const std::optional<QString>& memo, const std::optional<QString>& amount,
-               const std::optional<QString>& number, const std::optional<QString>& category);
+    // splits in effect. The values are views: texts, or the list's bytes as they are.
+    void write(const Transaction& record, OutputValue description, OutputValue memo, OutputValue amount,
+               OutputValue number, OutputValue category);
     // The record's own splits (none: no splits) as the splits in effect.
     void installOwnSplits(const Transaction& record);
     // Writes the record with its own description, memo, number and category: what a record that

@@ -98,23 +98,23 @@ std::optional<QString> BankingCreditCardQIF::clearedFor(const Transaction& recor
     return optionalField(record.cleared);
 }
 
-void BankingCreditCardQIF::write(const Transaction& record, const std::optional<QString>& description,
-                                 const std::optional<QString>& memo, const std::optional<QString>& amount,
-                                 const std::optional<QString>& number, const std::optional<QString>& category)
+void BankingCreditCardQIF::write(const Transaction& record, OutputValue description, OutputValue memo,
+                                 OutputValue amount, OutputValue number, OutputValue category)
 {
     if (!fileAsString)
         return;
-    const ofxoutput::SourceFacts source{optionalField(record.fitid), optionalField(record.ofxType),
-                                        record.parsedDate};
+    const std::optional<QString> cleared = clearedFor(record);
+    const OutputFormats::SourceValues source{OutputValue::of(qif, record.fitid),
+                                             OutputValue::of(qif, record.ofxType), record.parsedDate};
     if (QByteArray* bytes = fileAsString.bytes()) {
         outputFormats().produceBankCCOutput(*bytes, changedDate, description, memo, amount, number, category,
-                                            clearedFor(record), splits, source);
+                                            cleared, splits, source);
         return;
     }
     // Text output: the characters of the bytes as the output formats encoded them.
     QString piece;
     outputFormats().produceBankCCOutput(piece, changedDate, description, memo, amount, number, category,
-                                        clearedFor(record), splits, source);
+                                        cleared, splits, source);
     fileAsString.appendText(piece);
 }
 
@@ -510,8 +510,10 @@ void BankingCreditCardQIF::installOwnSplits(const Transaction& record)
 void BankingCreditCardQIF::writeAsRead(const Transaction& record, const std::optional<QString>& amount,
                                        const QString& sameNumber)
 {
-    write(record, optionalField(record.description), optionalField(record.memo), amount,
-          sameNumber.isEmpty() ? optionalField(record.number) : sameNumber, optionalField(record.category));
+    // The record's own texts go to output production as the bytes they are.
+    write(record, OutputValue::of(qif, record.description), OutputValue::of(qif, record.memo), amount,
+          sameNumber.isEmpty() ? OutputValue::of(qif, record.number) : OutputValue(sameNumber),
+          OutputValue::of(qif, record.category));
 }
 
 void BankingCreditCardQIF::skipRemaining()

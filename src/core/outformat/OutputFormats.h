@@ -5,6 +5,8 @@
 #include "core/ports/Prompts.h"
 #include "core/outformat/OfxOutput.h"
 #include "core/outformat/OutputFormatKeys.h"
+#include "core/outformat/OutputTemplate.h"
+#include "core/outformat/OutputValue.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/TypedTextFilter.h"
 
@@ -141,6 +143,14 @@ public:
         m_held.reset();
     }
 
+    // What OFX output takes from a statement transaction of OFX input, beside the fields: its
+    // own id and type (ofxoutput::SourceFacts).
+    struct SourceValues {
+        OutputValue fitid;
+        OutputValue trntype;
+        QDate parsedDate;
+    };
+
     // Appends one transaction in the field's format: a QIF record, or one delimited line (and,
     // with "SplitsOutput" 1, one more line per split). An absent value (nothing) differs from an
     // empty text where QIF writes a line only for a given value: the amount, the category, the
@@ -150,18 +160,14 @@ public:
     // outside it becomes '?', see Unencodable); the text form appends the same characters. An OFX format
     // writes one <STMTTRN> block (ofxoutput::appendTransaction) with the input's own id and type from
     // `source`.
-    void produceBankCCOutput(QByteArray& output, const std::optional<QString>& date,
-                             const std::optional<QString>& description, const std::optional<QString>& memo,
-                             const std::optional<QString>& amount, const std::optional<QString>& number,
-                             const std::optional<QString>& category, const std::optional<QString>& cleared,
-                             const std::optional<QVariantList>& splits,
-                             const ofxoutput::SourceFacts& source = {});
-    void produceBankCCOutput(QString& output, const std::optional<QString>& date,
-                             const std::optional<QString>& description, const std::optional<QString>& memo,
-                             const std::optional<QString>& amount, const std::optional<QString>& number,
-                             const std::optional<QString>& category, const std::optional<QString>& cleared,
-                             const std::optional<QVariantList>& splits,
-                             const ofxoutput::SourceFacts& source = {});
+    void produceBankCCOutput(QByteArray& output, OutputValue date, OutputValue description, OutputValue memo,
+                             OutputValue amount, OutputValue number, OutputValue category,
+                             OutputValue cleared, const std::optional<QVariantList>& splits,
+                             const SourceValues& source = {});
+    void produceBankCCOutput(QString& output, OutputValue date, OutputValue description, OutputValue memo,
+                             OutputValue amount, OutputValue number, OutputValue category,
+                             OutputValue cleared, const std::optional<QVariantList>& splits,
+                             const SourceValues& source = {});
     // The same for a transaction of a list as it stands: each text present gives its value,
     // each absent one nothing.
     void produceBankCCOutput(QByteArray& output, const TransactionList& list, qsizetype index);
@@ -216,11 +222,25 @@ private:
     struct HeldSettings {
         QString descriptionTemplate;
         QString memoTemplate;
+        OutputTemplate description; // the templates compiled
+        OutputTemplate memo;
         bool dashDates = false;
         bool removeLongNumber = false;
         bool qif = false;
     };
     HeldSettings currentSettings() const;
+    // A QIF record written straight into the output where every value it writes is ASCII on one
+    // line, as nearly every one is: the same bytes in every output encoding, and the same as the
+    // general production below writes. False, having written nothing, for any other record.
+    bool appendPlainQIF(QByteArray& output, const HeldSettings& held, const OutputValue& date,
+                        const OutputValue& description, const OutputValue& memo, const OutputValue& amount,
+                        const OutputValue& number, const OutputValue& category, const OutputValue& cleared,
+                        const std::optional<QVariantList>& splits);
+    void produceInGeneral(QByteArray& output, const HeldSettings& held, const std::optional<QString>& date,
+                          const std::optional<QString>& description, const std::optional<QString>& memo,
+                          const std::optional<QString>& amount, const std::optional<QString>& number,
+                          const std::optional<QString>& category, const std::optional<QString>& cleared,
+                          const std::optional<QVariantList>& splits, const ofxoutput::SourceFacts& source);
     bool m_holding = false;
     std::optional<HeldSettings> m_held;
 
@@ -234,8 +254,8 @@ private:
     TextEncoding m_textEncoding = TextEncoding::macRoman;
     std::optional<Unencodable> m_unencodable;
     // The transaction being written, for Unencodable.
-    QString m_producingDate;
-    QString m_producingDescription;
+    KeptOutputValue m_producingDate;
+    KeptOutputValue m_producingDescription;
     TypedTextFilter m_stringAsTyped{false};
 };
 

@@ -11,7 +11,14 @@
 #include "core/scan/ZuDate.h"
 #include "core/scan/find.h"
 
+#include <QVarLengthArray>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -96,13 +103,180 @@ bool appendAsciiQIFLine(QByteArray& output, char letter, const QString& value)
     return true;
 }
 
+// Copies UTF-16 code units as bytes (each unit's low byte) and answers whether any was not ASCII
+// or a line end (nonzero). Values are short, a few to some tens of characters: with SSE2, eight
+// units at a time and the last eight overlapping the eight before, so that hardly any go one by
+// one.
+template <bool dashes> unsigned narrowed(const char16_t* in, qsizetype size, char* out)
+{
+    qsizetype i = 0;
+    unsigned unplain = 0;
+#if defined(__SSE2__)
+    if (!dashes && size >= 4) {
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i lineFeed = _mm_set1_epi16(u'\n');
+        const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+        __m128i marks = _mm_setzero_si128();
+        const auto mark = [&](__m128i units) {
+            marks = _mm_or_si128(marks, _mm_and_si128(units, high));
+            marks = _mm_or_si128(marks, _mm_cmpeq_epi16(units, lineFeed));
+            marks = _mm_or_si128(marks, _mm_cmpeq_epi16(units, carriageReturn));
+        };
+        const auto eight = [&](qsizetype at) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            mark(units);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(units, units));
+        };
+        const auto four = [&](qsizetype at) {
+            // The upper four units are zero: plain, and not stored.
+            const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+            mark(units);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+            std::memcpy(out + at, &bytes, 4);
+        };
+        if (size >= 8) {
+            for (; i + 8 <= size; i += 8)
+                eight(i);
+            if (i < size)
+                eight(size - 8);
+        } else {
+            four(0);
+            four(size - 4);
+        }
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(marks, _mm_setzero_si128())) != 0xFFFF);
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = in[i];
+        unplain |= unsigned((c & 0xFF80) | (c == u'\n') | (c == u'\r'));
+        out[i] = dashes && c == u'/' ? '-' : char(c);
+    }
+    return unplain;
+}
+
+// Puts values into space made for them in the output and remembers whether any character was
+// not ASCII, or a line end (which the one-line rule would change). Checking and copying in one
+// loop without a branch: the loop is vectorised.
+class PlainWriter {
+public:
+    explicit PlainWriter(char* at) : m_at(at) {}
+
+    char* at() const { return m_at; }
+    bool plain() const { return m_unplain == 0; }
+
+    void put(char c) { *m_at++ = c; }
+    void put(QStringView text, bool dashes = false)
+    {
+        const char16_t* const in = text.utf16();
+        const qsizetype size = text.size();
+        if (dashes)
+            m_unplain |= narrowed<true>(in, size, m_at);
+        else
+            m_unplain |= narrowed<false>(in, size, m_at);
+        m_at += size;
+    }
+    void put(QByteArrayView bytes, bool dashes = false)
+    {
+        const char* const in = bytes.data();
+        const qsizetype size = bytes.size();
+        char* const out = m_at;
+        unsigned char unplain = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = in[i];
+            unplain |= (static_cast<unsigned char>(c) & 0x80) | (c == '\n') | (c == '\r');
+            out[i] = dashes && c == '/' ? '-' : c;
+        }
+        m_unplain |= unplain;
+        m_at += size;
+    }
+    void put(const OutputValue& value, bool dashes = false)
+    {
+        if (const QString* text = value.text())
+            put(QStringView(*text), dashes);
+        else
+            put(value.bytes(), dashes);
+    }
+    void put(const OutputTemplate& pattern, const OutputValue& description, const OutputValue& memo)
+    {
+        for (const OutputTemplate::Piece& piece : pattern.pieces()) {
+            if (piece.field == OutputTemplate::Field::None)
+                put(QStringView(piece.literal));
+            else
+                put(piece.field == OutputTemplate::Field::Description ? description : memo);
+        }
+    }
+    template <typename View> void line(char letter, const View& value)
+    {
+        put(letter);
+        put(value);
+        put('\n');
+    }
+
+private:
+    char* m_at;
+    unsigned m_unplain = 0;
+};
+
+qsizetype templateBound(const OutputTemplate& pattern, const OutputValue& description,
+                        const OutputValue& memo)
+{
+    return pattern.literalSize() + pattern.descriptionCount() * description.size() +
+           pattern.memoCount() * memo.size();
+}
+
+// Whether every character is ASCII and none a line end.
+bool isPlain(QStringView text)
+{
+    char16_t unplain = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        unplain |= char16_t((c & 0xFF80) | (c == u'\n') | (c == u'\r'));
+    }
+    return unplain == 0;
+}
+
+bool isPlain(QByteArrayView bytes)
+{
+    unsigned char unplain = 0;
+    for (const char c : bytes)
+        unplain |= (static_cast<unsigned char>(c) & 0x80) | (c == '\n') | (c == '\r');
+    return unplain == 0;
+}
+
+// A number as QIF writes it: without its leading blanks, and left empty where long numbers are
+// left out and it is one. Nothing where its length in characters is not its size (a number that
+// is not plain, whose length the general production counts).
+bool isBlank(QChar c)
+{
+    return c == u' ';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+
+template <typename View> std::optional<View> plainNumber(View number, bool removeLongNumber)
+{
+    qsizetype start = 0;
+    while (start < number.size() && isBlank(number[start]))
+        ++start;
+    number = number.sliced(start);
+    if (!removeLongNumber || number.size() < longNumberLength)
+        return number;
+    if (!isPlain(number))
+        return std::nullopt;
+    return View();
+}
+
 } // namespace
 
 void OutputFormats::appendText(QByteArray& output, QStringView text)
 {
     const std::optional<qsizetype> lost = appendEncoded(output, text, m_textEncoding);
     if (lost && !m_unencodable)
-        m_unencodable = Unencodable{text.toString(), *lost, m_producingDate + u' ' + m_producingDescription};
+        m_unencodable = Unencodable{text.toString(), *lost,
+                                    m_producingDate.toString() + u' ' + m_producingDescription.toString()};
 }
 
 bool OutputFormats::isCommaSeparated(const OutputFormatRecord& format)
@@ -203,45 +377,148 @@ OutputFormats::HeldSettings OutputFormats::currentSettings() const
     held.descriptionTemplate =
         gPrefs ? gPrefs->objectForKey(settings::descriptionOutput).toString() : QString();
     held.memoTemplate = gPrefs ? gPrefs->objectForKey(settings::memoOutput).toString() : QString();
+    held.description = OutputTemplate(held.descriptionTemplate);
+    held.memo = OutputTemplate(held.memoTemplate);
     held.dashDates = Preferences::isOn(options::outputDashDates);
     held.removeLongNumber = Preferences::isOn(options::removeLongNumber);
     held.qif = producesQIF();
     return held;
 }
 
-void OutputFormats::produceBankCCOutput(
-    QString& output, const std::optional<QString>& date, const std::optional<QString>& description,
-    const std::optional<QString>& memo, const std::optional<QString>& amount,
-    const std::optional<QString>& number, const std::optional<QString>& category,
-    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits,
-    const ofxoutput::SourceFacts& source)
+void OutputFormats::produceBankCCOutput(QString& output, OutputValue date, OutputValue description,
+                                        OutputValue memo, OutputValue amount, OutputValue number,
+                                        OutputValue category, OutputValue cleared,
+                                        const std::optional<QVariantList>& splits, const SourceValues& source)
 {
     QByteArray bytes;
     produceBankCCOutput(bytes, date, description, memo, amount, number, category, cleared, splits, source);
     output.append(decodeText(bytes, m_textEncoding));
 }
 
-void OutputFormats::produceBankCCOutput(
-    QByteArray& output, const std::optional<QString>& date, const std::optional<QString>& description,
-    const std::optional<QString>& memo, const std::optional<QString>& amount,
-    const std::optional<QString>& number, const std::optional<QString>& category,
-    const std::optional<QString>& cleared, const std::optional<QVariantList>& splits,
-    const ofxoutput::SourceFacts& source)
+void OutputFormats::produceBankCCOutput(QByteArray& output, OutputValue date, OutputValue description,
+                                        OutputValue memo, OutputValue amount, OutputValue number,
+                                        OutputValue category, OutputValue cleared,
+                                        const std::optional<QVariantList>& splits, const SourceValues& source)
 {
     if (m_holding && !m_held)
         m_held = currentSettings();
     const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
     const HeldSettings& held = m_held ? *m_held : *now;
+
+    if (category.present()) {
+        if (const QString* text = category.text())
+            Categories().addCategory(*text, m_prompts);
+        else
+            Categories().addCategory(category.toString(), m_prompts);
+    }
+    // Split lines are written with the description left out: they keep their transaction's.
+    if (description.present()) {
+        m_producingDate.keep(date);
+        m_producingDescription.keep(description);
+    }
+    if (held.qif &&
+        appendPlainQIF(output, held, date, description, memo, amount, number, category, cleared, splits))
+        return;
+    produceInGeneral(output, held, date.toOptional(), description.toOptional(), memo.toOptional(),
+                     amount.toOptional(), number.toOptional(), category.toOptional(), cleared.toOptional(),
+                     splits, {source.fitid.toOptional(), source.trntype.toOptional(), source.parsedDate});
+}
+
+bool OutputFormats::appendPlainQIF(QByteArray& output, const HeldSettings& held, const OutputValue& date,
+                                   const OutputValue& description, const OutputValue& memo,
+                                   const OutputValue& amount, const OutputValue& number,
+                                   const OutputValue& category, const OutputValue& cleared,
+                                   const std::optional<QVariantList>& splits)
+{
+    if (!held.description.plainLiterals() || !held.memo.plainLiterals())
+        return false;
+    // The number's lines: none for no number or an empty one.
+    std::optional<QStringView> numberText;
+    std::optional<QByteArrayView> numberBytes;
+    if (number.present() && number.size() > 0) {
+        if (const QString* text = number.text())
+            numberText = plainNumber(QStringView(*text), held.removeLongNumber);
+        else
+            numberBytes = plainNumber(number.bytes(), held.removeLongNumber);
+        if (!numberText && !numberBytes)
+            return false;
+    }
+    // The splits' texts, fetched once: their sizes make the space, then they are written.
+    QVarLengthArray<QString, 12> splitTexts;
+    if (splits) {
+        for (const QVariant& entry : *splits) {
+            const QVariantMap split = entry.toMap();
+            splitTexts.append(text(split, split::category));
+            splitTexts.append(text(split, split::memo));
+            splitTexts.append(text(split, split::amount));
+        }
+    }
+
+    // Every line is its letter, its value and a line feed; values are at most their size.
+    qsizetype bound = 2 + date.size() + 2 + templateBound(held.description, description, memo) + 2 +
+                      templateBound(held.memo, description, memo) + 2; // and the "^" line
+    if (amount.present())
+        bound += 2 + amount.size();
+    if (numberText || numberBytes)
+        bound += 2 + (numberText ? numberText->size() : numberBytes->size());
+    if (splits) {
+        for (const QString& part : splitTexts)
+            bound += 2 + part.size();
+    } else if (category.present()) {
+        bound += 2 + category.size();
+    }
+    if (cleared.present())
+        bound += 2 + cleared.size();
+
+    const qsizetype start = output.size();
+    output.resize(start + bound);
+    PlainWriter out(output.data() + start);
+    out.put('D');
+    out.put(date, held.dashDates);
+    out.put('\n');
+    out.put('P');
+    out.put(held.description, description, memo);
+    out.put('\n');
+    out.put('M');
+    out.put(held.memo, description, memo);
+    out.put('\n');
+    if (amount.present())
+        out.line('T', amount);
+    if (numberText)
+        out.line('N', *numberText);
+    else if (numberBytes)
+        out.line('N', *numberBytes);
+    if (splits) {
+        for (qsizetype i = 0; i + 2 < splitTexts.size(); i += 3) {
+            out.line('S', QStringView(splitTexts[i]));
+            out.line('E', QStringView(splitTexts[i + 1]));
+            out.line('$', QStringView(splitTexts[i + 2]));
+        }
+    } else if (category.present()) {
+        out.line('L', category);
+    }
+    if (cleared.present())
+        out.line('C', cleared);
+    out.put('^');
+    out.put('\n');
+    if (!out.plain()) {
+        output.truncate(start);
+        return false;
+    }
+    output.truncate(out.at() - output.constData());
+    return true;
+}
+
+void OutputFormats::produceInGeneral(
+    QByteArray& output, const HeldSettings& held, const std::optional<QString>& date,
+    const std::optional<QString>& description, const std::optional<QString>& memo,
+    const std::optional<QString>& amount, const std::optional<QString>& number,
+    const std::optional<QString>& category, const std::optional<QString>& cleared,
+    const std::optional<QVariantList>& splits, const ofxoutput::SourceFacts& source)
+{
     const QString writtenDescription = expandOutputTemplate(held.descriptionTemplate, description, memo);
     const QString writtenMemo = expandOutputTemplate(held.memoTemplate, description, memo);
 
-    if (category)
-        Categories().addCategory(*category, m_prompts);
-    // Split lines are written with the description left out: they keep their transaction's.
-    if (description) {
-        m_producingDate = date.value_or(QString());
-        m_producingDescription = *description;
-    }
     const auto appendQIFLine = [this](QByteArray& bytes, char letter, const QString& value) {
         if (appendAsciiQIFLine(bytes, letter, value))
             return;
@@ -375,11 +652,11 @@ void OutputFormats::produceBankCCOutput(QByteArray& output, const TransactionLis
             splits->append(part);
         }
     }
-    produceBankCCOutput(
-        output, list.optionalText(record.date), list.optionalText(record.description),
-        list.optionalText(record.memo), list.optionalText(record.amount), list.optionalText(record.number),
-        list.optionalText(record.category), list.optionalText(record.cleared), splits,
-        {list.optionalText(record.fitid), list.optionalText(record.ofxType), record.parsedDate});
+    const auto value = [&list](TextRef ref) { return OutputValue::of(list, ref); };
+    produceBankCCOutput(output, value(record.date), value(record.description), value(record.memo),
+                        value(record.amount), value(record.number), value(record.category),
+                        value(record.cleared), splits,
+                        {value(record.fitid), value(record.ofxType), record.parsedDate});
 }
 
 } // namespace tallyfox

@@ -64,7 +64,7 @@ qsizetype Categories::indexOfCategory(const QString& category) const
     };
     static Positions positions;
     static storedlist::KeptList stored(listKey::categories);
-    const QVariantList entries = stored.current();
+    const QVariantList& entries = stored.current();
     if (entries.constData() != positions.list.constData() || entries.size() != positions.list.size()) {
         positions.list = entries;
         positions.first.clear();
