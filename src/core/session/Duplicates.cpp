@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -149,34 +150,69 @@ qint64 dateWindow()
     return std::max<qint64>(0, gPrefs->objectForKey(dateWindowKey).toLongLong());
 }
 
+namespace {
+
+// An entry as the store keeps it. The dictionary is made in its keys' order, each put after the
+// one before without a search.
+QVariant storedEntry(const QString& fitid, QDate date, const QString& amount, const QString& description,
+                     const QString& file)
+{
+    std::map<QString, QVariant> entry;
+    entry.emplace_hint(entry.end(), amountKey, amount);
+    entry.emplace_hint(entry.end(), dateKey, isoDate(date));
+    entry.emplace_hint(entry.end(), descriptionKey, description);
+    if (!fitid.isEmpty())
+        entry.emplace_hint(entry.end(), fitidKey, fitid);
+    entry.emplace_hint(entry.end(), fileKey, file);
+    return QVariant(QVariantMap(std::move(entry)));
+}
+
+// Puts the last `historyLimit` of the account's history and `count` new entries (of which only
+// the newest are made, `entryAt(i)` for i below `count`) under the account.
+template <typename EntryAt> void store(const QString& account, qsizetype count, const EntryAt& entryAt)
+{
+    QVariantMap all = gPrefs->objectForKey(historyKey).toMap();
+    const qsizetype fresh = std::min(count, historyLimit);
+    QVariantList list;
+    // Of a run that wrote as many as the limit, the earlier history is dropped without being read.
+    if (fresh < historyLimit) {
+        const QVariantList before = all.value(account).toList();
+        const qsizetype kept = std::min(before.size(), historyLimit - fresh);
+        list.reserve(kept + fresh);
+        for (qsizetype i = before.size() - kept; i < before.size(); ++i)
+            list.append(before.at(i));
+    } else {
+        list.reserve(fresh);
+    }
+    for (qsizetype i = count - fresh; i < count; ++i)
+        list.append(entryAt(i));
+    all.insert(account, list);
+    gPrefs->setObject(all, historyKey);
+}
+
+} // namespace
+
 void record(const QString& account, const QList<Entry>& written, const QString& file)
 {
     if (!gPrefs || written.isEmpty())
         return;
-    QVariantMap all = gPrefs->objectForKey(historyKey).toMap();
-    // Only the newest `historyLimit` entries stay: of a run that wrote more, only its last ones
-    // are made, and the earlier history is dropped without being read.
-    const qsizetype fresh = std::min(written.size(), historyLimit);
-    QVariantList list;
-    if (fresh < historyLimit) {
-        list = all.value(account).toList();
-        const qsizetype kept = historyLimit - fresh;
-        if (list.size() > kept)
-            list.erase(list.begin(), list.begin() + (list.size() - kept));
-    }
-    list.reserve(list.size() + fresh);
-    for (qsizetype i = written.size() - fresh; i < written.size(); ++i) {
+    store(account, written.size(), [&](qsizetype i) {
         const Entry& entry = written.at(i);
-        QVariantMap map{{dateKey, isoDate(entry.date)},
-                        {amountKey, entry.amount},
-                        {descriptionKey, entry.description},
-                        {fileKey, file}};
-        if (!entry.fitid.isEmpty())
-            map.insert(fitidKey, entry.fitid);
-        list.append(map);
-    }
-    all.insert(account, list);
-    gPrefs->setObject(all, historyKey);
+        return storedEntry(entry.fitid, entry.date, entry.amount, entry.description, file);
+    });
+}
+
+void record(const QString& account, const TransactionList& list, const std::vector<Written>& written,
+            const QString& file)
+{
+    if (!gPrefs || written.empty())
+        return;
+    store(account, qsizetype(written.size()), [&](qsizetype i) {
+        const Written& entry = written[std::size_t(i)];
+        const Transaction& t = list.at(entry.index);
+        return storedEntry(t.fitid.present() ? list.text(t.fitid).trimmed() : QString(), t.parsedDate,
+                           t.value.toString(), list.text(entry.description), file);
+    });
 }
 
 } // namespace tallyfox::duplicates

@@ -58,4 +58,15 @@ qint64 dateWindow();
 // the limit.
 void record(const QString& account, const QList<Entry>& written, const QString& file);
 
+// A transaction of a run's list that was written, with its description as read (before the
+// output's changes to it): the entry entryOf makes of it, with that description.
+struct Written {
+    qsizetype index;
+    TextRef description;
+};
+// The same for transactions of the list (each one entryOf makes an entry of), their entries made
+// straight into the stored list; of more than the limit only the last ones are made.
+void record(const QString& account, const TransactionList& list, const std::vector<Written>& written,
+            const QString& file);
+
 } // namespace tallyfox::duplicates

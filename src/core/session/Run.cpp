@@ -19,6 +19,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox {
@@ -448,7 +450,7 @@ void Run::writeOutput(qint64 count)
             gPrefs->setObject(record, settings::controlSettings);
         }
     }
-    duplicates::record(m_account, writtenEntries(), QFileInfo(path).absoluteFilePath());
+    duplicates::record(m_account, m_parts.bank.qif, writtenEntries(), QFileInfo(path).absoluteFilePath());
     const QString message = sessiontext::transactionsOutput.arg(count)
                                 .arg(count == 1 ? QString() : u"s"_s)
                                 .arg(sessionfiles::fileNameOf(path));
@@ -513,17 +515,17 @@ bool Run::checkDuplicates()
     return true;
 }
 
-QList<duplicates::Entry> Run::writtenEntries() const
+std::vector<duplicates::Written> Run::writtenEntries() const
 {
     // A transaction was written when its output is not empty: it ends where the next one
     // reached begins, or at the end of the output.
     const TransactionList& list = m_parts.bank.qif;
     const qsizetype count = std::min<qsizetype>(list.size(), qsizetype(m_descriptionsAsRead.size()));
     // Backwards, so that the end of each output is the start of the one after it; the history
-    // keeps the newest `historyLimit`, and only theirs are made.
-    std::vector<qsizetype> indices;
+    // keeps the newest `historyLimit`, and only theirs are taken.
+    std::vector<duplicates::Written> written;
     qint64 end = m_output.size();
-    for (qsizetype i = list.size() - 1; i >= 0 && qsizetype(indices.size()) < duplicates::historyLimit; --i) {
+    for (qsizetype i = list.size() - 1; i >= 0 && qsizetype(written.size()) < duplicates::historyLimit; --i) {
         const std::optional<qint64> start = list.marks(i).outputLength;
         if (!start)
             continue;
@@ -531,16 +533,10 @@ QList<duplicates::Entry> Run::writtenEntries() const
         // The transactions entryOf makes no entry of.
         const bool kept = !transaction.isError() && transaction.hasValue && transaction.parsedDate.isValid();
         if (i < count && kept && end > *start)
-            indices.push_back(i);
+            written.push_back({i, m_descriptionsAsRead[std::size_t(i)]});
         end = *start;
     }
-    QList<duplicates::Entry> written;
-    written.reserve(qsizetype(indices.size()));
-    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
-        std::optional<duplicates::Entry> entry = duplicates::entryOf(list, *index);
-        entry->description = list.text(m_descriptionsAsRead[std::size_t(*index)]);
-        written.append(*entry);
-    }
+    std::reverse(written.begin(), written.end());
     return written;
 }
 

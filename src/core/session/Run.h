@@ -136,7 +136,7 @@ private:
     // chooses to; false when the run stopped there.
     bool checkDuplicates();
     // What the walk wrote, for the history.
-    QList<duplicates::Entry> writtenEntries() const;
+    std::vector<duplicates::Written> writtenEntries() const;
     // The bytes of the output file: the text in the output's encoding, or the OFX statement
     // around it.
     QByteArray outputBytes() const;
