@@ -28,6 +28,13 @@ public:
     qsizetype size() const { return qsizetype(count()) - m_first; }
     bool isEmpty() const { return size() == 0; }
     QByteArrayView at(qsizetype index) const;
+    // The first byte of a line, for a quick look before `at`: a line end where the line is
+    // empty, 0 for an empty last line.
+    char leadByte(qsizetype index) const
+    {
+        const qsizetype start = startOf(std::size_t(m_first + index));
+        return start < m_end ? m_text.constData()[start] : '\0';
+    }
     // A line as text (Mac OS Roman).
     QString textAt(qsizetype index) const;
     // Every line as text, for the few callers that want a list.

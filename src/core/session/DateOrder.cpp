@@ -75,9 +75,9 @@ Evidence ofQIFLines(const TextLines& lines, qsizetype linesBefore)
     // transactions by day, so most are passed over here.
     std::optional<QByteArrayView> previous;
     for (qsizetype i = 0; i < lines.size() && !settled(evidence); ++i) {
-        const QByteArrayView line = lines.at(i);
-        if (!line.startsWith('D'))
+        if (lines.leadByte(i) != 'D')
             continue;
+        const QByteArrayView line = lines.at(i);
         if (previous && *previous == line)
             continue;
         previous = line;
