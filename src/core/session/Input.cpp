@@ -105,8 +105,16 @@ void Input::splitLines()
     lines = TextLines(m_block, m_begin, m_size);
 }
 
+bool Input::holdsOFXHeader() const
+{
+    if (!m_holdsOFXHeader)
+        m_holdsOFXHeader = view().contains(QByteArrayView("OFXHEADER"));
+    return *m_holdsOFXHeader;
+}
+
 void Input::release()
 {
+    m_holdsOFXHeader.reset();
     lines.clear();
     m_block = QByteArray();
     m_begin = 1;

@@ -30,7 +30,6 @@ namespace tallyfox::intake {
 
 namespace {
 
-constexpr QByteArrayView ofxHeader = "OFXHEADER";
 constexpr QByteArrayView accountHeader = "!Account";
 const QString anchorQIF = u"QIF"_s;
 const QString anchorQFX = u"QFX"_s;
@@ -350,7 +349,7 @@ Result classify(Input& input, Prompts& prompts)
     input.skippedLines = 0;
     input.lines.clear();
 
-    if (input.view().contains(ofxHeader))
+    if (input.holdsOFXHeader())
         return ofxBranch(input);
 
     input.splitLines();
