@@ -92,8 +92,11 @@ int ImportQuickenExport::process(const TextLines& lines, qsizetype* indexPtr, co
     for (; stop < lines.size(); ++stop) {
         // Outside a list only a header line (all begin with "!") changes anything, and a record
         // is complete there, so the lines of a transaction file are passed over at a glance.
-        if (section == Section::None && lines.leadByte(stop) != '!')
-            continue;
+        if (section == Section::None) {
+            stop = lines.nextLineStartingWith('!', stop);
+            if (stop >= lines.size())
+                break;
+        }
         const QByteArrayView line = lines.at(stop);
 
         // Every header that ends a section or starts a new list: a record still waiting for its

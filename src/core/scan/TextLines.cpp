@@ -3,6 +3,7 @@
 #include "core/base/ByteScan.h"
 #include "core/base/MacRoman.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -88,6 +89,23 @@ TextLines TextLines::fromList(const QStringList& lines)
     result.m_text = text;
     result.index(0, text.size());
     return result;
+}
+
+qsizetype TextLines::nextLineStartingWith(char lead, qsizetype from) const
+{
+    const char* const bytes = m_text.constData();
+    const std::size_t lines = count();
+    std::size_t line = std::size_t(m_first + std::max<qsizetype>(0, from));
+    // A start at the end is an empty last line.
+    const auto leads = [&](qsizetype start) { return start < m_end && bytes[start] == lead; };
+    if (m_wide.empty()) {
+        while (line < lines && !leads(qsizetype(m_starts[line])))
+            ++line;
+    } else {
+        while (line < lines && !leads(qsizetype(m_wide[line])))
+            ++line;
+    }
+    return qsizetype(std::min(line, lines)) - m_first;
 }
 
 QByteArrayView TextLines::at(qsizetype index) const

@@ -28,13 +28,9 @@ public:
     qsizetype size() const { return qsizetype(count()) - m_first; }
     bool isEmpty() const { return size() == 0; }
     QByteArrayView at(qsizetype index) const;
-    // The first byte of a line, for a quick look before `at`: a line end where the line is
-    // empty, 0 for an empty last line.
-    char leadByte(qsizetype index) const
-    {
-        const qsizetype start = startOf(std::size_t(m_first + index));
-        return start < m_end ? m_text.constData()[start] : '\0';
-    }
+    // The first line from `from` on that begins with `lead`; size() when none does. For passes
+    // that look only at lines of one kind (a QIF file's "D" or "!" lines).
+    qsizetype nextLineStartingWith(char lead, qsizetype from) const;
     // A line as text (Mac OS Roman).
     QString textAt(qsizetype index) const;
     // Every line as text, for the few callers that want a list.
