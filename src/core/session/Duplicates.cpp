@@ -33,12 +33,13 @@ bool sameAmount(const QString& a, const QString& b)
 // years of four digits.
 QString isoDate(QDate date)
 {
-    const int year = date.year();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
     if (!date.isValid() || year < 1 || year > 9999)
         return date.toString(Qt::ISODate);
     const auto digit = [](int value) { return QChar(u'0' + value % 10); };
-    const int month = date.month();
-    const int day = date.day();
     const QChar text[] = {digit(year / 1000),
                           digit(year / 100),
                           digit(year / 10),
@@ -152,20 +153,66 @@ qint64 dateWindow()
 
 namespace {
 
-// An entry as the store keeps it. The dictionary is made in its keys' order, each put after the
-// one before without a search.
-QVariant storedEntry(const QString& fitid, QDate date, const QString& amount, const QString& description,
-                     const QString& file)
-{
-    std::map<QString, QVariant> entry;
-    entry.emplace_hint(entry.end(), amountKey, amount);
-    entry.emplace_hint(entry.end(), dateKey, isoDate(date));
-    entry.emplace_hint(entry.end(), descriptionKey, description);
-    if (!fitid.isEmpty())
-        entry.emplace_hint(entry.end(), fitidKey, fitid);
-    entry.emplace_hint(entry.end(), fileKey, file);
-    return QVariant(QVariantMap(std::move(entry)));
-}
+// The entries as the store keeps them: dictionaries of the same keys, each made as a copy of an
+// entry of those keys (laid out once, without a search or a rebalance for each key) whose values
+// are then set in place, in the keys' order. The file is the same for every entry of a run.
+class StoredEntries {
+public:
+    explicit StoredEntries(const QString& file)
+    {
+        for (Layout* layout : {&m_withId, &m_withoutId}) {
+            layout->keys.emplace(amountKey, QVariant());
+            layout->keys.emplace(dateKey, QVariant());
+            layout->keys.emplace(descriptionKey, QVariant());
+            layout->keys.emplace(fileKey, file);
+        }
+        m_withId.keys.emplace(fitidKey, QVariant());
+        for (Layout* layout : {&m_withId, &m_withoutId}) {
+            for (const auto& [key, value] : layout->keys)
+                layout->order.push_back(key == amountKey        ? Field::Amount
+                                        : key == dateKey        ? Field::Date
+                                        : key == descriptionKey ? Field::Description
+                                        : key == fitidKey       ? Field::Fitid
+                                                                : Field::File);
+        }
+    }
+
+    QVariant entry(QString fitid, QDate date, QString amount, QString description) const
+    {
+        const Layout& layout = fitid.isEmpty() ? m_withoutId : m_withId;
+        std::map<QString, QVariant> entry(layout.keys);
+        auto value = entry.begin();
+        for (const Field field : layout.order) {
+            switch (field) {
+            case Field::Amount:
+                value->second = QVariant(std::move(amount));
+                break;
+            case Field::Date:
+                value->second = QVariant(isoDate(date));
+                break;
+            case Field::Description:
+                value->second = QVariant(std::move(description));
+                break;
+            case Field::Fitid:
+                value->second = QVariant(std::move(fitid));
+                break;
+            case Field::File:
+                break;
+            }
+            ++value;
+        }
+        return QVariant(QVariantMap(std::move(entry)));
+    }
+
+private:
+    enum class Field : quint8 { Amount, Date, Description, Fitid, File };
+    struct Layout {
+        std::map<QString, QVariant> keys;
+        std::vector<Field> order; // the field of each key, in the keys' order
+    };
+    Layout m_withId;
+    Layout m_withoutId;
+};
 
 // Puts the last `historyLimit` of the account's history and `count` new entries (of which only
 // the newest are made, `entryAt(i)` for i below `count`) under the account.
@@ -196,9 +243,10 @@ void record(const QString& account, const QList<Entry>& written, const QString& 
 {
     if (!gPrefs || written.isEmpty())
         return;
+    const StoredEntries entries(file);
     store(account, written.size(), [&](qsizetype i) {
         const Entry& entry = written.at(i);
-        return storedEntry(entry.fitid, entry.date, entry.amount, entry.description, file);
+        return entries.entry(entry.fitid, entry.date, entry.amount, entry.description);
     });
 }
 
@@ -207,11 +255,12 @@ void record(const QString& account, const TransactionList& list, const std::vect
 {
     if (!gPrefs || written.empty())
         return;
+    const StoredEntries entries(file);
     store(account, qsizetype(written.size()), [&](qsizetype i) {
         const Written& entry = written[std::size_t(i)];
         const Transaction& t = list.at(entry.index);
-        return storedEntry(t.fitid.present() ? list.text(t.fitid).trimmed() : QString(), t.parsedDate,
-                           t.value.toString(), list.text(entry.description), file);
+        return entries.entry(t.fitid.present() ? list.text(t.fitid).trimmed() : QString(), t.parsedDate,
+                             t.value.toString(), list.text(entry.description));
     });
 }
 
