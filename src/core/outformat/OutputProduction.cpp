@@ -155,8 +155,8 @@ template <bool dashes> unsigned narrowed(const char16_t* in, qsizetype size, cha
 }
 
 // Puts values into space made for them in the output and remembers whether any character was
-// not ASCII, or a line end (which the one-line rule would change). Checking and copying in one
-// loop without a branch: the loop is vectorised.
+// not ASCII, or a line end (which the one-line rule would change). Each value is checked and
+// copied in one pass without a branch for each character.
 class PlainWriter {
 public:
     explicit PlainWriter(char* at) : m_at(at) {}
@@ -243,9 +243,6 @@ bool isPlain(QByteArrayView bytes)
     return unplain == 0;
 }
 
-// A number as QIF writes it: without its leading blanks, and left empty where long numbers are
-// left out and it is one. Nothing where its length in characters is not its size (a number that
-// is not plain, whose length the general production counts).
 bool isBlank(QChar c)
 {
     return c == u' ';
@@ -256,6 +253,9 @@ bool isBlank(char c)
     return c == ' ';
 }
 
+// A number as QIF writes it: without its leading blanks, and left empty where long numbers are
+// left out and it is one. Nothing where its length in characters may not be its size (a long
+// number that is not plain, whose length the general production counts).
 template <typename View> std::optional<View> plainNumber(View number, bool removeLongNumber)
 {
     qsizetype start = 0;
