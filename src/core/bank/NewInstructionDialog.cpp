@@ -129,10 +129,12 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     // 5. OK, and the description and memo as the instruction in effect gives them.
     state.okButton.enabled = true;
     state.useDescriptionSwitch.on = in.contains(instr::newDescription);
-    state.newDescriptionText.text = text(in, instr::newDescription);
+    if (state.useDescriptionSwitch.on)
+        state.newDescriptionText.text = text(in, instr::newDescription);
     state.newDescriptionText.visible = state.useDescriptionSwitch.on;
     state.useMemoSwitch.on = in.contains(instr::newMemo);
-    state.newMemoText.text = text(in, instr::newMemo);
+    if (state.useMemoSwitch.on)
+        state.newMemoText.text = text(in, instr::newMemo);
     state.newMemoText.visible = state.useMemoSwitch.on;
 
     state.newInstructionCancelButton.toolTip = cancelReturnsToConfirm

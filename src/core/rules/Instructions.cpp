@@ -257,6 +257,18 @@ public:
             if (c < m_rootAscii.size())
                 m_rootAscii[c] = child;
         }
+        // The runs of nodes without a choice: a node whose one child is the node after it, and
+        // on through children that end no match string and have one child again. A node's only
+        // child is always the next node, made for the same string, unless the node ends a match
+        // string (a later string went on from it): the check below does not rely on that.
+        m_characters = std::move(characters);
+        m_run.assign(m_nodes.size(), 0);
+        for (std::size_t n = m_nodes.size(); n-- > 1;) {
+            const Node& node = m_nodes[n - 1];
+            if (node.edgeCount != 1 || m_edges[std::size_t(node.edgeStart)].second != qint32(n))
+                continue;
+            m_run[n - 1] = 1 + (m_nodes[n].first == NotFound ? m_run[n] : 0);
+        }
         m_linked = false;
         m_built = true;
     }
@@ -356,13 +368,34 @@ public:
         if (m_nodes[0].first != NotFound && !longest)
             best = m_nodes[0].first;
         qint32 node = 0;
-        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-            const char16_t u = unitAt(text, i);
-            if (u >= 0x80)
-                return false;
-            node = step(node, foldedAscii(u));
-            if (node < 0)
-                break;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size;) {
+            if (const qint32 run = m_run[std::size_t(node)]; run > 0) {
+                // Along a run the text must have the run's characters: no search, and no match
+                // string ends before its last node.
+                const qsizetype limit = std::min<qsizetype>(run, size - i);
+                const char16_t* expected = m_characters.data() + node + 1;
+                qsizetype k = 0;
+                for (; k < limit; ++k) {
+                    const char16_t u = unitAt(text, i + k);
+                    if (u >= 0x80)
+                        return false;
+                    if (foldedAscii(u) != expected[k])
+                        break;
+                }
+                if (k < run)
+                    break; // the text left the tree, or ended, inside the run
+                node += run;
+                i += run;
+            } else {
+                const char16_t u = unitAt(text, i);
+                if (u >= 0x80)
+                    return false;
+                node = step(node, foldedAscii(u));
+                if (node < 0)
+                    break;
+                ++i;
+            }
             const Node& at = m_nodes[std::size_t(node)];
             if (at.first != NotFound)
                 considerFor(longest, at.first, at.depth, best, bestLength);
@@ -453,6 +486,8 @@ private:
     std::vector<std::pair<char16_t, qint32>> m_edges;
     std::vector<qsizetype> m_byLibrary;    // match strings with surrogates: compared one by one
     std::array<qint32, 128> m_rootAscii{}; // the root's child by an ASCII character; -1: none
+    std::vector<char16_t> m_characters;    // the character that leads to each node
+    std::vector<qint32> m_run;             // the nodes that follow each without a choice
     bool m_built = false;
     bool m_linked = false;
 };

@@ -8,6 +8,8 @@
 #include "core/rules/Instructions.h"
 #include "support/TestEnvironment.h"
 
+#include <QRandomGenerator>
+
 using namespace tallyfox;
 using namespace Qt::StringLiterals;
 
@@ -168,4 +170,66 @@ TEST_F(CompiledMatchingTest, latinBytesMatchAsTheirCharacters)
     EXPECT_EQ(categoryFor(u"CAFE bar"_s), std::nullopt);
     EXPECT_EQ(categoryFor(u"Payee 1099"_s), u"Payees"_s);
     EXPECT_EQ(categoryFor(u""_s), std::nullopt);
+}
+
+TEST_F(CompiledMatchingTest, bytesFindWhatTheirTextFindsInEveryMode)
+{
+    // The walk matches an ASCII description by its bytes: by prefix or contained text, first or
+    // longest, in a long list or a short one, the instruction must be the one its text finds.
+    const QStringList pieces{u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"#1"_s, u" "_s, u"ab "_s, u"BA#"_s};
+    QRandomGenerator random(53);
+    const auto randomText = [&](int minPieces, int maxPieces) {
+        QString s;
+        for (int n = int(random.bounded(minPieces, maxPieces + 1)); n > 0; --n)
+            s += pieces.at(random.bounded(int(pieces.size())));
+        return s;
+    };
+    for (const int size : {10, 40, 120}) {
+        QVariantList list;
+        for (int i = 0; i < size; ++i)
+            list.append(InstructionRecord{{instr::descriptionMatch, randomText(0, 5)},
+                                          {instr::category, QString::number(i)}});
+        Instructions().setInstructionsArray(list);
+        for (const bool longest : {false, true}) {
+            for (const bool contains : {false, true}) {
+                const Instructions::MatchOptions options{longest, contains};
+                for (int t = 0; t < 200; ++t) {
+                    const QString text = randomText(0, 8);
+                    const QByteArray bytes = text.toLatin1();
+                    // The rule, written out plainly.
+                    std::optional<InstructionRecord> expected;
+                    qsizetype expectedLength = 0;
+                    for (const QVariant& entry : list) {
+                        const QString match = entry.toMap().value(instr::descriptionMatch).toString();
+                        if (text.isEmpty()) {
+                            if (!match.isEmpty())
+                                continue;
+                            expected = entry.toMap();
+                            break;
+                        }
+                        const bool matches =
+                            contains ? !match.isEmpty() && text.contains(match, Qt::CaseInsensitive)
+                                     : text.startsWith(match, Qt::CaseInsensitive);
+                        if (!matches)
+                            continue;
+                        if (!longest) {
+                            expected = entry.toMap();
+                            break;
+                        }
+                        if (match.size() > expectedLength) {
+                            expected = entry.toMap();
+                            expectedLength = match.size();
+                        }
+                    }
+                    const std::shared_ptr<const CompiledInstruction> found = Instructions().compiledMatching(
+                        QLatin1StringView(bytes), instr::descriptionMatch, options);
+                    ASSERT_EQ(found != nullptr, expected.has_value())
+                        << '"' << bytes.toStdString() << "\" size " << size << " longest " << longest
+                        << " contains " << contains;
+                    if (found)
+                        ASSERT_EQ(found->record, *expected) << '"' << bytes.toStdString() << '"';
+                }
+            }
+        }
+    }
 }
