@@ -236,6 +236,10 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
     const WalkOptions& on = holdWhatTheWalkReads();
     const QString sameDate = sessionOutputDate();
     const QString sameNumber = sessionOutputNumber();
+    // Records come in runs of one date: a date's text is made once for its run. (The text of
+    // the date before is found again by its place: the storage grows as the walk stores texts.)
+    TextRef lastDateRef;
+    QString lastDate;
 
     while (currentTransactionIndex < maxTransactionIndex) {
         const qsizetype index = currentTransactionIndex;
@@ -274,7 +278,16 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         m_backEnabled = mustConfirm && currentTransactionIndex > 0;
 
         // 4. The date to write.
-        changedDate = sameDate.isEmpty() ? field(record.date) : sameDate;
+        if (!sameDate.isEmpty()) {
+            changedDate = sameDate;
+        } else {
+            if (!record.date.present() || !lastDateRef.present() ||
+                qif.bytes(record.date) != qif.bytes(lastDateRef)) {
+                lastDate = field(record.date);
+                lastDateRef = record.date;
+            }
+            changedDate = lastDate;
+        }
 
         // 5. Swap, decided once per record unless the user asks for it.
         const bool swap =
