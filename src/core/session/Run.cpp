@@ -25,7 +25,6 @@ namespace tallyfox {
 
 namespace {
 
-constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 bool isOn(const QString& option)
 {
@@ -237,7 +236,7 @@ void Run::readAndWalk()
         bank.processInstructionsAndAppend(OutputText(&m_output, m_outputEncoding), walkEnd);
         return;
     }
-    if (m_input.view().contains(ofxHeader)) {
+    if (m_input.holdsOFXHeader()) {
         // The OFX reader reads text: the bytes go as soon as it is made, and the text once read.
         bool whole = false;
         {
