@@ -6,6 +6,7 @@
 #include "core/prefs/CancelConfirm.h"
 #include "core/informat/ErrorWarning.h"
 #include "core/bank/DialogFeedback.h"
+#include "core/bank/WalkOptions.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/rules/Amounts.h"
@@ -13,6 +14,7 @@
 #include "core/rules/Instructions.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -31,25 +33,23 @@ bool isEmpty(TextRef ref)
     return !ref.present() || ref.size == 0;
 }
 
-} // namespace
+// Eight bytes at a time: a description is a few dozen.
+bool isAscii(QByteArrayView bytes)
+{
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    quint64 high = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        high |= word;
+    }
+    for (; left > 0; ++at, --left)
+        high |= static_cast<unsigned char>(*at);
+    return (high & 0x8080808080808080ULL) == 0;
+}
 
-// The options the walk reads for every record, taken when it sets out and held until it
-// waits for a person (see holdWhatTheWalkReads): nothing the walk does between two dialogues
-// changes the option list.
-struct WalkOptions {
-    bool treatMemoAsDescription = Preferences::isOn(options::treatMemoAsDescription);
-    bool leaveBlankDescriptionsBlank = Preferences::isOn(options::leaveBlankDescriptionsBlank);
-    bool initialCaps = Preferences::isOn(options::initialCaps);
-    bool useCategoriesIfPresent = Preferences::isOn(options::useCategoriesIfPresent);
-    bool dontAddCategories = Preferences::isOn(options::dontAddCategories);
-    bool baseCategoriesOnCategories = Preferences::isOn(options::baseCategoriesOnCategories);
-    bool updateCategoryWhenDescriptionChanged =
-        Preferences::isOn(options::updateCategoryWhenDescriptionChanged);
-    bool matchDescriptionThenMemo = Preferences::isOn(options::matchDescriptionThenMemo);
-    bool matchMemoThenDescription = Preferences::isOn(options::matchMemoThenDescription);
-    bool outputEuropeanAmounts = Preferences::isOn(options::outputEuropeanAmounts);
-    Instructions::MatchOptions matching = Instructions::MatchOptions::fromStore();
-};
+} // namespace
 
 // ---- Records and the session ----
 
@@ -236,6 +236,10 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
     const WalkOptions& on = holdWhatTheWalkReads();
     const QString sameDate = sessionOutputDate();
     const QString sameNumber = sessionOutputNumber();
+    // Records come in runs of one date: a date's text is made once for its run. (The text of
+    // the date before is found again by its place: the storage grows as the walk stores texts.)
+    TextRef lastDateRef;
+    QString lastDate;
 
     while (currentTransactionIndex < maxTransactionIndex) {
         const qsizetype index = currentTransactionIndex;
@@ -274,7 +278,16 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
         m_backEnabled = mustConfirm && currentTransactionIndex > 0;
 
         // 4. The date to write.
-        changedDate = sameDate.isEmpty() ? field(record.date) : sameDate;
+        if (!sameDate.isEmpty()) {
+            changedDate = sameDate;
+        } else {
+            if (!record.date.present() || !lastDateRef.present() ||
+                qif.bytes(record.date) != qif.bytes(lastDateRef)) {
+                lastDate = field(record.date);
+                lastDateRef = record.date;
+            }
+            changedDate = lastDate;
+        }
 
         // 5. Swap, decided once per record unless the user asks for it.
         const bool swap =
@@ -332,67 +345,83 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 11. The instruction.
         Instructions instructions;
-        QString description = field(record.description);
+        // The record's description as text, decoded where it is needed: ASCII bytes match as
+        // they are.
+        std::optional<QString> decodedDescription;
+        const auto recordDescription = [&]() -> const QString& {
+            if (!decodedDescription)
+                decodedDescription = field(record.description);
+            return *decodedDescription;
+        };
+        const auto matching = [&](TextRef ref, const QString& with) {
+            const QByteArrayView bytes = qif.bytes(ref);
+            if (isAscii(bytes))
+                return instructions.compiledMatching(QLatin1StringView(bytes), with, on.matching);
+            if (ref.offset == record.description.offset && ref.size == record.description.size)
+                return instructions.compiledMatching(recordDescription(), with, on.matching);
+            return instructions.compiledMatching(field(ref), with, on.matching);
+        };
+        // The description matched and shown: the one the user edited, where it counts.
+        const bool edited = !(on.baseCategoriesOnCategories && record.category.present()) &&
+                            on.updateCategoryWhenDescriptionChanged && !m_editedDescription.isEmpty();
+        const auto description = [&]() -> const QString& {
+            return edited ? m_editedDescription : recordDescription();
+        };
         std::optional<QString> prompt;
-        std::optional<InstructionRecord> match;
+        std::shared_ptr<const CompiledInstruction> match;
         if (on.baseCategoriesOnCategories && record.category.present()) {
-            match =
-                instructions.instructionMatching(field(record.category), instr::categoryMatch, on.matching);
+            match = matching(record.category, instr::categoryMatch);
         } else {
-            if (on.updateCategoryWhenDescriptionChanged && !m_editedDescription.isEmpty())
-                description = m_editedDescription;
-            const QString memo = field(record.memo);
+            const auto matchingDescription = [&] {
+                return edited ? instructions.compiledMatching(description(), instr::descriptionMatch,
+                                                              on.matching)
+                              : matching(record.description, instr::descriptionMatch);
+            };
             if (on.matchDescriptionThenMemo) {
-                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
+                match = matchingDescription();
                 if (!match)
-                    match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
+                    match = matching(record.memo, instr::descriptionMatch);
             } else if (on.matchMemoThenDescription) {
-                match = instructions.instructionMatching(memo, instr::descriptionMatch, on.matching);
+                match = matching(record.memo, instr::descriptionMatch);
                 if (!match)
-                    match =
-                        instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
+                    match = matchingDescription();
             } else {
-                match = instructions.instructionMatching(description, instr::descriptionMatch, on.matching);
+                match = matchingDescription();
             }
             // An instruction made while such input was read byte for byte as Mac OS Roman
-            // matches the description as it was shown then.
-            if (!match && qif.encoding() != TextEncoding::macRoman && m_editedDescription.isEmpty()) {
+            // matches the description as it was shown then (ASCII reads the same either way).
+            if (!match && qif.encoding() != TextEncoding::macRoman && m_editedDescription.isEmpty() &&
+                !isAscii(qif.bytes(record.description))) {
                 const QString shownBefore = fromMacRoman(qif.bytes(record.description));
-                if (shownBefore != description)
-                    match =
-                        instructions.instructionMatching(shownBefore, instr::descriptionMatch, on.matching);
+                if (shownBefore != description())
+                    match = instructions.compiledMatching(shownBefore, instr::descriptionMatch, on.matching);
             }
             prompt = walktext::noMatchPrompt;
         }
 
         // 12. No instruction: the user makes one.
         if (!match) {
-            addNewInstructionForAmount(amount, prompt, false, description, optionalField(record.category));
+            addNewInstructionForAmount(amount, prompt, false, description(), optionalField(record.category));
             return;
         }
-        instruction = *match;
+        instruction = match->record;
 
         // 13. The amount instruction.
-        const std::optional<AmountInstruction> amountInstruction =
-            Amounts::amountMatching(amount.value_or(QString()), instruction);
+        const CompiledAmount* amountInstruction = Amounts::amountMatching(amount.value_or(QString()), *match);
 
         // 14. The splits in effect.
         if (marks.userSplits) {
             processSplits(record.hasSplits ? std::optional<QVariantList>(splitRecords(record))
                                            : std::nullopt);
         } else if (amountInstruction) {
-            processSplits(amountInstruction->contains(amt::splits)
-                              ? std::optional<QVariantList>(array(*amountInstruction, amt::splits))
-                              : std::nullopt);
+            processSplits(amountInstruction->splits);
         } else {
-            processSplits(instruction.contains(instr::splits)
-                              ? std::optional<QVariantList>(array(instruction, instr::splits))
-                              : std::nullopt);
+            processSplits(match->splits);
         }
 
         // 15. The number taken from the description.
         extractedCheckNumber.reset();
-        if (flag(instruction, instr::number))
+        if (match->number)
             extractedCheckNumber = firstDigitRun(field(record.description));
 
         // 16. Confirm, or write.
@@ -406,30 +435,22 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
                 : (extractedCheckNumber ? extractedCheckNumber : optionalField(record.number));
         const bool ownCategory = useCategoriesIfPresent && record.category.present();
         if (amountInstruction) {
-            if (flag(*amountInstruction, amt::amountConfirm)) {
+            if (amountInstruction->confirm) {
                 beginConfirmDialog();
                 return;
             }
-            const std::optional<QString> memo = amountInstruction->contains(amt::amountMemo)
-                                                    ? optionalText(*amountInstruction, amt::amountMemo)
-                                                    : optionalField(record.memo);
-            write(record, optionalText(*amountInstruction, amt::amountDescription), memo,
-                  optionalText(*amountInstruction, amt::amount), number,
-                  ownCategory ? optionalField(record.category)
-                              : optionalText(*amountInstruction, amt::amountCategory));
+            write(record, amountInstruction->description,
+                  amountInstruction->memo ? amountInstruction->memo : optionalField(record.memo),
+                  amountInstruction->amountText, number,
+                  ownCategory ? optionalField(record.category) : amountInstruction->category);
         } else {
-            if (flag(instruction, instr::categoryConfirm)) {
+            if (match->categoryConfirm) {
                 beginConfirmDialog();
                 return;
             }
-            const std::optional<QString> newDescription =
-                instruction.contains(instr::newDescription) ? optionalText(instruction, instr::newDescription)
-                                                            : optionalField(record.description);
-            const std::optional<QString> memo = instruction.contains(instr::newMemo)
-                                                    ? optionalText(instruction, instr::newMemo)
-                                                    : optionalField(record.memo);
-            write(record, newDescription, memo, amount, number,
-                  ownCategory ? optionalField(record.category) : optionalText(instruction, instr::category));
+            write(record, match->newDescription ? match->newDescription : optionalField(record.description),
+                  match->newMemo ? match->newMemo : optionalField(record.memo), amount, number,
+                  ownCategory ? optionalField(record.category) : match->category);
         }
 
         // 17. Written: on with the next record.

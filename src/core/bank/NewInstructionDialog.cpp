@@ -4,6 +4,7 @@
 
 #include "core/bank/BankingCreditCardQIF.h"
 #include "core/bank/DialogFeedback.h"
+#include "core/bank/WalkOptions.h"
 #include "core/prefs/Options.h"
 #include "core/prefs/Preferences.h"
 #include "core/rules/Amounts.h"
@@ -82,32 +83,36 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         newInstructionForCategory = category.value_or(QString());
     }
 
-    // 3. The transaction.
-    state.dateText.text = field(record.date);
-    // The description as read, before the output's initial capitals.
-    const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
-    const QString asRead = readDescription.present() && description == field(record.description)
-                               ? field(readDescription)
-                               : description;
-    state.descriptionText.text = asRead;
-    state.descriptionText.toolTip = asRead;
+    // 3. The transaction, its texts for a person to read.
+    if (displayed) {
+        state.dateText.text = field(record.date);
+        // The description as read, before the output's initial capitals.
+        const TextRef readDescription = qif.marks(currentTransactionIndex).descriptionAsRead;
+        const QString asRead = readDescription.present() && description == field(record.description)
+                                   ? field(readDescription)
+                                   : description;
+        state.descriptionText.text = asRead;
+        state.descriptionText.toolTip = asRead;
+    }
     const QString sameNumber = sessionOutputNumber();
-    const std::optional<QString> number =
-        sameNumber.isEmpty() ? optionalField(record.number) : std::optional<QString>(sameNumber);
-    state.numberText.text = number.value_or(QString());
-    state.numberText.visible = number.has_value();
-    state.numberLabel.visible = number.has_value();
-    const std::optional<QString> memo = optionalField(record.memo);
-    state.memoText.text = memo.value_or(QString());
-    state.memoText.toolTip = state.memoText.text;
-    state.memoText.visible = memo.has_value();
-    state.memoLabel.visible = memo.has_value();
+    const bool hasNumber = !sameNumber.isEmpty() || record.number.present();
+    if (displayed)
+        state.numberText.text = sameNumber.isEmpty() ? field(record.number) : sameNumber;
+    state.numberText.visible = hasNumber;
+    state.numberLabel.visible = hasNumber;
+    if (displayed) {
+        state.memoText.text = field(record.memo);
+        state.memoText.toolTip = state.memoText.text;
+    }
+    state.memoText.visible = record.memo.present();
+    state.memoLabel.visible = record.memo.present();
     state.amountText.text = amount && displayed ? shownAmount(*amount, amountTextFormatter) : QString();
     state.amountText.visible = amount.has_value();
     state.amountLabel.visible = amount.has_value();
 
-    // 4. The match rule.
-    if (Preferences::isOn(options::matchDescriptionWithContains)) {
+    // 4. The match rule, as the walk holds it while it reads the options once.
+    if (m_heldOptions ? m_heldOptions->matching.contains
+                      : Preferences::isOn(options::matchDescriptionWithContains)) {
         state.matchLabel.text = newinstructiontext::containsLabel;
         state.matchDescriptionHelp.text = newinstructiontext::containsHelp;
         state.descriptionMatchShortenOnly = false;
@@ -124,10 +129,12 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     // 5. OK, and the description and memo as the instruction in effect gives them.
     state.okButton.enabled = true;
     state.useDescriptionSwitch.on = in.contains(instr::newDescription);
-    state.newDescriptionText.text = text(in, instr::newDescription);
+    if (state.useDescriptionSwitch.on)
+        state.newDescriptionText.text = text(in, instr::newDescription);
     state.newDescriptionText.visible = state.useDescriptionSwitch.on;
     state.useMemoSwitch.on = in.contains(instr::newMemo);
-    state.newMemoText.text = text(in, instr::newMemo);
+    if (state.useMemoSwitch.on)
+        state.newMemoText.text = text(in, instr::newMemo);
     state.newMemoText.visible = state.useMemoSwitch.on;
 
     state.newInstructionCancelButton.toolTip = cancelReturnsToConfirm
@@ -155,7 +162,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         state.amountUseMemoSwitch.on = false;
         state.windowTitle = newinstructiontext::forAmountTitle;
         state.initialFocus = {amountDescriptionOutlet, false};
-        m_newInstruction = state;
+        m_newInstruction = std::move(state);
         extractNumberSwitchChanged(m_newInstruction.input());
         amountSwitchChanged(m_newInstruction.input());
     } else {
@@ -182,7 +189,7 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
         } else {
             state.initialFocus = {categoryOutlet, true};
         }
-        m_newInstruction = state;
+        m_newInstruction = std::move(state);
     }
     showNewInstruction();
 }

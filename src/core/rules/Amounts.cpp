@@ -25,6 +25,16 @@ std::optional<AmountInstruction> Amounts::amountMatching(const QString& amount,
     return variants.at(index).toMap();
 }
 
+const CompiledAmount* Amounts::amountMatching(const QString& amount,
+                                              const CompiledInstruction& forInstruction)
+{
+    for (const CompiledAmount& variant : forInstruction.amounts) {
+        if (variant.amount == amount)
+            return &variant;
+    }
+    return nullptr;
+}
+
 void Amounts::setAmount(const AmountInstruction& amount, InstructionRecord& forInstruction)
 {
     QVariantList variants = array(forInstruction, instr::amounts);

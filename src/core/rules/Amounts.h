@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rules/CompiledInstruction.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/RuleKeys.h"
 
@@ -23,6 +24,9 @@ public:
     // The first variant of the instruction whose "amount" equals `amount`.
     static std::optional<AmountInstruction> amountMatching(const QString& amount,
                                                            const InstructionRecord& forInstruction);
+    // The same variant of an instruction as the walk compiled it; null when none has the amount.
+    static const CompiledAmount* amountMatching(const QString& amount,
+                                                const CompiledInstruction& forInstruction);
     // Replaces the variant with the same "amount" in place, or appends the new one.
     static void setAmount(const AmountInstruction& amount, InstructionRecord& forInstruction);
     // Removes the first variant with that "amount"; removes "amounts" with its last variant.

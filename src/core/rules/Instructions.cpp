@@ -3,9 +3,13 @@
 #include "core/prefs/Preferences.h"
 #include "core/rules/StoredList.h"
 
+#include <QLatin1StringView>
+
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -23,26 +27,76 @@ const QVariantMap& recordAt(const QVariantList& list, qsizetype index)
     return *static_cast<const QVariantMap*>(value.constData());
 }
 
+// ASCII folds to its lower case.
+constexpr char16_t foldedAscii(char16_t u)
+{
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+// Writes the folded ASCII text to `out`; false at the first character beyond ASCII.
+bool foldAscii(QStringView text, char16_t* out)
+{
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        out[i] = foldedAscii(in[i]);
+    }
+    return true;
+}
+
+bool foldAscii(QLatin1StringView text, char16_t* out)
+{
+    const char* in = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const auto u = static_cast<unsigned char>(in[i]);
+        if (u >= 0x80)
+            return false;
+        out[i] = foldedAscii(u);
+    }
+    return true;
+}
+
 // The text as QString::toCaseFolded folds it. Text of ASCII characters only, as nearly every
 // bank description is, folds to its lower case, made here without the library's general pass.
-QString caseFolded(const QString& text)
+QString caseFolded(QStringView text)
 {
     QString folded(text.size(), Qt::Uninitialized);
-    QChar* out = folded.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return text.toCaseFolded();
-        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
-    }
+    if (!foldAscii(text, reinterpret_cast<char16_t*>(folded.data())))
+        return text.toString().toCaseFolded();
     return folded;
 }
+
+// A text to match, folded once: in a buffer of its own when it is ASCII and short, as a bank
+// description nearly always is, so that no text is made for it.
+class FoldedInput {
+public:
+    template <class View> explicit FoldedInput(View text)
+    {
+        if (text.size() <= bufferSize && foldAscii(text, m_buffer)) {
+            m_folded = QStringView(m_buffer, text.size());
+            return;
+        }
+        m_heap = caseFolded(text.toString());
+        m_folded = m_heap;
+    }
+    FoldedInput(const FoldedInput&) = delete;
+    FoldedInput& operator=(const FoldedInput&) = delete;
+
+    QStringView folded() const { return m_folded; }
+
+private:
+    static constexpr qsizetype bufferSize = 256;
+    char16_t m_buffer[bufferSize];
+    QString m_heap;
+    QStringView m_folded;
+};
 
 // Matching without regard to case against a text folded once per match, instead of folding the
 // text again for every instruction as a comparison without regard to case would.
 class FoldedText {
 public:
-    explicit FoldedText(const QString& text) : m_text(text), m_folded(caseFolded(text)) {}
+    explicit FoldedText(QStringView text) : m_text(text), m_folded(caseFolded(text)) {}
 
     bool startsWith(const QString& needle) const
     {
@@ -78,8 +132,6 @@ public:
         return false;
     }
 
-    const QString& folded() const { return m_folded; }
-
 private:
     // Cased letters beyond the basic plane fold as pairs: those are left to the library.
     static bool hasSurrogates(const QString& s)
@@ -87,7 +139,7 @@ private:
         return std::any_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSurrogate(); });
     }
 
-    const QString& m_text;
+    QStringView m_text;
     QString m_folded;
 };
 
@@ -198,6 +250,25 @@ public:
             const std::size_t parent = std::size_t(parents[n]);
             m_edges[std::size_t(m_nodes[parent].edgeStart + filled[parent]++)] = {characters[n], qint32(n)};
         }
+        // Every text passes the root: its ASCII children by a table.
+        m_rootAscii.fill(-1);
+        for (qint32 e = 0; e < m_nodes[0].edgeCount; ++e) {
+            const auto [c, child] = m_edges[std::size_t(e)];
+            if (c < m_rootAscii.size())
+                m_rootAscii[c] = child;
+        }
+        // The runs of nodes without a choice: a node whose one child is the node after it, and
+        // on through children that end no match string and have one child again. A node's only
+        // child is always the next node, made for the same string, unless the node ends a match
+        // string (a later string went on from it): the check below does not rely on that.
+        m_characters = std::move(characters);
+        m_run.assign(m_nodes.size(), 0);
+        for (std::size_t n = m_nodes.size(); n-- > 1;) {
+            const Node& node = m_nodes[n - 1];
+            if (node.edgeCount != 1 || m_edges[std::size_t(node.edgeStart)].second != qint32(n))
+                continue;
+            m_run[n - 1] = 1 + (m_nodes[n].first == NotFound ? m_run[n] : 0);
+        }
         m_linked = false;
         m_built = true;
     }
@@ -245,26 +316,19 @@ public:
     // `contains`, occurs in it, an empty match string never), or with `longest` the one with the
     // longest such match string (the first of equally long ones; an empty match string is never
     // the longest). `folded` is the text as FoldedText folds it.
-    qsizetype find(const QString& text, const QString& folded, bool longest, bool contains,
-                   const QString& with) const
+    qsizetype find(QStringView folded, bool longest, bool contains) const
     {
         qsizetype best = NotFound;
         qsizetype bestLength = 0;
         const auto consider = [&](qsizetype index, qsizetype length) {
-            if (longest) {
-                if (length > bestLength || (length == bestLength && length > 0 && index < best)) {
-                    best = index;
-                    bestLength = length;
-                }
-            } else if (best == NotFound || index < best) {
-                best = index;
-            }
+            considerFor(longest, index, length, best, bestLength);
         };
         if (contains) {
             qint32 node = 0;
-            for (const QChar c : folded) {
+            for (const QChar character : folded) {
+                const char16_t c = character.unicode();
                 for (;;) {
-                    const qint32 next = step(node, c.unicode());
+                    const qint32 next = step(node, c);
                     if (next >= 0) {
                         node = next;
                         break;
@@ -291,12 +355,69 @@ public:
                     consider(at.first, at.depth);
             }
         }
+        return best;
+    }
+
+    // As find by prefix, with the text folded as the walk goes: most texts leave the tree after
+    // a few characters, and the rest of them is never folded. False, with nothing found, at a
+    // character beyond ASCII before the walk ends: such a text is folded whole for find.
+    template <class View> bool findByPrefix(View text, bool longest, qsizetype& found) const
+    {
+        qsizetype best = NotFound;
+        qsizetype bestLength = 0;
+        if (m_nodes[0].first != NotFound && !longest)
+            best = m_nodes[0].first;
+        qint32 node = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size;) {
+            if (const qint32 run = m_run[std::size_t(node)]; run > 0) {
+                // Along a run the text must have the run's characters: no search, and no match
+                // string ends before its last node.
+                const qsizetype limit = std::min<qsizetype>(run, size - i);
+                const char16_t* expected = m_characters.data() + node + 1;
+                qsizetype k = 0;
+                for (; k < limit; ++k) {
+                    const char16_t u = unitAt(text, i + k);
+                    if (u >= 0x80)
+                        return false;
+                    if (foldedAscii(u) != expected[k])
+                        break;
+                }
+                if (k < run)
+                    break; // the text left the tree, or ended, inside the run
+                node += run;
+                i += run;
+            } else {
+                const char16_t u = unitAt(text, i);
+                if (u >= 0x80)
+                    return false;
+                node = step(node, foldedAscii(u));
+                if (node < 0)
+                    break;
+                ++i;
+            }
+            const Node& at = m_nodes[std::size_t(node)];
+            if (at.first != NotFound)
+                considerFor(longest, at.first, at.depth, best, bestLength);
+        }
+        found = best;
+        return true;
+    }
+
+    // The match strings the tree leaves out (see build), compared with `text` one by one; the
+    // answer of find stands unless one of them is better.
+    bool hasLibraryEntries() const { return !m_byLibrary.empty(); }
+    qsizetype findByLibrary(QStringView text, qsizetype best, bool longest, bool contains,
+                            const QString& with) const
+    {
+        qsizetype bestLength = best == NotFound ? 0 : matchLength(best, with);
         for (const qsizetype i : m_byLibrary) {
             const QString match = recordAt(m_list, i).value(with).toString();
             const bool matches = contains ? !match.isEmpty() && text.contains(match, Qt::CaseInsensitive)
                                           : text.startsWith(match, Qt::CaseInsensitive);
-            if (matches)
-                consider(i, match.size());
+            if (!matches)
+                continue;
+            considerFor(longest, i, match.size(), best, bestLength);
         }
         return best;
     }
@@ -311,12 +432,50 @@ private:
         qint32 edgeCount = 0;
     };
 
+    // Takes the instruction at `index`, whose match string of `length` matches, when it is
+    // better than the best so far: earlier in the list, or with `longest` longer (of equally
+    // long ones the earlier; an empty match string never).
+    static void considerFor(bool longest, qsizetype index, qsizetype length, qsizetype& best,
+                            qsizetype& bestLength)
+    {
+        if (longest) {
+            if (length > bestLength || (length == bestLength && length > 0 && index < best)) {
+                best = index;
+                bestLength = length;
+            }
+        } else if (best == NotFound || index < best) {
+            best = index;
+        }
+    }
+
+    static char16_t unitAt(QStringView text, qsizetype i) { return text.utf16()[i]; }
+    static char16_t unitAt(QLatin1StringView text, qsizetype i)
+    {
+        return static_cast<unsigned char>(text.data()[i]);
+    }
+
+    // The length of the match string the tree holds for an instruction it found.
+    qsizetype matchLength(qsizetype index, const QString& with) const
+    {
+        return recordAt(m_list, index).value(with).toString().size();
+    }
+
     // The child of `node` by `c`; -1 when there is none.
     qint32 step(qint32 node, char16_t c) const
     {
+        if (node == 0 && c < m_rootAscii.size())
+            return m_rootAscii[c];
         const Node& n = m_nodes[std::size_t(node)];
         const auto begin = m_edges.begin() + n.edgeStart;
         const auto end = begin + n.edgeCount;
+        // Below the first characters most nodes have one child or a few.
+        if (n.edgeCount <= 4) {
+            for (auto e = begin; e != end; ++e) {
+                if (e->first == c)
+                    return e->second;
+            }
+            return -1;
+        }
         const auto found = std::lower_bound(
             begin, end, c, [](const std::pair<char16_t, qint32>& e, char16_t v) { return e.first < v; });
         return found != end && found->first == c ? found->second : -1;
@@ -325,7 +484,10 @@ private:
     QVariantList m_list;
     std::vector<Node> m_nodes;
     std::vector<std::pair<char16_t, qint32>> m_edges;
-    std::vector<qsizetype> m_byLibrary; // match strings with surrogates: compared one by one
+    std::vector<qsizetype> m_byLibrary;    // match strings with surrogates: compared one by one
+    std::array<qint32, 128> m_rootAscii{}; // the root's child by an ASCII character; -1: none
+    std::vector<char16_t> m_characters;    // the character that leads to each node
+    std::vector<qint32> m_run;             // the nodes that follow each without a choice
     bool m_built = false;
     bool m_linked = false;
 };
@@ -362,58 +524,149 @@ std::optional<InstructionRecord> Instructions::instructionMatching(const QString
     return instructionMatching(text, with, MatchOptions::fromStore());
 }
 
-std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
-                                                                   const MatchOptions& options) const
+namespace {
+
+storedlist::KeptList& keptInstructions()
 {
     // Asked for every transaction, more than once: the list is read again only after a change.
     static storedlist::KeptList stored(listKey::instructions);
-    const QVariantList list = stored.current();
+    return stored;
+}
+
+// The place in `list` of the instruction for `text` (characters, or Latin-1 bytes); NotFound when
+// there is none.
+template <class View>
+qsizetype indexMatching(const QVariantList& list, View text, const QString& with,
+                        const Instructions::MatchOptions& options)
+{
     if (list.isEmpty())
-        return std::nullopt;
+        return Instructions::NotFound;
     const bool longest = options.longest;
     const bool contains = with == instr::descriptionMatch && options.contains;
+    const bool indexed = !text.isEmpty() && list.size() >= indexedListSize &&
+                         (with == instr::descriptionMatch || with == instr::categoryMatch);
+    if constexpr (std::is_same_v<View, QLatin1StringView>) {
+        // Bytes are folded as they are where the index serves; elsewhere they become characters.
+        if (!indexed) {
+            const QString characters = text.toString();
+            return indexMatching(list, QStringView(characters), with, options);
+        }
+    }
 
-    const FoldedText folded(text);
-
-    if (!text.isEmpty() && list.size() >= indexedListSize &&
-        (with == instr::descriptionMatch || with == instr::categoryMatch)) {
+    if (indexed) {
         MatchIndex& index = matchIndexFor(with);
         if (!index.isFor(list))
             index.build(list, with);
         if (contains)
             index.link();
-        const qsizetype found = index.find(text, folded.folded(), longest, contains, with);
-        if (found == MatchIndex::NotFound)
-            return std::nullopt;
-        return recordAt(list, found);
+        qsizetype found = MatchIndex::NotFound;
+        if (contains || !index.findByPrefix(text, longest, found)) {
+            const FoldedInput folded(text);
+            found = index.find(folded.folded(), longest, contains);
+        }
+        if (!index.hasLibraryEntries())
+            return found;
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            const QString characters = text.toString();
+            return index.findByLibrary(characters, found, longest, contains, with);
+        } else {
+            return index.findByLibrary(text, found, longest, contains, with);
+        }
     }
 
-    qsizetype best = NotFound;
-    qsizetype bestLength = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QVariantMap& record = recordAt(list, i);
-        const auto found = record.constFind(with);
-        if (found == record.constEnd())
-            continue;
-        const QString match = found->toString();
-        if (text.isEmpty()) {
-            if (match.isEmpty())
-                return record;
-            continue;
+    if constexpr (std::is_same_v<View, QStringView>) {
+        const FoldedText folded(text);
+        qsizetype best = Instructions::NotFound;
+        qsizetype bestLength = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QVariantMap& record = recordAt(list, i);
+            const auto found = record.constFind(with);
+            if (found == record.constEnd())
+                continue;
+            const QString match = found->toString();
+            if (text.isEmpty()) {
+                if (match.isEmpty())
+                    return i;
+                continue;
+            }
+            const bool matches =
+                contains ? !match.isEmpty() && folded.contains(match) : folded.startsWith(match);
+            if (!matches)
+                continue;
+            if (!longest)
+                return i;
+            if (match.size() > bestLength) {
+                best = i;
+                bestLength = match.size();
+            }
         }
-        const bool matches = contains ? !match.isEmpty() && folded.contains(match) : folded.startsWith(match);
-        if (!matches)
-            continue;
-        if (!longest)
-            return record;
-        if (match.size() > bestLength) {
-            best = i;
-            bestLength = match.size();
-        }
+        return best;
     }
-    if (best == NotFound)
+    return Instructions::NotFound;
+}
+
+// The compiled instructions of one stored list, each made the first time it is asked for. The
+// list is kept, as the index keeps it: its data cannot be freed and its address taken by a
+// changed list while its instructions are held here.
+class CompiledInstructions {
+public:
+    std::shared_ptr<const CompiledInstruction> at(const QVariantList& list, qsizetype index)
+    {
+        if (m_list.constData() != list.constData() || m_list.size() != list.size()) {
+            m_list = list;
+            m_compiled.assign(std::size_t(list.size()), nullptr);
+        }
+        std::shared_ptr<const CompiledInstruction>& compiled = m_compiled[std::size_t(index)];
+        if (!compiled)
+            compiled = std::make_shared<const CompiledInstruction>(recordAt(list, index));
+        return compiled;
+    }
+
+private:
+    QVariantList m_list;
+    std::vector<std::shared_ptr<const CompiledInstruction>> m_compiled;
+};
+
+// One for the stored list, whichever way its texts come.
+CompiledInstructions& compiledInstructions()
+{
+    static CompiledInstructions compiled;
+    return compiled;
+}
+
+template <class View>
+std::shared_ptr<const CompiledInstruction> compiledMatchingIn(View text, const QString& with,
+                                                              const Instructions::MatchOptions& options)
+{
+    const QVariantList& list = keptInstructions().current();
+    const qsizetype found = indexMatching(list, text, with, options);
+    if (found == Instructions::NotFound)
+        return nullptr;
+    return compiledInstructions().at(list, found);
+}
+
+} // namespace
+
+std::optional<InstructionRecord> Instructions::instructionMatching(const QString& text, const QString& with,
+                                                                   const MatchOptions& options) const
+{
+    const QVariantList& list = keptInstructions().current();
+    const qsizetype found = indexMatching(list, QStringView(text), with, options);
+    if (found == NotFound)
         return std::nullopt;
-    return recordAt(list, best);
+    return recordAt(list, found);
+}
+
+std::shared_ptr<const CompiledInstruction>
+Instructions::compiledMatching(QStringView text, const QString& with, const MatchOptions& options) const
+{
+    return compiledMatchingIn(text, with, options);
+}
+
+std::shared_ptr<const CompiledInstruction>
+Instructions::compiledMatching(QLatin1StringView text, const QString& with, const MatchOptions& options) const
+{
+    return compiledMatchingIn(text, with, options);
 }
 
 std::optional<InstructionRecord> Instructions::instructionFor(const QString& match) const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/rules/CompiledInstruction.h"
 #include "core/rules/CompletionFilter.h"
 #include "core/rules/RuleKeys.h"
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 namespace tallyfox {
@@ -16,7 +20,8 @@ namespace tallyfox {
 // and removes instructions, and serves the match strings to a combo box with completion. The
 // instruction loops, the new-instruction dialogue and the instruction editor use it. It keeps
 // nothing of its own: every call reads the list from `gPrefs`, every change writes it back
-// and saves the store, so a new instruction counts for the very next match.
+// and saves the store, so a new instruction counts for the very next match. (What it keeps to
+// match quickly, an index and the compiled instructions, is made again after a change.)
 class Instructions {
 public:
     static constexpr qsizetype NotFound = -1;
@@ -38,6 +43,14 @@ public:
     };
     std::optional<InstructionRecord> instructionMatching(const QString& text, const QString& with,
                                                          const MatchOptions& options) const;
+    // The instruction instructionMatching finds, compiled (its keys read once): made the first
+    // time the instruction is found and kept until the stored list changes; null without one.
+    // Text given as Latin-1 bytes matches as the characters those bytes are: ASCII bytes read
+    // as the same characters in every encoding the transactions are kept in.
+    std::shared_ptr<const CompiledInstruction> compiledMatching(QStringView text, const QString& with,
+                                                                const MatchOptions& options) const;
+    std::shared_ptr<const CompiledInstruction> compiledMatching(QLatin1StringView text, const QString& with,
+                                                                const MatchOptions& options) const;
 
     // The first record whose match string equals `match` without regard to case.
     std::optional<InstructionRecord> instructionFor(const QString& match) const;

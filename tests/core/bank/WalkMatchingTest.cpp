@@ -125,3 +125,58 @@ TEST_F(WalkMatchingTest, aNewInstructionCountsForTheNextMatchInALargeList)
     EXPECT_EQ(end.count, 2);
     EXPECT_TRUE(user.newInstruction.shown.isEmpty());
 }
+
+TEST_F(WalkMatchingTest, anInstructionChangedDuringTheWalkIsWhatTheNextRecordGets)
+{
+    // The walk reads each instruction of a large list once and keeps what it read while the
+    // list stays as it is: a change made while a dialogue is open counts for the next record,
+    // whether the changed instruction keeps its place in the list or moves.
+    QVariantList list;
+    for (int i = 0; i < 200; ++i)
+        list.append(
+            instructionFor(u"PAYEE "_s + QString::number(10000 + i), {{instr::category, u"Payees"_s}}));
+    Instructions().setInstructionsArray(list);
+    const auto cafe = [](const QString& category, const QString& variantDescription) {
+        InstructionRecord rule = instructionFor(u"CAFE"_s, keys({{instr::category, category}}));
+        rule.insert(instr::amounts,
+                    QVariantList{QVariantMap{{amt::amount, u"-4.00"_s},
+                                             {amt::amountDescription, variantDescription},
+                                             {amt::amountCategory, QString(category + u":Drinks"_s)}}});
+        return rule;
+    };
+    addInstruction(cafe(u"Old"_s, u"Coffee"_s));
+    addInstruction(instructionFor(
+        u"CHECK"_s, keys({{instr::category, u"Bills"_s}, {instr::categoryConfirm, ruleFlagOn}})));
+    const qsizetype size = Instructions().numberOfInstructions();
+    // In the confirmation: changed where it stands, the list as long as before.
+    user.confirmTyping([&cafe, size](ConfirmationInput&) {
+        Instructions().setInstruction(cafe(u"New"_s, u"Tea"_s));
+        EXPECT_EQ(Instructions().numberOfInstructions(), size);
+    });
+    // In the new-instruction dialogue: changed again, and moved by the instructions added before it.
+    user.saveTyping([&cafe](NewInstructionInput& typed) {
+        typed.descriptionMatchText = u"NEW SHOP"_s;
+        typed.categoryText = u"Shop"_s;
+        Instructions().setInstruction(cafe(u"Newer"_s, u"Juice"_s));
+        EXPECT_EQ(Instructions().setInstruction(instructionFor(u"AAA"_s, keys({{instr::category, u"A"_s}}))),
+                  0);
+    });
+    walk({record(u"1/5/2024"_s, u"CAFE 1"_s, u"-4.00"_s), record(u"1/6/2024"_s, u"CAFE 2"_s, u"-5.00"_s),
+          record(u"1/7/2024"_s, u"CHECK 1"_s, u"-9.00"_s), record(u"1/8/2024"_s, u"CAFE 3"_s, u"-4.00"_s),
+          record(u"1/9/2024"_s, u"CAFE 4"_s, u"-5.00"_s), record(u"1/10/2024"_s, u"NEW SHOP 1"_s, u"-1.00"_s),
+          record(u"1/11/2024"_s, u"CAFE 5"_s, u"-4.00"_s),
+          record(u"1/12/2024"_s, u"new shop 2"_s, u"-2.00"_s),
+          record(u"1/13/2024"_s, u"PAYEE 10199 X"_s, u"-3.00"_s)});
+    EXPECT_TRUE(user.scriptDone());
+    EXPECT_EQ(user.confirmation.shown.size(), 1);
+    EXPECT_EQ(user.newInstruction.shown.size(), 1);
+    EXPECT_EQ(output, qifText({{u"1/5/2024"_s, u"Coffee"_s, u""_s, u"-4.00"_s, {}, u"Old:Drinks"_s},
+                               {u"1/6/2024"_s, u"CAFE 2"_s, u""_s, u"-5.00"_s, {}, u"Old"_s},
+                               {u"1/7/2024"_s, u"CHECK 1"_s, u""_s, u"-9.00"_s, {}, u"Bills"_s},
+                               {u"1/8/2024"_s, u"Tea"_s, u""_s, u"-4.00"_s, {}, u"New:Drinks"_s},
+                               {u"1/9/2024"_s, u"CAFE 4"_s, u""_s, u"-5.00"_s, {}, u"New"_s},
+                               {u"1/10/2024"_s, u"NEW SHOP 1"_s, u""_s, u"-1.00"_s, {}, u"Shop"_s},
+                               {u"1/11/2024"_s, u"Juice"_s, u""_s, u"-4.00"_s, {}, u"Newer:Drinks"_s},
+                               {u"1/12/2024"_s, u"new shop 2"_s, u""_s, u"-2.00"_s, {}, u"Shop"_s},
+                               {u"1/13/2024"_s, u"PAYEE 10199 X"_s, u""_s, u"-3.00"_s, {}, u"Payees"_s}}));
+}
