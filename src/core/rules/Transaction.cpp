@@ -1,5 +1,7 @@
 #include "core/rules/Transaction.h"
 
+#include <cstring>
+
 namespace tallyfox {
 
 void TransactionList::clear()
@@ -36,8 +38,16 @@ TextRef TransactionList::store(QStringView text)
 TextRef TransactionList::storeBytes(QByteArrayView bytes)
 {
     const qsizetype start = m_bytes.size();
-    m_bytes.append(bytes);
-    return {quint32(start), quint32(bytes.size())};
+    const qsizetype size = bytes.size();
+    // Within the block's room the bytes are copied in place (nothing moves, so a view into the
+    // block itself stays valid); the library's append grows the block, by doubling.
+    if (size > 0 && m_bytes.isDetached() && m_bytes.capacity() - start >= size) {
+        m_bytes.resize(start + size);
+        std::memcpy(m_bytes.data() + start, bytes.data(), std::size_t(size));
+    } else {
+        m_bytes.append(bytes);
+    }
+    return {quint32(start), quint32(size)};
 }
 
 QByteArrayView TransactionList::bytes(TextRef ref) const

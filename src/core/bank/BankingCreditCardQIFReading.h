@@ -1,0 +1,55 @@
+#pragma once
+
+// What the QIF and OFX readers of the bank and credit-card converter share: the date range, the
+// dates' output texts, and the way an amount's text is kept.
+#include "core/base/Decimal.h"
+#include "core/prefs/OutputDates.h"
+#include "core/rules/Transaction.h"
+#include "core/scan/AmountText.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <unordered_map>
+
+namespace tallyfox::bankreading {
+
+inline bool inRange(QDate date, QDate fromDate, QDate toDate)
+{
+    return date.isValid() && date >= fromDate && date <= toDate;
+}
+
+// The output texts of the dates of one read. A statement has few distinct dates: each is
+// written once into the list's storage, and the records of one day share its bytes.
+class DateTexts {
+public:
+    explicit DateTexts(TransactionList& list) : m_list(list) {}
+
+    TextRef textOf(QDate date)
+    {
+        const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
+        if (added)
+            found->second = m_list.store(gOutputDateLongFormat.format(date));
+        return found->second;
+    }
+
+private:
+    TransactionList& m_list;
+    std::unordered_map<qint64, TextRef> m_texts;
+};
+
+// The text a reader keeps as an amount: as written, where the walk will write it as its value;
+// otherwise (a currency code, a fraction, other spaces or marks around the number) the value
+// as a plain number. `checked` is the text as its reading saw it (decimal commas made points).
+QString storedAmount(const QString& written, QStringView checked, const AmountText& reading);
+
+// The value of an amount written plainly, as nearly every QIF file and statement writes its
+// amounts: a sign, digits and at most one point with digits after it, in ASCII ("-71.30",
+// "1200", "+5.5"). Such a text reads as its own value in every run and is kept as written,
+// without the general reading (nothing for any other text, or one whose value does not fit).
+std::optional<Decimal> plainAmount(QByteArrayView text);
+
+} // namespace tallyfox::bankreading
