@@ -107,29 +107,37 @@ QString storedAmount(const QString& written, QStringView checked, const AmountTe
 
 std::optional<Decimal> plainAmount(QByteArrayView text)
 {
-    qsizetype i = !text.isEmpty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
-    const bool negative = i == 1 && text.front() == '-';
-    qint64 units = 0;
-    int scale = 0;
-    qsizetype digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point && digits > 0) {
-            point = true;
+    const char* const bytes = text.data();
+    const qsizetype size = text.size();
+    qsizetype i = size > 0 && (bytes[0] == '-' || bytes[0] == '+') ? 1 : 0;
+    const bool negative = i == 1 && bytes[0] == '-';
+    const qsizetype firstDigit = i;
+    qsizetype point = -1;
+    for (; i < size; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9')
             continue;
-        }
-        if (c < '0' || c > '9')
+        if (c != '.' || point >= 0 || i == firstDigit)
             return std::nullopt;
-        ++digits;
-        if (point)
-            ++scale;
-        if (__builtin_mul_overflow(units, qint64(10), &units) ||
-            __builtin_add_overflow(units, qint64(c - '0'), &units))
-            return std::nullopt;
+        point = i;
     }
-    if (digits == 0 || (point && scale == 0))
+    const qsizetype digits = size - firstDigit - (point >= 0 ? 1 : 0);
+    const int scale = point >= 0 ? int(size - point - 1) : 0;
+    if (digits == 0 || (point >= 0 && scale == 0))
         return std::nullopt;
+    // Up to 18 digits the units cannot overflow; more are added with a check.
+    qint64 units = 0;
+    for (qsizetype j = firstDigit; j < size; ++j) {
+        if (j == point)
+            continue;
+        const qint64 digit = bytes[j] - '0';
+        if (digits <= 18) {
+            units = units * 10 + digit;
+        } else if (__builtin_mul_overflow(units, qint64(10), &units) ||
+                   __builtin_add_overflow(units, digit, &units)) {
+            return std::nullopt;
+        }
+    }
     return Decimal::fromUnits(negative ? -units : units, scale);
 }
 
@@ -377,7 +385,13 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
         case '$':
             if (splitsRead) {
                 // A split without an amount is one: the walk gives the first such the
-                // transaction's amount.
+                // transaction's amount. One written plainly is kept as written.
+                if (plainAmount(rest)) {
+                    splitsRead->push_back(SplitEntry{qif.storeBytes(splitCategory),
+                                                     qif.storeBytes(splitMemo.value_or(QByteArrayView(""))),
+                                                     qif.storeBytes(rest)});
+                    break;
+                }
                 const QString amount = decodeText(rest, qif.encoding());
                 const AmountText reading = AmountText::read(amount);
                 if (reading.reading == AmountText::Reading::notAnAmount)

@@ -23,22 +23,30 @@ inline bool inRange(QDate date, QDate fromDate, QDate toDate)
 }
 
 // The output texts of the dates of one read. A statement has few distinct dates: each is
-// written once into the list's storage, and the records of one day share its bytes.
+// written once into the list's storage, and the records of one day share its bytes. It lists
+// them by day, so most dates are the one before, which is answered without the table.
 class DateTexts {
 public:
     explicit DateTexts(TransactionList& list) : m_list(list) {}
 
     TextRef textOf(QDate date)
     {
-        const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
+        const qint64 day = date.toJulianDay();
+        if (m_lastText.present() && day == m_lastDay)
+            return m_lastText;
+        const auto [found, added] = m_texts.try_emplace(day);
         if (added)
             found->second = m_list.store(gOutputDateLongFormat.format(date));
+        m_lastDay = day;
+        m_lastText = found->second;
         return found->second;
     }
 
 private:
     TransactionList& m_list;
     std::unordered_map<qint64, TextRef> m_texts;
+    qint64 m_lastDay = 0;
+    TextRef m_lastText; // the text of m_lastDay; absent before the first
 };
 
 // The text a reader keeps as an amount: as written, where the walk will write it as its value;
