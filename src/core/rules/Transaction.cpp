@@ -10,6 +10,7 @@ void TransactionList::clear()
     m_splits = {};
     m_marks = {};
     m_bytes = QByteArray();
+    m_decoded = {};
 }
 
 void TransactionList::remove(const std::vector<qsizetype>& indices)
@@ -59,14 +60,21 @@ QByteArrayView TransactionList::bytes(TextRef ref) const
 
 QString TransactionList::text(TextRef ref) const
 {
-    return ref.present() ? decodeText(bytes(ref), m_encoding) : QString();
+    if (!ref.present())
+        return QString();
+    Decoded& slot = m_decoded[(ref.offset ^ ref.size) % decodedSlots];
+    if (slot.ref.present() && slot.ref.offset == ref.offset && slot.ref.size == ref.size)
+        return slot.text;
+    slot.text = decodeText(bytes(ref), m_encoding);
+    slot.ref = ref;
+    return slot.text;
 }
 
 std::optional<QString> TransactionList::optionalText(TextRef ref) const
 {
     if (!ref.present())
         return std::nullopt;
-    return decodeText(bytes(ref), m_encoding);
+    return text(ref);
 }
 
 Transaction TransactionList::errorEntry(QStringView message, QStringView text)
