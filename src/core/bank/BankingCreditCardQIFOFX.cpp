@@ -510,6 +510,12 @@ bool BankingCreditCardQIF::fromOFX(QByteArrayView bytes, TextEncoding encoding, 
         stray = lastOpened.start >= afterForeign ? lastOpened : Opened{afterForeign, {}};
     };
 
+    struct {
+        long year = -1;
+        long month = -1;
+        long day = -1;
+        std::optional<QDate> calendarDay;
+    } lastDate; // the date read last, and the day it names
     auto readTransaction = [&](qsizetype end) {
         const qsizetype pieceEnd = piece.textEnd >= 0 ? piece.textEnd : end;
         auto pieceError = [&](const QString& message) { return errorEntry(message, piece.start, pieceEnd); };
@@ -539,7 +545,10 @@ bool BankingCreditCardQIF::fromOFX(QByteArrayView bytes, TextEncoding encoding, 
             qif.append(pieceError(ofxerror::noDate));
             return;
         }
-        const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
+        // A statement lists its transactions by day: most dates are the one before.
+        if (year != lastDate.year || month != lastDate.month || day != lastDate.day)
+            lastDate = {year, month, day, gZuDate->calendarDay(year, month, day)};
+        const std::optional<QDate> date = lastDate.calendarDay;
         if (!date) {
             qif.append(pieceError(named(ofxerror::impossibleDate, piece.tagStart)));
             return;
