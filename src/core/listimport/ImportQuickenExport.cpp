@@ -90,6 +90,13 @@ int ImportQuickenExport::process(const TextLines& lines, qsizetype* indexPtr, co
 
     qsizetype stop = 0;
     for (; stop < lines.size(); ++stop) {
+        // Outside a list only a header line (all begin with "!") changes anything, and a record
+        // is complete there, so the lines of a transaction file are passed over at a glance.
+        if (section == Section::None) {
+            stop = lines.nextLineStartingWith('!', stop);
+            if (stop >= lines.size())
+                break;
+        }
         const QByteArrayView line = lines.at(stop);
 
         // Every header that ends a section or starts a new list: a record still waiting for its

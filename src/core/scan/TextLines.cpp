@@ -1,7 +1,9 @@
 #include "core/scan/TextLines.h"
 
+#include "core/base/ByteScan.h"
 #include "core/base/MacRoman.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -20,28 +22,21 @@ void TextLines::index(qsizetype begin, qsizetype size)
     const qsizetype end = begin + size;
     m_end = end;
     const bool wide = end > qsizetype(std::numeric_limits<quint32>::max());
-    // Text whose lines end in "\n" alone (most files): the line ends found by the library's
-    // search, counted first so that the index is made once at its final size.
+    // Text whose lines end in "\n" alone (most files): the line ends counted first, so that
+    // the index is made once at its final size.
     if (size > 0 && !std::memchr(bytes + begin, '\r', std::size_t(size))) {
-        const char* const last = bytes + end;
-        std::size_t lines = 1;
-        for (const char* p = bytes + begin;
-             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(last - p)))); ++p)
-            ++lines;
-        if (wide)
+        const std::size_t lines = 1 + bytescan::count(bytes + begin, bytes + end, '\n');
+        if (wide) {
             m_wide.reserve(lines);
-        else
+            m_wide.push_back(begin);
+            bytescan::forEach(bytes + begin, bytes + end, '\n',
+                              [&](const char* p) { m_wide.push_back(p - bytes + 1); });
+        } else {
             m_starts.reserve(lines);
-        const auto addStart = [&](qsizetype start) {
-            if (wide)
-                m_wide.push_back(start);
-            else
-                m_starts.push_back(quint32(start));
-        };
-        addStart(begin);
-        for (const char* p = bytes + begin;
-             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(last - p)))); ++p)
-            addStart(p - bytes + 1);
+            m_starts.push_back(quint32(begin));
+            bytescan::forEach(bytes + begin, bytes + end, '\n',
+                              [&](const char* p) { m_starts.push_back(quint32(p - bytes + 1)); });
+        }
         return;
     }
     // Counted first in a simple loop the compiler turns into vector code, so that the index is
@@ -94,6 +89,23 @@ TextLines TextLines::fromList(const QStringList& lines)
     result.m_text = text;
     result.index(0, text.size());
     return result;
+}
+
+qsizetype TextLines::nextLineStartingWith(char lead, qsizetype from) const
+{
+    const char* const bytes = m_text.constData();
+    const std::size_t lines = count();
+    std::size_t line = std::size_t(m_first + std::max<qsizetype>(0, from));
+    // A start at the end is an empty last line.
+    const auto leads = [&](qsizetype start) { return start < m_end && bytes[start] == lead; };
+    if (m_wide.empty()) {
+        while (line < lines && !leads(qsizetype(m_starts[line])))
+            ++line;
+    } else {
+        while (line < lines && !leads(qsizetype(m_wide[line])))
+            ++line;
+    }
+    return qsizetype(std::min(line, lines)) - m_first;
 }
 
 QByteArrayView TextLines::at(qsizetype index) const

@@ -28,6 +28,9 @@ public:
     qsizetype size() const { return qsizetype(count()) - m_first; }
     bool isEmpty() const { return size() == 0; }
     QByteArrayView at(qsizetype index) const;
+    // The first line from `from` on that begins with `lead`; size() when none does. For passes
+    // that look only at lines of one kind (a QIF file's "D" or "!" lines).
+    qsizetype nextLineStartingWith(char lead, qsizetype from) const;
     // A line as text (Mac OS Roman).
     QString textAt(qsizetype index) const;
     // Every line as text, for the few callers that want a list.

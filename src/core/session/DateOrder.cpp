@@ -74,10 +74,9 @@ Evidence ofQIFLines(const TextLines& lines, qsizetype linesBefore)
     // A date as the "D" line before it proves nothing more: statements list their
     // transactions by day, so most are passed over here.
     std::optional<QByteArrayView> previous;
-    for (qsizetype i = 0; i < lines.size() && !settled(evidence); ++i) {
+    for (qsizetype i = lines.nextLineStartingWith('D', 0); i < lines.size() && !settled(evidence);
+         i = lines.nextLineStartingWith('D', i + 1)) {
         const QByteArrayView line = lines.at(i);
-        if (!line.startsWith('D'))
-            continue;
         if (previous && *previous == line)
             continue;
         previous = line;

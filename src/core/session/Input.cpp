@@ -59,8 +59,15 @@ void Input::blankNuls()
 {
     if (m_size == 0)
         return;
+    // Text read from a file holds no NUL but at its end (a file with others is refused as not
+    // text), so the bytes are searched first and written only from the first NUL on.
+    const char* const text = m_block.constData() + m_begin;
+    const void* const found = std::memchr(text, '\0', std::size_t(m_size));
+    if (!found)
+        return;
+    const qsizetype first = static_cast<const char*>(found) - text;
     char* const bytes = m_block.data() + m_begin;
-    for (qsizetype i = 0; i < m_size; ++i)
+    for (qsizetype i = first; i < m_size; ++i)
         bytes[i] = bytes[i] == '\0' ? ' ' : bytes[i];
 }
 
@@ -98,8 +105,16 @@ void Input::splitLines()
     lines = TextLines(m_block, m_begin, m_size);
 }
 
+bool Input::holdsOFXHeader() const
+{
+    if (!m_holdsOFXHeader)
+        m_holdsOFXHeader = view().contains(QByteArrayView("OFXHEADER"));
+    return *m_holdsOFXHeader;
+}
+
 void Input::release()
 {
+    m_holdsOFXHeader.reset();
     lines.clear();
     m_block = QByteArray();
     m_begin = 1;

@@ -56,6 +56,9 @@ public:
     const char* bytes() const;
     const char* bytesAfterNewline() const;
 
+    // Whether the bytes hold an OFX header anywhere ("OFXHEADER"), which makes them OFX for the
+    // classification, the run and the preview alike: looked for once per input.
+    bool holdsOFXHeader() const;
     // Every NUL byte made a blank, in place (the scanners read up to the first NUL).
     void blankNuls();
     // The blanks at the front passed over (text input begins with what it holds); answers the
@@ -73,6 +76,9 @@ private:
     QByteArray m_block;
     qsizetype m_begin = 1;
     qsizetype m_size = 0;
+    // What holdsOFXHeader found; blanks made of NULs or passed over at the front change nothing
+    // of it, new bytes do.
+    mutable std::optional<bool> m_holdsOFXHeader;
 };
 
 } // namespace tallyfox

@@ -1,5 +1,6 @@
 #include "core/session/Intake.h"
 
+#include "core/base/ByteScan.h"
 #include "core/base/InputFile.h"
 #include "core/base/MessageText.h"
 #include "core/base/Records.h"
@@ -21,13 +22,14 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace tallyfox::intake {
 
 namespace {
 
-constexpr QByteArrayView ofxHeader = "OFXHEADER";
 constexpr QByteArrayView accountHeader = "!Account";
 const QString anchorQIF = u"QIF"_s;
 const QString anchorQFX = u"QFX"_s;
@@ -69,15 +71,10 @@ bool isBinary(QByteArrayView bytes)
         --end;
     if (end > 0 && bytes.at(end - 1) == '\x1a')
         --end;
-    qsizetype control = 0;
-    for (qsizetype i = 0; i < end; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes.at(i));
-        if (byte == 0)
-            return true;
-        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') || byte == 0x7f)
-            ++control;
-    }
-    return control * 20 > end;
+    const char* const data = bytes.data();
+    if (end > 0 && std::memchr(data, '\0', std::size_t(end)))
+        return true;
+    return qsizetype(bytescan::countStrayControls(data, data + end)) * 20 > end;
 }
 
 // Reads an input file that is no continuation into the input's text.
@@ -89,9 +86,10 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
     case inputfile::Contents::Read:
         break;
     case inputfile::Contents::NotRegular:
-        return refusal(sessiontext::fileNotReadTitle,
-                       QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(contents.kind)),
-                       input);
+        return refusal(
+            sessiontext::fileNotReadTitle,
+            QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(contents.kind)),
+            input);
     case inputfile::Contents::TooLarge:
         return refusal(sessiontext::inputTooLargeTitle,
                        tooLargeText(sessiontext::inputTooLargeText,
@@ -99,10 +97,11 @@ std::optional<Refusal> readInputFile(const QString& path, Input& input)
                                                   : inputfile::sizeText(contents.size)),
                        input);
     case inputfile::Contents::Failed:
-        return Refusal{sessiontext::fileNotReadTitle,
-                       formatWithArgument(sessiontext::fileNotReadText, input.source)
-                           .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason),
-                       std::nullopt};
+        return Refusal{
+            sessiontext::fileNotReadTitle,
+            formatWithArgument(sessiontext::fileNotReadText, input.source)
+                .replace(u"%2"_s, contents.reason.isEmpty() ? u"unknown error"_s : contents.reason),
+            std::nullopt};
     }
 
     QByteArray& bytes = contents.bytes;
@@ -304,9 +303,9 @@ std::optional<Refusal> readFile(const QString& path, Input& input, PdfReading* p
         // continuation.
         const inputfile::Kind kind = inputfile::look(path).kind;
         if (kind != inputfile::Kind::Regular && kind != inputfile::Kind::Missing) {
-            return refusal(sessiontext::fileNotReadTitle,
-                           QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(kind)),
-                           input);
+            return refusal(
+                sessiontext::fileNotReadTitle,
+                QString(sessiontext::notRegularFileText).replace(u"%2"_s, inputfile::kindText(kind)), input);
         }
         input.continuation = continuationfile::read(path);
         if (!input.continuation)
@@ -350,7 +349,7 @@ Result classify(Input& input, Prompts& prompts)
     input.skippedLines = 0;
     input.lines.clear();
 
-    if (input.view().contains(ofxHeader))
+    if (input.holdsOFXHeader())
         return ofxBranch(input);
 
     input.splitLines();

@@ -20,7 +20,6 @@ namespace tallyfox {
 
 namespace {
 
-constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 // The readers ask nothing here: a transaction they cannot read is skipped (and counted), as the
 // run's warning lets the user skip it; every other question is answered with its default.
@@ -67,7 +66,7 @@ Preview Preview::of(const Input& input, const intake::Classification& classifica
             return preview;
         if (!reader.fromFormattedText(bytes, *format, from, to))
             return preview;
-    } else if (input.view().contains(ofxHeader)) {
+    } else if (input.holdsOFXHeader()) {
         if (classification.accountType == InvestmentType)
             return preview;
         reader.fromOFX(input.text(), from, to);

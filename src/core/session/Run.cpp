@@ -25,7 +25,6 @@ namespace tallyfox {
 
 namespace {
 
-constexpr QByteArrayView ofxHeader = "OFXHEADER";
 
 bool isOn(const QString& option)
 {
@@ -246,7 +245,7 @@ void Run::readAndWalk()
         bank.processInstructionsAndAppend(OutputText(&m_output, m_outputEncoding), walkEnd);
         return;
     }
-    if (m_input.view().contains(ofxHeader)) {
+    if (m_input.holdsOFXHeader()) {
         // The OFX reader reads the bytes; the statement's own data, which only OFX output
         // writes, is read from their text.
         if (ofxOutputFormat(m_parts.outputFormats, m_settings.outputFormat))

@@ -302,6 +302,44 @@ TEST_F(Fields, linesFollowTheLineEndsOfTheText)
     EXPECT_EQ(lines, (QStringList{u"line one"_s, u"line two"_s, u"line three"_s, u""_s, u"last"_s}));
 }
 
+TEST_F(Fields, lineFeedsAreFoundAtEveryPlaceOfAStep)
+{
+    // Line feeds are looked for sixteen bytes at a time: one at each place of a step, at its
+    // edges, several in one step, and the bytes nearest to a line feed (0x8A has its low bits,
+    // 0x0B and 0x09 differ by one bit) that must not be taken for one.
+    const QByteArray filler = "\x8a"
+                              "\x0b"
+                              "\x09"
+                              "ab"
+                              "\xff"
+                              "\x1a"
+                              "\x80";
+    for (int length = 0; length <= 40; ++length) {
+        for (int seed = 0; seed < 16; ++seed) {
+            QByteArray text;
+            for (int i = 0; i < length; ++i)
+                text.append((i * 7 + seed) % 5 == 0 ? '\n' : filler.at((i + seed) % filler.size()));
+            QList<QByteArray> expected = text.split('\n');
+            // Framed, so that the piece starts at any place of a word too.
+            const QByteArray framed = QByteArray(seed, 'x') + text;
+            const TextLines lines(framed, seed, text.size());
+            ASSERT_EQ(lines.size(), expected.size()) << length << " " << seed;
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines.at(i), expected.at(i)) << length << " " << seed << " line " << i;
+            // The passes over the lines of one kind: every start looked at, none but its own.
+            for (const char lead : {'a', '\x8a', '\x0b'}) {
+                for (qsizetype from = 0; from <= lines.size(); ++from) {
+                    qsizetype next = from;
+                    while (next < expected.size() && !expected.at(next).startsWith(lead))
+                        ++next;
+                    EXPECT_EQ(lines.nextLineStartingWith(lead, from), next)
+                        << length << " " << seed << " from " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Fields, linesOfTheCorpusKeepNoLineEnds)
 {
     // Old-Mac CR-only files, CRLF files and LF files alike.
