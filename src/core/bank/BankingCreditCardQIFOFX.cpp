@@ -40,7 +40,7 @@ inline unsigned unit(char16_t c)
 // locale classes it; a blank inside a tag's angle brackets, as OFX allows ("<STMTTRN >"), where a
 // NUL counts as one; a character of a name, with its letter case folded to capitals (0: none).
 // One table look-up for each.
-enum : unsigned char { spaceClass = 1, tagBlankClass = 2 };
+enum : unsigned char { spaceClass = 1, tagBlankClass = 2, valueEndClass = 4 };
 
 struct CharacterTables {
     std::array<unsigned char, 256> classes{};
@@ -52,7 +52,8 @@ constexpr CharacterTables makeTables()
     CharacterTables tables;
     for (unsigned u = 0; u < 256; ++u) {
         const bool space = u == ' ' || (u >= '\t' && u <= '\r');
-        tables.classes[u] = (space ? spaceClass : 0) | (space || u == 0 ? tagBlankClass : 0);
+        tables.classes[u] = (space ? spaceClass : 0) | (space || u == 0 ? tagBlankClass : 0) |
+                            (u == '\n' || u == '\r' || u == '<' ? valueEndClass : 0);
         if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '_')
             tables.nameFolded[u] = static_cast<unsigned char>(u);
         else if (u >= 'a' && u <= 'z')
@@ -71,6 +72,12 @@ inline bool isSpaceUnit(unsigned u)
 inline bool isTagBlank(unsigned u)
 {
     return u < 256 && (characterTables.classes[u] & tagBlankClass);
+}
+
+// A line end or a "<": where a value ends.
+inline bool endsValue(unsigned u)
+{
+    return u < 256 && (characterTables.classes[u] & valueEndClass);
 }
 
 // A name character folded to its capital; 0 for a character that is none.
@@ -164,7 +171,7 @@ std::pair<qsizetype, qsizetype> valueSpan(std::basic_string_view<C> text, qsizet
     while (start < size && isSpaceUnit(unit(text[start])))
         ++start;
     qsizetype end = start;
-    while (end < size && text[end] != C('\n') && text[end] != C('\r') && text[end] != C('<'))
+    while (end < size && !endsValue(unit(text[end])))
         ++end;
     return {start, end - start};
 }

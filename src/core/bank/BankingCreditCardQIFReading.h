@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tallyfox::bankreading {
 
@@ -23,8 +24,9 @@ inline bool inRange(QDate date, QDate fromDate, QDate toDate)
 }
 
 // The output texts of the dates of one read. A statement has few distinct dates: each is
-// written once into the list's storage, and the records of one day share its bytes. It lists
-// them by day, so most dates are the one before, which is answered without the table.
+// written once into the list's storage, and the records of one day share its bytes. Its days
+// lie close together, so their texts are found by the day's distance from the first one's; most
+// dates are the one before, which is answered first.
 class DateTexts {
 public:
     explicit DateTexts(TransactionList& list) : m_list(list) {}
@@ -34,17 +36,40 @@ public:
         const qint64 day = date.toJulianDay();
         if (m_lastText.present() && day == m_lastDay)
             return m_lastText;
-        const auto [found, added] = m_texts.try_emplace(day);
-        if (added)
-            found->second = m_list.store(gOutputDateLongFormat.format(date));
+        TextRef& text = slotOf(day);
+        if (!text.present())
+            text = m_list.store(gOutputDateLongFormat.format(date));
         m_lastDay = day;
-        m_lastText = found->second;
-        return found->second;
+        m_lastText = text;
+        return text;
     }
 
 private:
+    // Days within this distance of the first are kept in the vector, others in the map.
+    static constexpr qint64 nearDays = 40000;
+
+    TextRef& slotOf(qint64 day)
+    {
+        if (m_days.empty()) {
+            m_low = day;
+            m_first = day;
+        }
+        if (day < m_first - nearDays || day > m_first + nearDays)
+            return m_farDays[day];
+        if (day < m_low) {
+            m_days.insert(m_days.begin(), std::size_t(m_low - day), TextRef());
+            m_low = day;
+        } else if (std::size_t(day - m_low) >= m_days.size()) {
+            m_days.resize(std::size_t(day - m_low) + 1);
+        }
+        return m_days[std::size_t(day - m_low)];
+    }
+
     TransactionList& m_list;
-    std::unordered_map<qint64, TextRef> m_texts;
+    std::vector<TextRef> m_days; // from the day m_low on
+    qint64 m_low = 0;
+    qint64 m_first = 0;
+    std::unordered_map<qint64, TextRef> m_farDays;
     qint64 m_lastDay = 0;
     TextRef m_lastText; // the text of m_lastDay; absent before the first
 };

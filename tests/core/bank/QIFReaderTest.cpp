@@ -280,6 +280,21 @@ TEST_F(QIFReader, anExportWithTheDateLastKeepsEachTransactionsOwnFields)
                      u"date=1/3/2024 | description=REFUND | amount=12.00 | splits=[Returns,,12.00]"_s}));
 }
 
+// Each record has its own day's text, whatever the order of the days and however far apart.
+TEST_F(QIFReader, eachDateKeepsItsOwnDaysText)
+{
+    const QStringList days = {u"1/5/2024"_s, u"1/3/2024"_s,   u"1/1/1900"_s,  u"12/31/2099"_s, u"1/4/2024"_s,
+                              u"1/5/2024"_s, u"12/31/2099"_s, u"2/29/2000"_s, u"1/3/2024"_s,   u"1/1/1900"_s};
+    QString lines;
+    QStringList expected;
+    for (const QString& day : days) {
+        lines += u"D"_s + day + u"\nT1\n^\n"_s;
+        expected.append(u"date="_s + day + u" | amount=1"_s);
+    }
+    EXPECT_EQ(converter.fromQIFLines(linesOf(lines), everFrom, everTo), 0);
+    expectReadRecords(converter, expected);
+}
+
 // Amounts written plainly are kept as written with their exact value; others are read in full.
 TEST_F(QIFReader, readsEachAmountsExactValueAndKeepsItsText)
 {
