@@ -191,10 +191,9 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
     qsizetype carets = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArrayView line = lines.at(i);
-        carets += line.size() == 1 && line.front() == '^';
-    }
+    for (qsizetype i = lines.nextLineStartingWith('^', 0); i < lines.size();
+         i = lines.nextLineStartingWith('^', i + 1))
+        carets += lines.at(i).size() == 1;
     const bool emptyLinesEndTransactions = carets == 0;
     qif.reserve(carets);
 
