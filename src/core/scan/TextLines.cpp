@@ -108,22 +108,6 @@ qsizetype TextLines::nextLineStartingWith(char lead, qsizetype from) const
     return qsizetype(std::min(line, lines)) - m_first;
 }
 
-QByteArrayView TextLines::at(qsizetype index) const
-{
-    const std::size_t line = std::size_t(m_first + index);
-    const qsizetype start = startOf(line);
-    qsizetype end = m_end;
-    if (line + 1 < count()) {
-        // A line holds no line end, so the byte before the next line's start ends this one, and
-        // a "\r" before that "\n" belongs to the same line end.
-        end = startOf(line + 1) - 1;
-        const char* const bytes = m_text.constData();
-        if (bytes[end] == '\n' && end > start && bytes[end - 1] == '\r')
-            --end;
-    }
-    return QByteArrayView(m_text.constData() + start, end - start);
-}
-
 QString TextLines::textAt(qsizetype index) const
 {
     return fromMacRoman(at(index));

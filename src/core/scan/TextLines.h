@@ -55,4 +55,21 @@ private:
     std::vector<qint64> m_wide;    // the same for larger texts
 };
 
+// Asked for every line by the readers: kept where the compiler can take it in.
+inline QByteArrayView TextLines::at(qsizetype index) const
+{
+    const std::size_t line = std::size_t(m_first + index);
+    const qsizetype start = startOf(line);
+    qsizetype end = m_end;
+    if (line + 1 < count()) {
+        // A line holds no line end, so the byte before the next line's start ends this one, and
+        // a "\r" before that "\n" belongs to the same line end.
+        end = startOf(line + 1) - 1;
+        const char* const bytes = m_text.constData();
+        if (bytes[end] == '\n' && end > start && bytes[end - 1] == '\r')
+            --end;
+    }
+    return QByteArrayView(m_text.constData() + start, end - start);
+}
+
 } // namespace tallyfox
