@@ -217,6 +217,10 @@ public:
     // being marked as a transaction; nothing stops the read. Answers whether the statement is
     // whole: false when its closing "</OFX>" is missing after the last transaction, as in a
     // download cut short (the caller says so; what is whole is read all the same).
+    // The statement's bytes are in `encoding`; the tags are ASCII in every encoding read, so they
+    // are found on the bytes, and a value of ASCII is stored as it stands.
+    bool fromOFX(QByteArrayView bytes, TextEncoding encoding, QDate fromDate, QDate toDate);
+    // The same of a statement given as text.
     bool fromOFX(const QString& text, QDate fromDate, QDate toDate);
 
     // Sets `field` of the record to the value after the first `ofxLabel` (the tag with its

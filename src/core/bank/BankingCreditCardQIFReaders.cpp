@@ -1,6 +1,7 @@
-// The readers of the bank and credit-card converter (QIF transaction lines and OFX/QFX
-// statements), the amount normalisation and the run's amount formats.
+// The QIF reader of the bank and credit-card converter, the amount normalisation and the run's
+// amount formats. The OFX reader is in BankingCreditCardQIFOFX.cpp.
 #include "core/bank/BankingCreditCardQIF.h"
+#include "core/bank/BankingCreditCardQIFReading.h"
 
 #include "core/base/InfoPlist.h"
 #include "core/base/TextEncoding.h"
@@ -23,6 +24,8 @@
 using namespace Qt::StringLiterals;
 
 namespace tallyfox {
+
+using namespace bankreading;
 
 namespace {
 
@@ -54,230 +57,6 @@ const RemovedCharacters& charactersRemovedFromAmounts()
     static const RemovedCharacters characters(infoValue(removeFromAmountsKey).toString());
     return characters;
 }
-
-bool inRange(QDate date, QDate fromDate, QDate toDate)
-{
-    return date.isValid() && date >= fromDate && date <= toDate;
-}
-
-// White space as the C library's default locale classes it.
-bool isSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
-// Reads one number as the C library's "%<width>ld" does: white space passed over, an optional
-// sign (counted in the width) and at most `width` bytes of digits. Advances `pos` past it.
-bool readNumber(QStringView text, qsizetype& pos, int width, long* value)
-{
-    qsizetype p = pos;
-    while (p < text.size() && isSpace(text[p]))
-        ++p;
-    bool negative = false;
-    if (p < text.size() && (text[p] == u'-' || text[p] == u'+')) {
-        negative = text[p] == u'-';
-        ++p;
-        --width;
-    }
-    long magnitude = 0;
-    const qsizetype digits = p;
-    while (width > 0 && p < text.size() && text[p] >= u'0' && text[p] <= u'9') {
-        magnitude = magnitude * 10 + (text[p].unicode() - u'0');
-        ++p;
-        --width;
-    }
-    if (p == digits)
-        return false;
-    *value = negative ? -magnitude : magnitude;
-    pos = p;
-    return true;
-}
-
-// ---- OFX tags ----
-
-// A blank inside a tag's angle brackets, as OFX allows ("<STMTTRN >"); a NUL counts as one.
-bool isTagBlank(QChar c)
-{
-    return isSpace(c) || c == u'\0';
-}
-
-bool isNameCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' ||
-           u == u'_';
-}
-
-// One tag of an OFX text: "<", blanks, "/" for a closing tag, the name, blanks, ">".
-struct OFXTag {
-    qsizetype start = -1; // the "<"; -1: no tag
-    qsizetype end = 0;    // just after the ">"
-    bool closing = false;
-    QStringView name;
-};
-
-// The next tag at or after `from`. A "<" that begins no tag (a comment, "<?xml", a "<" cut off
-// by the end of the text) is passed over.
-OFXTag nextTag(QStringView text, qsizetype from)
-{
-    const qsizetype size = text.size();
-    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        qsizetype p = at + 1;
-        while (p < size && isTagBlank(text[p]))
-            ++p;
-        const bool closing = p < size && text[p] == u'/';
-        if (closing) {
-            ++p;
-            while (p < size && isTagBlank(text[p]))
-                ++p;
-        }
-        const qsizetype nameStart = p;
-        while (p < size && isNameCharacter(text[p]))
-            ++p;
-        const qsizetype nameEnd = p;
-        while (p < size && isTagBlank(text[p]))
-            ++p;
-        if (nameEnd > nameStart && p < size && text[p] == u'>')
-            return {at, p + 1, closing, text.sliced(nameStart, nameEnd - nameStart)};
-    }
-    return {};
-}
-
-// Tag names compare without regard to case: "<stmttrn>" is the tag "<STMTTRN>". Values keep
-// theirs (a type "debit" is not "DEBIT"). Names are ASCII (isNameCharacter), so folding the
-// letters is all it takes, and far cheaper than the library's comparison without case.
-bool isNamed(QStringView name, QStringView tagName)
-{
-    if (name.size() != tagName.size())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t a = name[i].unicode();
-        char16_t b = tagName[i].unicode();
-        a = a >= u'a' && a <= u'z' ? char16_t(a - 32) : a;
-        b = b >= u'a' && b <= u'z' ? char16_t(b - 32) : b;
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-// The name inside a tag text such as "<NAME>"; empty for a text that is not one.
-QStringView nameInside(QStringView tag)
-{
-    if (tag.size() < 3 || tag.front() != u'<' || tag.back() != u'>')
-        return {};
-    return tag.sliced(1, tag.size() - 2);
-}
-
-// The value after a tag that ends at `from`: white space passed over, up to the next line end
-// or "<" or the end of the text. An empty value is a value.
-QStringView valueAt(QStringView text, qsizetype from)
-{
-    qsizetype start = from;
-    while (start < text.size() && isSpace(text[start]))
-        ++start;
-    qsizetype end = start;
-    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != u'<')
-        ++end;
-    return text.sliced(start, end - start);
-}
-
-// Whether a start tag that ends at `from` opens an aggregate: no value follows it.
-bool opensAggregate(QStringView text, qsizetype from)
-{
-    while (from < text.size() && isSpace(text[from]))
-        ++from;
-    return from >= text.size() || text[from] == u'<';
-}
-
-// The names of what a statement transaction holds: its elements and aggregates and theirs. A
-// tag of another name marks text outside any transaction.
-bool isTransactionPart(QStringView name)
-{
-    static const QString parts[] = {
-        u"TRNTYPE"_s,  u"DTPOSTED"_s,     u"DTUSER"_s,        u"DTAVAIL"_s,  u"TRNAMT"_s,
-        u"FITID"_s,    u"CORRECTFITID"_s, u"CORRECTACTION"_s, u"SRVRTID"_s,  u"CHECKNUM"_s,
-        u"REFNUM"_s,   u"SIC"_s,          u"PAYEEID"_s,       u"NAME"_s,     u"EXTDNAME"_s,
-        u"PAYEE"_s,    u"ADDR1"_s,        u"ADDR2"_s,         u"ADDR3"_s,    u"CITY"_s,
-        u"STATE"_s,    u"POSTALCODE"_s,   u"COUNTRY"_s,       u"PHONE"_s,    u"BANKACCTTO"_s,
-        u"CCACCTTO"_s, u"BANKID"_s,       u"BRANCHID"_s,      u"ACCTID"_s,   u"ACCTTYPE"_s,
-        u"ACCTKEY"_s,  u"MEMO"_s,         u"IMAGEDATA"_s,     u"CURRENCY"_s, u"ORIGCURRENCY"_s,
-        u"CURRATE"_s,  u"CURSYM"_s,       u"INV401KSOURCE"_s,
-    };
-    return std::any_of(std::begin(parts), std::end(parts),
-                       [name](const QString& part) { return isNamed(name, part); });
-}
-
-// Line numbers of positions in a text, counted as findLines counts lines ("\r\n", a lone "\r"
-// and a lone "\n" each end one). Asked for positions in increasing order it passes over the text
-// once.
-class LineCounter {
-public:
-    explicit LineCounter(QStringView text) : m_text(text) {}
-
-    qint64 lineOf(qsizetype position)
-    {
-        if (position < m_position) {
-            m_position = 0;
-            m_line = 1;
-        }
-        for (; m_position < position && m_position < m_text.size(); ++m_position) {
-            const QChar c = m_text[m_position];
-            if (c == u'\n' ||
-                (c == u'\r' && (m_position + 1 >= m_text.size() || m_text[m_position + 1] != u'\n')))
-                ++m_line;
-        }
-        return m_line;
-    }
-
-    // Where the line that holds `position` begins.
-    qsizetype lineStart(qsizetype position) const
-    {
-        while (position > 0 && m_text[position - 1] != u'\n' && m_text[position - 1] != u'\r')
-            --position;
-        return position;
-    }
-
-    // Where the line after the one that holds `position` begins, when that is before `limit`;
-    // else `position`.
-    qsizetype nextLineStart(qsizetype position, qsizetype limit) const
-    {
-        for (qsizetype p = position; p < limit; ++p) {
-            if (m_text[p] == u'\n' || m_text[p] == u'\r') {
-                qsizetype next = p + 1;
-                if (m_text[p] == u'\r' && next < limit && m_text[next] == u'\n')
-                    ++next;
-                return next < limit ? next : position;
-            }
-        }
-        return position;
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_position = 0;
-    qint64 m_line = 1;
-};
-
-// The output texts of the dates of one read. A statement has few distinct dates: each is
-// written once into the list's storage, and the records of one day share its bytes.
-class DateTexts {
-public:
-    explicit DateTexts(TransactionList& list) : m_list(list) {}
-
-    TextRef textOf(QDate date)
-    {
-        const auto [found, added] = m_texts.try_emplace(date.toJulianDay());
-        if (added)
-            found->second = m_list.store(gOutputDateLongFormat.format(date));
-        return found->second;
-    }
-
-private:
-    TransactionList& m_list;
-    std::unordered_map<qint64, TextRef> m_texts;
-};
 
 // Whether the walk writes an amount text as the number `value`: the normalisation's steps that
 // hold in every run (the characters of "ZuRemoveFromAmounts" removed, a parenthesis or a trailing
@@ -315,9 +94,10 @@ bool writtenAsItsValue(QStringView text, const Decimal& value)
     return written && *written == value;
 }
 
-// The text a reader keeps as an amount: as written, where the walk will write it as its value;
-// otherwise (a currency code, a fraction, other spaces or marks around the number) the value
-// as a plain number. `checked` is the text as its reading saw it (decimal commas made points).
+} // namespace
+
+namespace bankreading {
+
 QString storedAmount(const QString& written, QStringView checked, const AmountText& reading)
 {
     if (!reading.isAmount() || writtenAsItsValue(checked, reading.value))
@@ -325,37 +105,45 @@ QString storedAmount(const QString& written, QStringView checked, const AmountTe
     return reading.value.toString();
 }
 
-// The value of an amount written plainly, as nearly every QIF file writes its amounts: a sign,
-// digits and at most one point with digits after it, in ASCII ("-71.30", "1200", "+5.5"). Such a
-// text reads as its own value in every run and is kept as written, without the general reading
-// (nothing for any other text, or one whose value does not fit).
 std::optional<Decimal> plainAmount(QByteArrayView text)
 {
-    qsizetype i = !text.isEmpty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
-    const bool negative = i == 1 && text.front() == '-';
-    qint64 units = 0;
-    int scale = 0;
-    qsizetype digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point && digits > 0) {
-            point = true;
+    const char* const bytes = text.data();
+    const qsizetype size = text.size();
+    qsizetype i = size > 0 && (bytes[0] == '-' || bytes[0] == '+') ? 1 : 0;
+    const bool negative = i == 1 && bytes[0] == '-';
+    const qsizetype firstDigit = i;
+    qsizetype point = -1;
+    for (; i < size; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9')
             continue;
-        }
-        if (c < '0' || c > '9')
+        if (c != '.' || point >= 0 || i == firstDigit)
             return std::nullopt;
-        ++digits;
-        if (point)
-            ++scale;
-        if (__builtin_mul_overflow(units, qint64(10), &units) ||
-            __builtin_add_overflow(units, qint64(c - '0'), &units))
-            return std::nullopt;
+        point = i;
     }
-    if (digits == 0 || (point && scale == 0))
+    const qsizetype digits = size - firstDigit - (point >= 0 ? 1 : 0);
+    const int scale = point >= 0 ? int(size - point - 1) : 0;
+    if (digits == 0 || (point >= 0 && scale == 0))
         return std::nullopt;
+    // Up to 18 digits the units cannot overflow; more are added with a check.
+    qint64 units = 0;
+    for (qsizetype j = firstDigit; j < size; ++j) {
+        if (j == point)
+            continue;
+        const qint64 digit = bytes[j] - '0';
+        if (digits <= 18) {
+            units = units * 10 + digit;
+        } else if (__builtin_mul_overflow(units, qint64(10), &units) ||
+                   __builtin_add_overflow(units, digit, &units)) {
+            return std::nullopt;
+        }
+    }
     return Decimal::fromUnits(negative ? -units : units, scale);
 }
+
+} // namespace bankreading
+
+namespace {
 
 // Whether `normalizedAmount` leaves an amount's text as it is, with neither European output nor
 // the sign inverted: ASCII, none of the removed characters, no parenthesis in front and a minus
@@ -372,9 +160,6 @@ bool isNormalized(QByteArrayView amount)
     }
     return true;
 }
-
-// Where the OFX reader takes a transaction's number from.
-enum class NumberSource { none, refNum, refNumOrCheckNum };
 
 } // namespace
 
@@ -406,10 +191,9 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
     const bool european = Preferences::isOn(options::europeanDates);
     // Without any "^" line, empty lines end the transactions.
     qsizetype carets = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArrayView line = lines.at(i);
-        carets += line.size() == 1 && line.front() == '^';
-    }
+    for (qsizetype i = lines.nextLineStartingWith('^', 0); i < lines.size();
+         i = lines.nextLineStartingWith('^', i + 1))
+        carets += lines.at(i).size() == 1;
     const bool emptyLinesEndTransactions = carets == 0;
     qif.reserve(carets);
 
@@ -600,7 +384,13 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
         case '$':
             if (splitsRead) {
                 // A split without an amount is one: the walk gives the first such the
-                // transaction's amount.
+                // transaction's amount. One written plainly is kept as written.
+                if (plainAmount(rest)) {
+                    splitsRead->push_back(SplitEntry{qif.storeBytes(splitCategory),
+                                                     qif.storeBytes(splitMemo.value_or(QByteArrayView(""))),
+                                                     qif.storeBytes(rest)});
+                    break;
+                }
                 const QString amount = decodeText(rest, qif.encoding());
                 const AmountText reading = AmountText::read(amount);
                 if (reading.reading == AmountText::Reading::notAnAmount)
@@ -618,311 +408,6 @@ qint64 BankingCreditCardQIF::fromQIFLines(const TextLines& lines, QDate fromDate
     finish(true);
     endRead();
     return 0;
-}
-
-bool BankingCreditCardQIF::addField(const QString& field, QStringView ofxLabel,
-                                    QStringView fromOFXTransaction, QVariantMap& toQIFTransaction)
-{
-    qsizetype valueFrom = -1;
-    if (const QStringView name = nameInside(ofxLabel); !name.isEmpty()) {
-        for (OFXTag tag = nextTag(fromOFXTransaction, 0); tag.start >= 0;
-             tag = nextTag(fromOFXTransaction, tag.end)) {
-            if (!tag.closing && isNamed(tag.name, name)) {
-                valueFrom = tag.end;
-                break;
-            }
-        }
-    } else if (const qsizetype found = fromOFXTransaction.indexOf(ofxLabel); found >= 0) {
-        valueFrom = found + ofxLabel.size(); // any other label as it stands
-    }
-    if (valueFrom < 0)
-        return false;
-    toQIFTransaction.insert(field, valueAt(fromOFXTransaction, valueFrom).toString());
-    return true;
-}
-
-namespace {
-
-// The elements of a statement transaction that the reader takes.
-enum Element {
-    datePostedElement,
-    refNumElement,
-    checkNumElement,
-    memoElement,
-    nameElement,
-    amountElement,
-    typeElement,
-    fitidElement,
-    elementCount
-};
-
-std::optional<Element> elementNamed(QStringView name)
-{
-    static const std::pair<QStringView, Element> elements[] = {
-        {nameInside(ofxtag::datePosted), datePostedElement},
-        {nameInside(ofxtag::refNum), refNumElement},
-        {nameInside(ofxtag::checkNum), checkNumElement},
-        {nameInside(ofxtag::memo), memoElement},
-        {nameInside(ofxtag::name), nameElement},
-        {nameInside(ofxtag::amount), amountElement},
-        {nameInside(ofxtag::type), typeElement},
-        {nameInside(ofxtag::fitid), fitidElement},
-    };
-    for (const auto& [elementName, element] : elements) {
-        if (isNamed(name, elementName))
-            return element;
-    }
-    return std::nullopt;
-}
-
-// An aggregate's start tag: where it begins and its name.
-struct Opened {
-    qsizetype start = -1;
-    QStringView name;
-};
-
-} // namespace
-
-bool BankingCreditCardQIF::fromOFX(const QString& text, QDate fromDate, QDate toDate)
-{
-    beginRead();
-    const bool useType = Preferences::isOn(options::useOFXTRNTYPE);
-    NumberSource numberSource = NumberSource::none;
-    if (text.contains(ofxtag::creditCardMessages, Qt::CaseInsensitive))
-        numberSource = NumberSource::refNum;
-    else if (text.contains(ofxtag::bankMessages, Qt::CaseInsensitive))
-        numberSource = NumberSource::refNumOrCheckNum;
-
-    const QStringView all(text);
-    const QStringView transactionName = nameInside(ofxtag::transaction);
-    const QStringView ofxName = nameInside(ofxtag::statement);
-    DateTexts dateTexts(qif);
-    LineCounter lines(all);
-    auto named = [&lines](const QString& message, qsizetype position) {
-        return QString(message).replace(u"%ld"_s, QString::number(lines.lineOf(position)));
-    };
-
-    // The piece being read: a transaction from its "<STMTTRN>" to the next, or (before the
-    // first) the statement's head.
-    struct Piece {
-        bool transaction = false;
-        qsizetype tagStart = 0; // the "<" of its tag
-        qsizetype start = 0;    // just after its tag
-        qsizetype ownEnd = -1;  // where its own text ends: its closing tag, or a block that is another's
-        bool closed = false;    // its closing tag was read
-        qsizetype textEnd = -1; // where the text an error record shows ends: the first block that is not its
-        qsizetype values[elementCount];
-        qsizetype tags[elementCount];
-    } piece;
-    auto beginPiece = [&piece](bool transaction, qsizetype tagStart, qsizetype start) {
-        piece = Piece();
-        piece.transaction = transaction;
-        piece.tagStart = tagStart;
-        piece.start = start;
-        std::fill(std::begin(piece.values), std::end(piece.values), -1);
-        std::fill(std::begin(piece.tags), std::end(piece.tags), -1);
-    };
-    beginPiece(false, 0, 0);
-
-    // Outside a transaction's own text, a block that holds a date posted (which only a statement
-    // transaction has: a transfer or a payment has an amount, but no date posted) looks like a
-    // transaction the statement does not mark as one (its "<STMTTRN>" misspelt or damaged).
-    // It begins at the aggregate opened last, or at the line after the last text that belongs to
-    // no transaction, and ends with its aggregate.
-    Opened lastOpened;
-    qsizetype lastForeign = 0;       // just after the last tag that belongs to no transaction
-    Opened stray;                    // the block being collected; start -1: none
-    std::vector<Transaction> strays; // its error records, put after the transaction before them
-    bool statementClosed = false;    // "</OFX>" came after the last transaction's start
-
-    auto closeStray = [&](qsizetype end) {
-        if (stray.start < 0)
-            return;
-        if (piece.textEnd < 0)
-            piece.textEnd = stray.start;
-        strays.push_back(qif.errorEntry(named(ofxerror::notMarked, stray.start),
-                                        all.sliced(stray.start, end - stray.start)));
-        stray = Opened();
-        lastOpened = Opened();
-        lastForeign = end;
-    };
-    auto openStray = [&](qsizetype tagStart) {
-        const qsizetype afterForeign = lines.nextLineStart(lastForeign, tagStart);
-        stray = lastOpened.start >= afterForeign ? lastOpened : Opened{afterForeign, {}};
-    };
-
-    auto readTransaction = [&](qsizetype end) {
-        const QStringView pieceText =
-            all.sliced(piece.start, (piece.textEnd >= 0 ? piece.textEnd : end) - piece.start);
-        auto value = [&](Element element) { return valueAt(all, piece.values[element]); };
-        auto has = [&](Element element) { return piece.values[element] >= 0; };
-        auto setFrom = [&](TextRef Transaction::*field, Element element, Transaction& record) {
-            if (has(element))
-                record.*field = qif.store(value(element));
-            return has(element);
-        };
-
-        // The statement ends inside the transaction: it is cut off.
-        if (end == all.size() && !piece.closed && piece.ownEnd < 0 && !statementClosed) {
-            qif.append(qif.errorEntry(named(ofxerror::cutOff, piece.tagStart), pieceText));
-            return;
-        }
-        // The date after "<DTPOSTED>": year, month and day of at most 4, 2 and 2 digits; what
-        // follows them (the time of day, a time zone) is not read.
-        long year = 0;
-        long month = 0;
-        long day = 0;
-        qsizetype at = piece.values[datePostedElement];
-        if (at < 0 || !readNumber(all, at, 4, &year) || !readNumber(all, at, 2, &month) ||
-            !readNumber(all, at, 2, &day)) {
-            qif.append(qif.errorEntry(ofxerror::noDate, pieceText));
-            return;
-        }
-        const std::optional<QDate> date = gZuDate->calendarDay(year, month, day);
-        if (!date) {
-            qif.append(qif.errorEntry(named(ofxerror::impossibleDate, piece.tagStart), pieceText));
-            return;
-        }
-        if (!inRange(*date, fromDate, toDate))
-            return;
-
-        Transaction record;
-        record.date = dateTexts.textOf(*date);
-        record.parsedDate = *date;
-        if (numberSource == NumberSource::refNum) {
-            setFrom(&Transaction::number, refNumElement, record);
-        } else if (numberSource == NumberSource::refNumOrCheckNum) {
-            if (!setFrom(&Transaction::number, refNumElement, record))
-                setFrom(&Transaction::number, checkNumElement, record);
-        }
-        setFrom(&Transaction::memo, memoElement, record);
-        if (!setFrom(&Transaction::description, nameElement, record))
-            record.description = qif.store(QStringView());
-
-        AmountText reading;
-        QString amount = has(amountElement) ? value(amountElement).toString() : QString();
-        // Statement amounts have no grouping separator: a lone comma is the decimal separator
-        // that some banks write, and is made a point like every other amount's.
-        if (amount.count(u',') == 1 && !amount.contains(u'.'))
-            amount.replace(u',', u'.');
-        reading = AmountText::read(amount);
-        QString kept;
-        if (reading.isAmount()) {
-            kept = storedAmount(amount, amount, reading);
-            record.hasValue = true;
-            record.value = reading.value;
-        } else if (reading.isEmpty()) {
-            record = qif.errorEntry(ofxerror::noAmount, pieceText);
-        } else {
-            record = qif.errorEntry(named(ofxerror::amountNotANumber, piece.tagStart), pieceText);
-        }
-
-        if (useType) {
-            if (!has(typeElement)) {
-                record = qif.errorEntry(ofxerror::noType, pieceText);
-            } else {
-                // An error entry keeps the type too, as the statement gave it.
-                setFrom(&Transaction::trntype, typeElement, record);
-                if (!record.isError() && value(typeElement) == ofxtag::debit && !reading.negative) {
-                    // A debit is written negative whichever sign the statement gave it: an
-                    // amount that is already negative keeps its sign, a "+" becomes a minus.
-                    if (kept.startsWith(u'+'))
-                        kept[0] = u'-';
-                    else
-                        kept.prepend(u'-');
-                    record.value = record.value.absolute().negated();
-                }
-            }
-        }
-        if (!record.isError()) {
-            record.amount = qif.store(kept);
-            // Kept for OFX output, which writes the statement's own ids and types.
-            setFrom(&Transaction::fitid, fitidElement, record);
-            setFrom(&Transaction::ofxType, typeElement, record);
-        }
-        qif.append(record);
-    };
-    auto finishPiece = [&](qsizetype end) {
-        closeStray(end);
-        if (piece.transaction)
-            readTransaction(end);
-        for (const Transaction& entry : strays)
-            qif.append(entry);
-        strays.clear();
-    };
-
-    for (OFXTag tag = nextTag(all, 0); tag.start >= 0; tag = nextTag(all, tag.end)) {
-        const bool isTransaction = isNamed(tag.name, transactionName);
-        if (isTransaction && !tag.closing) {
-            finishPiece(tag.start);
-            beginPiece(true, tag.start, tag.end);
-            statementClosed = false;
-            lastOpened = Opened();
-            continue;
-        }
-        if (tag.closing && isNamed(tag.name, ofxName))
-            statementClosed = true;
-        const std::optional<Element> element = tag.closing ? std::nullopt : elementNamed(tag.name);
-        const bool transactionTag = element == datePostedElement || element == amountElement;
-
-        if (piece.transaction && piece.ownEnd < 0) {
-            // The transaction's own text.
-            if (isTransaction) {
-                piece.ownEnd = tag.start;
-                piece.closed = true;
-                lastOpened = Opened();
-                lastForeign = tag.end;
-            } else if (element && piece.values[*element] < 0) {
-                piece.values[*element] = tag.end;
-                piece.tags[*element] = tag.start;
-            } else if (transactionTag) {
-                // A second date or amount before the transaction's end: another transaction's,
-                // which has no "<STMTTRN>" of its own.
-                const qsizetype first = piece.tags[*element];
-                stray = lastOpened.start > first
-                            ? lastOpened
-                            : Opened{std::max(lines.lineStart(tag.start), first + 1), {}};
-                piece.ownEnd = stray.start;
-            } else if (!tag.closing && !element && opensAggregate(all, tag.end)) {
-                lastOpened = {tag.start, tag.name};
-            }
-            continue;
-        }
-
-        // Outside any transaction's own text.
-        if (stray.start >= 0) {
-            if (tag.closing && (isTransaction || (!stray.name.isEmpty() && isNamed(tag.name, stray.name))))
-                closeStray(tag.end);
-            else if (tag.closing && !isTransactionPart(tag.name))
-                closeStray(tag.start);
-            else if (!tag.closing && !stray.name.isEmpty() && isNamed(tag.name, stray.name) &&
-                     opensAggregate(all, tag.end))
-                closeStray(tag.start);
-            else
-                continue;
-            // The tag that ended the block may begin the next one.
-            if (!tag.closing && opensAggregate(all, tag.end))
-                lastOpened = {tag.start, tag.name};
-            continue;
-        }
-        if (element == datePostedElement) {
-            openStray(tag.start);
-            continue;
-        }
-        if (tag.closing) {
-            if (lastOpened.start >= 0 && isNamed(tag.name, lastOpened.name))
-                lastOpened = Opened();
-            if (!isTransactionPart(tag.name))
-                lastForeign = tag.end;
-        } else if (opensAggregate(all, tag.end)) {
-            lastOpened = {tag.start, tag.name};
-        } else if (!isTransactionPart(tag.name)) {
-            lastForeign = tag.end;
-        }
-    }
-    finishPiece(all.size());
-    endRead();
-    return statementClosed;
 }
 
 std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& record) const

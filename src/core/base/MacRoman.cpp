@@ -1,6 +1,7 @@
 #include "core/base/MacRoman.h"
 
 #include <array>
+#include <cstring>
 
 namespace tallyfox {
 
@@ -77,8 +78,29 @@ int unicodeToMacRoman(char16_t ch)
 // vector code), any other block one character at a time through the tables.
 constexpr qsizetype asciiBlock = 32;
 
+bool isAscii(QByteArrayView bytes)
+{
+    // Eight bytes at a time, then the rest.
+    const char* const in = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= uchar(in[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 QString fromMacRoman(QByteArrayView bytes)
 {
+    // Text of ASCII alone (nearly every field) goes through the library's Latin-1 conversion,
+    // which is vector code of its own.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     const qsizetype size = bytes.size();
     QString text(size, Qt::Uninitialized);
     char16_t* const out = reinterpret_cast<char16_t*>(text.data());

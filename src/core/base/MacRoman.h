@@ -13,6 +13,9 @@ namespace tallyfox {
 // Bytes to text; never fails.
 QString fromMacRoman(QByteArrayView bytes);
 
+// Whether every byte is ASCII (below 128), which each 8-bit encoding read keeps as it is.
+bool isAscii(QByteArrayView bytes);
+
 // Text to bytes. A character outside the set becomes '?' and, when given, `lossy` is set.
 QByteArray toMacRoman(QStringView text, bool* lossy = nullptr);
 

@@ -253,6 +253,8 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
     case TextEncoding::utf8:
         return QString::fromUtf8(bytes);
     case TextEncoding::windows1252:
+        if (isAscii(bytes))
+            return QString::fromLatin1(bytes);
         break;
     }
     const qsizetype size = bytes.size();

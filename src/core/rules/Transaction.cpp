@@ -1,5 +1,7 @@
 #include "core/rules/Transaction.h"
 
+#include <cstring>
+
 namespace tallyfox {
 
 void TransactionList::clear()
@@ -8,6 +10,7 @@ void TransactionList::clear()
     m_splits = {};
     m_marks = {};
     m_bytes = QByteArray();
+    m_decoded = {};
 }
 
 void TransactionList::remove(const std::vector<qsizetype>& indices)
@@ -36,8 +39,16 @@ TextRef TransactionList::store(QStringView text)
 TextRef TransactionList::storeBytes(QByteArrayView bytes)
 {
     const qsizetype start = m_bytes.size();
-    m_bytes.append(bytes);
-    return {quint32(start), quint32(bytes.size())};
+    const qsizetype size = bytes.size();
+    // Within the block's room the bytes are copied in place (nothing moves, so a view into the
+    // block itself stays valid); the library's append grows the block, by doubling.
+    if (size > 0 && m_bytes.isDetached() && m_bytes.capacity() - start >= size) {
+        m_bytes.resize(start + size);
+        std::memcpy(m_bytes.data() + start, bytes.data(), std::size_t(size));
+    } else {
+        m_bytes.append(bytes);
+    }
+    return {quint32(start), quint32(size)};
 }
 
 QByteArrayView TransactionList::bytes(TextRef ref) const
@@ -49,14 +60,21 @@ QByteArrayView TransactionList::bytes(TextRef ref) const
 
 QString TransactionList::text(TextRef ref) const
 {
-    return ref.present() ? decodeText(bytes(ref), m_encoding) : QString();
+    if (!ref.present())
+        return QString();
+    Decoded& slot = m_decoded[(ref.offset ^ ref.size) % decodedSlots];
+    if (slot.ref.present() && slot.ref.offset == ref.offset && slot.ref.size == ref.size)
+        return slot.text;
+    slot.text = decodeText(bytes(ref), m_encoding);
+    slot.ref = ref;
+    return slot.text;
 }
 
 std::optional<QString> TransactionList::optionalText(TextRef ref) const
 {
     if (!ref.present())
         return std::nullopt;
-    return decodeText(bytes(ref), m_encoding);
+    return text(ref);
 }
 
 Transaction TransactionList::errorEntry(QStringView message, QStringView text)

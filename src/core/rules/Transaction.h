@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -91,7 +92,11 @@ public:
     std::vector<Transaction>::const_iterator end() const { return m_entries.end(); }
 
     // The encoding of the storage's bytes; set before anything is stored (clear keeps it).
-    void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
+    void setEncoding(TextEncoding encoding)
+    {
+        m_encoding = encoding;
+        m_decoded = {};
+    }
     TextEncoding encoding() const { return m_encoding; }
 
     // A text kept in the storage, in its encoding: a character outside it becomes '?'.
@@ -129,6 +134,15 @@ private:
     mutable std::vector<WalkMarks> m_marks; // grown as far as the walk reaches
     QByteArray m_bytes;
     TextEncoding m_encoding = TextEncoding::macRoman;
+    // The texts made last, by where their bytes lie: the walk asks for a transaction's fields
+    // more than once, and a text made again costs an allocation. The storage only grows, so the
+    // bytes of a piece never change while the list is not cleared.
+    struct Decoded {
+        TextRef ref;
+        QString text;
+    };
+    static constexpr std::size_t decodedSlots = 8;
+    mutable std::array<Decoded, decodedSlots> m_decoded;
 };
 
 // Keys of a split entry, in transactions as in instructions and amount instructions.

@@ -33,6 +33,15 @@ bool isOn(const QString& option)
     return Preferences::isOn(option);
 }
 
+// The output format when the run writes OFX; nothing when it writes QIF.
+std::optional<OutputFormatRecord> ofxOutputFormat(const OutputFormats& formats, const QString& name)
+{
+    std::optional<OutputFormatRecord> format = formats.formatForName(name);
+    if (formats.producesQIF() || !format || !outformat::isOFXRecord(*format))
+        return std::nullopt;
+    return format;
+}
+
 } // namespace
 
 Run::Run(Parts parts, Input& input, intake::Classification classification, RunSettings settings)
@@ -239,14 +248,12 @@ void Run::readAndWalk()
         return;
     }
     if (m_input.holdsOFXHeader()) {
-        // The OFX reader reads text: the bytes go as soon as it is made, and the text once read.
-        bool whole = false;
-        {
-            const QString text = m_input.text();
-            m_input.release();
-            m_statement = ofxoutput::readStatement(text);
-            whole = bank.fromOFX(text, m_fromDate, m_toDate);
-        }
+        // The OFX reader reads the bytes; the statement's own data, which only OFX output
+        // writes, is read from their text.
+        if (ofxOutputFormat(m_parts.outputFormats, m_settings.outputFormat))
+            m_statement = ofxoutput::readStatement(m_input.text());
+        const bool whole = bank.fromOFX(m_input.view(), m_input.encoding, m_fromDate, m_toDate);
+        m_input.release();
         if (!readReported())
             return;
         if (!whole) {
@@ -542,8 +549,8 @@ std::vector<duplicates::Written> Run::writtenEntries() const
 QByteArray Run::outputBytes() const
 {
     const std::optional<OutputFormatRecord> format =
-        m_parts.outputFormats.formatForName(m_settings.outputFormat);
-    if (m_parts.outputFormats.producesQIF() || !format || !outformat::isOFXRecord(*format))
+        ofxOutputFormat(m_parts.outputFormats, m_settings.outputFormat);
+    if (!format)
         return m_output;
     // A bank-or-card input is written as the format's type says.
     const bool creditCard = m_classification.accountType == CreditCardType ||

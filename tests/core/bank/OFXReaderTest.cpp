@@ -423,4 +423,147 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"aLabelWithoutItsBracket", "<NAME>MEMO>A", "MEMO>", true, "A"}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
+// The reader finds the tags on the statement's bytes and keeps a value of ASCII as it stands;
+// the records must be those of the statement's text, in each encoding the intake reads.
+struct BytesCase {
+    const char* name;
+    TextEncoding encoding;
+    const char* messages; // the statement's message set, as written
+    const char* transactions;
+    QStringList options;
+    QStringList records;
+    QByteArray descriptionBytes; // the first record's description as stored; empty: not checked
+    QByteArray memoBytes;        // and its memo
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QByteArray statementBytes(const BytesCase& c)
+{
+    return QByteArray("OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<") + c.messages + ">\n<BANKTRANLIST>\n" +
+           c.transactions + "</BANKTRANLIST>\n</" + c.messages + ">\n</OFX>\n";
+}
+
+class OFXBytes : public BankTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(OFXBytes, readsTheBytesAsTheText)
+{
+    const BytesCase& c = GetParam();
+    setOptions(c.options);
+    const QByteArray bytes = statementBytes(c);
+    converter.qif.setEncoding(c.encoding);
+    EXPECT_TRUE(converter.fromOFX(QByteArrayView(bytes), c.encoding, rangeFrom, rangeTo));
+    expectReadRecords(converter, c.records);
+    if (!c.descriptionBytes.isEmpty() || !c.memoBytes.isEmpty()) {
+        ASSERT_FALSE(converter.qif.isEmpty());
+        if (!c.descriptionBytes.isEmpty())
+            EXPECT_EQ(converter.qif.bytes(converter.qif.at(0).description), c.descriptionBytes);
+        if (!c.memoBytes.isEmpty())
+            EXPECT_EQ(converter.qif.bytes(converter.qif.at(0).memo), c.memoBytes);
+    }
+    // The statement as text reads the same.
+    converter.qif.clear();
+    converter.qif.setEncoding(c.encoding);
+    EXPECT_TRUE(converter.fromOFX(decodeText(bytes, c.encoding), rangeFrom, rangeTo));
+    expectReadRecords(converter, c.records);
+}
+
+const BytesCase bytesCases[] = {
+    {"entitiesAreKeptAsWritten",
+     TextEncoding::macRoman,
+     "BANKMSGSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>AT&amp;T &lt;MOBILE&gt;<MEMO>&#233;\n",
+     {},
+     {u"date=1/5/2024 | description=AT&amp;T &lt;MOBILE&gt; | memo=&#233; | amount=1"_s}},
+    {"aLineEndInsideTheBracketsIsABlankButNotInsideTheName",
+     TextEncoding::macRoman,
+     "BANKMSGSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT\r\n>5<NAME\n>ACME\n<STMTTRN><DTPOSTED>20240106<TRN\nAMT>5\n",
+     {},
+     {u"date=1/5/2024 | description=ACME | amount=5"_s, u"error=noAmount"_s}},
+    {"xmlClosingTagsEndTheValues",
+     TextEncoding::utf8,
+     "BANKMSGSRSV1",
+     "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240105</DTPOSTED><TRNAMT>1.50</TRNAMT>"
+     "<NAME>Caf\xC3\xA9</NAME><MEMO></MEMO></STMTTRN>\n",
+     {options::useOFXTRNTYPE},
+     {u"date=1/5/2024 | description=Café | memo= | amount=-1.50 | trntype=DEBIT"_s},
+     "Caf\xC3\xA9"},
+    {"windows1252ValuesKeepTheirBytes",
+     TextEncoding::windows1252,
+     "BANKMSGSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>\x80"
+     "4,75<NAME>Caf\xE9 M\xFCller \x93Z\x94\n",
+     {},
+     {u"date=1/5/2024 | description=Café Müller “Z” | amount=€4.75"_s},
+     "Caf\xE9 M\xFCller \x93Z\x94"},
+    {"macRomanValuesKeepTheirBytes",
+     TextEncoding::macRoman,
+     "BANKMSGSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>-130,00<NAME>Caf\x8E \xCA"
+     "A\n",
+     {},
+     {u"date=1/5/2024 | description=Café \u00A0A | amount=-130.00"_s},
+     "Caf\x8E \xCA"
+     "A"},
+    // A byte-order mark inside the statement is kept in the field's bytes (a field's text, as
+    // ever, does not show one at its start).
+    {"utf8BytesThatAreNoCharacterAreReadAsTheTextReadsThem",
+     TextEncoding::utf8,
+     "BANKMSGSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>\xEF\xBB\xBFNote<MEMO>Caf\xC3\xA9 \xFF\xC3\n",
+     {},
+     {u"date=1/5/2024 | description=Note | memo=Café \uFFFD\uFFFD | amount=1"_s},
+     "\xEF\xBB\xBFNote",
+     "Caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"crLfLineEndsEndTheValuesAndCountOnce",
+     TextEncoding::macRoman,
+     "BANKMSGSRSV1",
+     "<STMTTRN>\r\n<DTPOSTED>20240105\r\n<TRNAMT>1.00\r\n<NAME>ACME\r\n</STMTTRN>\r\n"
+     "<STMTTRN>\r\n<DTPOSTED>20240231\r\n<TRNAMT>1.00\r\n</STMTTRN>\r\n",
+     {},
+     {u"date=1/5/2024 | description=ACME | amount=1.00"_s,
+      u"error=OFX transaction (line 12) has a date that does not exist (a month above 12, or a day after the "
+      u"end of its month)"_s},
+     "ACME"},
+    // The search for the statement's kind goes without regard to case, as the text's search,
+    // which folds the long s of UTF-8 text to an "s".
+    {"theKindOfStatementIsFoundWithoutRegardToCase",
+     TextEncoding::utf8,
+     "CreditCardM\xC5\xBFgSRSV1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<CHECKNUM>1001\n",
+     {},
+     {u"date=1/5/2024 | description= | amount=1"_s}},
+    {"anAmountWithACurrencySignOutsideAsciiIsKeptAsWritten",
+     TextEncoding::utf8,
+     "bankmsgsrsv1",
+     "<STMTTRN><DTPOSTED>20240105<TRNAMT>\xE2\x82\xAC"
+     "4.75<CHECKNUM>1001\n",
+     {},
+     {u"date=1/5/2024 | number=1001 | description= | amount=€4.75"_s}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bank, OFXBytes, ::testing::ValuesIn(bytesCases),
+                         [](const ::testing::TestParamInfo<BytesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A block the statement does not mark as a transaction is shown with its own bytes, those
+// outside ASCII as the encoding reads them.
+TEST_F(OFXReader, anUnmarkedBlockOfWindows1252KeepsItsText)
+{
+    const QByteArray stray = "<STMTTRX>\n<DTPOSTED>20240104\n<TRNAMT>2150.00\n<NAME>Caf\xE9\n</STMTTRX>";
+    const QByteArray bytes = "OFXHEADER:100\n<OFX>\n<BANKMSGSRSV1>\n<BANKTRANLIST>\n" + stray +
+                             "\n</BANKTRANLIST>\n</BANKMSGSRSV1>\n</OFX>\n";
+    converter.qif.setEncoding(TextEncoding::windows1252);
+    converter.fromOFX(QByteArrayView(bytes), TextEncoding::windows1252, rangeFrom, rangeTo);
+    ASSERT_EQ(converter.qif.size(), 1);
+    EXPECT_EQ(converter.qif.bytes(converter.qif.at(0).errorText), stray);
+    EXPECT_EQ(converter.qif.text(converter.qif.at(0).errorText),
+              decodeText(stray, TextEncoding::windows1252));
+}
+
 } // namespace

@@ -280,6 +280,21 @@ TEST_F(QIFReader, anExportWithTheDateLastKeepsEachTransactionsOwnFields)
                      u"date=1/3/2024 | description=REFUND | amount=12.00 | splits=[Returns,,12.00]"_s}));
 }
 
+// Each record has its own day's text, whatever the order of the days and however far apart.
+TEST_F(QIFReader, eachDateKeepsItsOwnDaysText)
+{
+    const QStringList days = {u"1/5/2024"_s, u"1/3/2024"_s,   u"1/1/1900"_s,  u"12/31/2099"_s, u"1/4/2024"_s,
+                              u"1/5/2024"_s, u"12/31/2099"_s, u"2/29/2000"_s, u"1/3/2024"_s,   u"1/1/1900"_s};
+    QString lines;
+    QStringList expected;
+    for (const QString& day : days) {
+        lines += u"D"_s + day + u"\nT1\n^\n"_s;
+        expected.append(u"date="_s + day + u" | amount=1"_s);
+    }
+    EXPECT_EQ(converter.fromQIFLines(linesOf(lines), everFrom, everTo), 0);
+    expectReadRecords(converter, expected);
+}
+
 // Amounts written plainly are kept as written with their exact value; others are read in full.
 TEST_F(QIFReader, readsEachAmountsExactValueAndKeepsItsText)
 {
@@ -295,6 +310,9 @@ TEST_F(QIFReader, readsEachAmountsExactValueAndKeepsItsText)
         {"-0.00", "-0.00", 0, 2},
         {"007.10", "007.10", 710, 2},
         {"-9223372036854775807", "-9223372036854775807", -9223372036854775807, 0},
+        {"+0000000000000000000012.50", "+0000000000000000000012.50", 1250, 2}, // more than 18 digits
+        {".5", ".5", 5, 1},
+        {"5.", "5.", 5, 0},
         {"1,234.5", "1,234.5", 12345, 1},
         {"1.234,56", "1,234.56", 123456, 2}, // a decimal comma is kept as a point
     };

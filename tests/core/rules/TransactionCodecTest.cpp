@@ -84,4 +84,31 @@ TEST(TransactionCodec, textsAreKeptAsTheOutputWritesThem)
     EXPECT_EQ(list.optionalText(list.store(QStringView())), QString());
 }
 
+// A text is made of the bytes a piece holds now: a list cleared and filled again, or read in
+// another encoding, gives the new text, also where a piece lies where one did before.
+TEST(TransactionList, aTextIsThatOfTheBytesThePieceHoldsNow)
+{
+    TransactionList list;
+    const TextRef first = list.storeBytes(QByteArrayView("CAF\x8E"));
+    EXPECT_EQ(list.text(first), u"CAF\u00E9"_s); // Mac OS Roman
+    EXPECT_EQ(list.text(first), u"CAF\u00E9"_s); // asked again
+    list.setEncoding(TextEncoding::windows1252);
+    EXPECT_EQ(list.text(first), u"CAF\u017D"_s); // the same byte in Windows-1252
+    list.clear();
+    const TextRef again = list.storeBytes(QByteArrayView("ACME"));
+    ASSERT_EQ(again.offset, first.offset);
+    ASSERT_EQ(again.size, first.size);
+    EXPECT_EQ(list.text(again), u"ACME"_s);
+    // Many pieces in turn, each asked for twice.
+    std::vector<TextRef> refs;
+    for (int i = 0; i < 40; ++i)
+        refs.push_back(list.store(QString::number(i * 7)));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(list.text(refs[std::size_t(i)]), QString::number(i * 7));
+    }
+    EXPECT_EQ(list.optionalText(refs[3]), std::optional<QString>(u"21"_s));
+    EXPECT_EQ(list.optionalText(TextRef()), std::nullopt);
+}
+
 } // namespace
