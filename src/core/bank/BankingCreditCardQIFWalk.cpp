@@ -14,7 +14,6 @@
 #include "core/rules/Instructions.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -31,22 +30,6 @@ bool isEmptyText(const QVariantMap& record, const QString& key)
 bool isEmpty(TextRef ref)
 {
     return !ref.present() || ref.size == 0;
-}
-
-// Eight bytes at a time: a description is a few dozen.
-bool isAscii(QByteArrayView bytes)
-{
-    const char* at = bytes.data();
-    qsizetype left = bytes.size();
-    quint64 high = 0;
-    for (; left >= 8; at += 8, left -= 8) {
-        quint64 word;
-        std::memcpy(&word, at, 8);
-        high |= word;
-    }
-    for (; left > 0; ++at, --left)
-        high |= static_cast<unsigned char>(*at);
-    return (high & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace
