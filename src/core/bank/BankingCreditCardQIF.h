@@ -238,9 +238,10 @@ public:
     // marks it, so that a revisited record is not normalised twice. Answers the amount, or
     // nothing when the dictionary has none.
     std::optional<QString> normalizeQIFAmountIn(QVariantMap& record) const;
-    // The same for the transaction at `index` of the list, marked in the walk's marks.
-    // `europeanOutput` is the option "outputEuropeanAmounts", read by the walk once.
-    std::optional<QString> normalizeAmountAt(qsizetype index, bool europeanOutput);
+    // The same for the transaction at `index` of the list, in place (the record then holds the
+    // amount to write), marked in the walk's marks. `europeanOutput` is the option
+    // "outputEuropeanAmounts", read by the walk once.
+    void normalizeAmountAt(qsizetype index, bool europeanOutput);
     // The normalisation of one amount text.
     QString normalizedAmount(QString amount, bool europeanOutput) const;
 

@@ -423,23 +423,18 @@ std::optional<QString> BankingCreditCardQIF::normalizeQIFAmountIn(QVariantMap& r
     return amount;
 }
 
-std::optional<QString> BankingCreditCardQIF::normalizeAmountAt(qsizetype index, bool europeanOutput)
+void BankingCreditCardQIF::normalizeAmountAt(qsizetype index, bool europeanOutput)
 {
     Transaction& record = qif[index];
     if (!record.amount.present())
-        return std::nullopt;
+        return;
     WalkMarks& marks = qif.marks(index);
     if (marks.amountAlreadyConverted)
-        return field(record.amount);
+        return;
     // Most amounts are already as the normalisation leaves them: they keep their bytes.
-    if (!europeanOutput && !(qifInputTypeTag & invertSignTag) && isNormalized(qif.bytes(record.amount))) {
-        marks.amountAlreadyConverted = true;
-        return field(record.amount);
-    }
-    const QString amount = normalizedAmount(field(record.amount), europeanOutput);
-    record.amount = qif.store(amount);
+    if (europeanOutput || (qifInputTypeTag & invertSignTag) || !isNormalized(qif.bytes(record.amount)))
+        record.amount = qif.store(normalizedAmount(field(record.amount), europeanOutput));
     marks.amountAlreadyConverted = true;
-    return amount;
 }
 
 QString BankingCreditCardQIF::normalizedAmount(QString amount, bool europeanOutput) const

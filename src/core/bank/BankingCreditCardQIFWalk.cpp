@@ -306,8 +306,15 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
                 record.memo = qif.store(initialCapitals(field(record.memo)));
         }
 
-        // 9. The amount.
-        const std::optional<QString> amount = normalizeAmountAt(index, on.outputEuropeanAmounts);
+        // 9. The amount, normalised in the record; made a text only where one is asked for (a
+        // written amount goes from its bytes).
+        normalizeAmountAt(index, on.outputEuropeanAmounts);
+        std::optional<std::optional<QString>> amountText;
+        const auto amount = [&]() -> const std::optional<QString>& {
+            if (!amountText)
+                amountText = optionalField(record.amount);
+            return *amountText;
+        };
         instruction.clear();
 
         const bool useCategoriesIfPresent = on.useCategoriesIfPresent;
@@ -320,7 +327,7 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
                 beginConfirmDialog();
                 return;
             }
-            writeAsRead(record, amount, sameNumber);
+            writeAsRead(record, amount(), sameNumber);
             ++currentTransactionIndex;
             ++numberOfTransactionsAppended;
             continue;
@@ -384,13 +391,15 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
 
         // 12. No instruction: the user makes one.
         if (!match) {
-            addNewInstructionForAmount(amount, prompt, false, description(), optionalField(record.category));
+            addNewInstructionForAmount(amount(), prompt, false, description(),
+                                       optionalField(record.category));
             return;
         }
         instruction = match->record;
 
         // 13. The amount instruction.
-        const CompiledAmount* amountInstruction = Amounts::amountMatching(amount.value_or(QString()), *match);
+        const CompiledAmount* amountInstruction =
+            match->amounts.empty() ? nullptr : Amounts::amountMatching(amount().value_or(QString()), *match);
 
         // 14. The splits in effect.
         if (marks.userSplits) {
@@ -432,7 +441,8 @@ void BankingCreditCardQIF::processCurrentInstructionAndLoop(bool redisplay, qint
                 return;
             }
             write(record, match->newDescription ? match->newDescription : optionalField(record.description),
-                  match->newMemo ? match->newMemo : optionalField(record.memo), amount, number,
+                  match->newMemo ? match->newMemo : optionalField(record.memo),
+                  OutputValue::of(qif, record.amount), number,
                   ownCategory ? optionalField(record.category) : match->category);
         }
 

@@ -44,9 +44,12 @@ TEST_P(Normalisation, writesTheAmountForOutput)
     Transaction transaction;
     transaction.amount = converter.qif.store(c.amount);
     converter.qif.append(transaction);
-    EXPECT_EQ(converter.normalizeAmountAt(0, c.europeanOutput), c.expected);
+    converter.normalizeAmountAt(0, c.europeanOutput);
     EXPECT_EQ(converter.qif.text(converter.qif.at(0).amount), c.expected);
     EXPECT_TRUE(converter.qif.marks(0).amountAlreadyConverted);
+    // Reached again (Back, a redisplay), the record is not normalised twice.
+    converter.normalizeAmountAt(0, c.europeanOutput);
+    EXPECT_EQ(converter.qif.text(converter.qif.at(0).amount), c.expected);
 }
 
 constexpr qint64 invert = BankingCreditCardQIF::invertSignTag;
