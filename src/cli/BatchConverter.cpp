@@ -374,8 +374,11 @@ int BatchConverter::run()
     }
 
     int code = exitDone;
-    for (const QString& input : std::as_const(m_options.inputs))
+    m_inputsLeft = m_options.inputs.size();
+    for (const QString& input : std::as_const(m_options.inputs)) {
+        --m_inputsLeft;
         code = std::max(code, convert(input));
+    }
     if (!saveStore())
         code = exitBadInput;
     m_storeLock.reset();
@@ -556,6 +559,9 @@ int BatchConverter::convert(const QString& input)
         std::make_unique<Run>(Run::Parts{m_ports, session.bank, session.outputFormats, &session.invest},
                               session.input, session.classification, settings);
     session.run->outputWanted = [this](qint64) { return m_undecided == 0; };
+    // The store is written only with --learn; without it the history matters only to the
+    // inputs still to come.
+    session.run->historyKept = m_options.learn || m_inputsLeft > 0;
     session.run->duplicatesFound = [this](const Run::DuplicatesFound& found) {
         return duplicatesFound(found);
     };

@@ -161,6 +161,7 @@ private:
     bool m_imported = false;  // an exported input format was taken into the store
     bool m_failed = false;    // the output could not be written
     QString m_summary;
+    qsizetype m_inputsLeft = 0;       // inputs after the one being converted
     int m_undecided = 0;              // transactions that needed a decision (--unmatched=fail)
     bool m_duplicatesRefused = false; // --duplicates=fail found some
     // --unmatched=propose: the proposals of this input, one per match text, and what they come from.

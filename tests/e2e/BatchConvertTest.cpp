@@ -650,6 +650,20 @@ TEST_F(BatchConvert, leavesTheUsersOwnStoreAloneWithoutLearn)
     EXPECT_NE(readFile(own), before);
 }
 
+// Without --learn the store is not written, but what one input wrote is still output before for
+// the inputs after it in the same run.
+TEST_F(BatchConvert, anInputsHistoryIsSeenByTheInputsAfterItWithoutLearn)
+{
+    makeOverlappingStatements(workFile(QString()));
+    const RunResult run =
+        convert({u"--prefs"_s, u"$STORE"_s, u"--append"_s, u"--account"_s, u"Checking"_s, u"--output"_s,
+                 u"$OUT/checking.qif"_s, u"$OUT/first.qif"_s, u"$OUT/second.qif"_s},
+                workFile(QString()));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("left out: it was output before."), 2) << run.err.toStdString();
+    EXPECT_EQ(readFile(storePath()), m_storeBytes);
+}
+
 // ---- Files that must not be lost ----
 
 // A named pipe, or the store through a link, named as the output: refused, and left as it was.

@@ -27,7 +27,6 @@ namespace tallyfox {
 
 namespace {
 
-
 bool isOn(const QString& option)
 {
     return Preferences::isOn(option);
@@ -456,7 +455,8 @@ void Run::writeOutput(qint64 count)
             gPrefs->setObject(record, settings::controlSettings);
         }
     }
-    duplicates::record(m_account, m_parts.bank.qif, writtenEntries(), QFileInfo(path).absoluteFilePath());
+    if (historyKept)
+        duplicates::record(m_account, m_parts.bank.qif, writtenEntries(), QFileInfo(path).absoluteFilePath());
     const QString message = sessiontext::transactionsOutput.arg(count)
                                 .arg(count == 1 ? QString() : u"s"_s)
                                 .arg(sessionfiles::fileNameOf(path));

@@ -75,6 +75,11 @@ public:
     // converter refuses a run in which transactions needed a decision).
     std::function<bool(qint64 count)> outputWanted;
 
+    // Whether the transactions written go into the store's output history (what a later run
+    // looks for duplicates in). False where the store is let go unwritten and no later run of
+    // the same store reads it: the batch converter's last input without --learn.
+    bool historyKept = true;
+
     // Transactions output before (duplicates::find), found after the input is read and before the
     // walk, when the output is appended to an earlier file or is OFX: asked what to do with them.
     // Without an answer they are kept.
