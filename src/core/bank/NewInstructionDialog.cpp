@@ -12,6 +12,7 @@
 #include "core/rules/Descriptions.h"
 #include "core/rules/Instructions.h"
 #include "core/rules/Proposal.h"
+#include "core/rules/StoredList.h"
 
 using namespace Qt::StringLiterals;
 
@@ -129,12 +130,10 @@ void BankingCreditCardQIF::addNewInstructionForAmount(const std::optional<QStrin
     // 5. OK, and the description and memo as the instruction in effect gives them.
     state.okButton.enabled = true;
     state.useDescriptionSwitch.on = in.contains(instr::newDescription);
-    if (state.useDescriptionSwitch.on)
-        state.newDescriptionText.text = text(in, instr::newDescription);
+    state.newDescriptionText.text = text(in, instr::newDescription);
     state.newDescriptionText.visible = state.useDescriptionSwitch.on;
     state.useMemoSwitch.on = in.contains(instr::newMemo);
-    if (state.useMemoSwitch.on)
-        state.newMemoText.text = text(in, instr::newMemo);
+    state.newMemoText.text = text(in, instr::newMemo);
     state.newMemoText.visible = state.useMemoSwitch.on;
 
     state.newInstructionCancelButton.toolTip = cancelReturnsToConfirm
@@ -256,8 +255,7 @@ const proposal::Proposer& proposerFor(const QVariantList& instructions)
         std::optional<proposal::Proposer> proposer;
     };
     static Made made;
-    if (!made.proposer || made.instructions.constData() != instructions.constData() ||
-        made.instructions.size() != instructions.size()) {
+    if (!made.proposer || !storedlist::sameList(made.instructions, instructions)) {
         made.instructions = instructions;
         made.proposer.emplace(instructions);
     }

@@ -405,12 +405,8 @@ void OutputFormats::produceBankCCOutput(QByteArray& output, OutputValue date, Ou
     const std::optional<HeldSettings> now = m_held ? std::nullopt : std::optional(currentSettings());
     const HeldSettings& held = m_held ? *m_held : *now;
 
-    if (category.present()) {
-        if (const QString* text = category.text())
-            Categories().addCategory(*text, m_prompts);
-        else
-            Categories().addCategory(category.toString(), m_prompts);
-    }
+    if (category.present())
+        Categories().addCategory(category.toString(), m_prompts);
     // Split lines are written with the description left out: they keep their transaction's.
     if (description.present()) {
         m_producingDate.keep(date);

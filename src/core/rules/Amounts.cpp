@@ -29,7 +29,7 @@ const CompiledAmount* Amounts::amountMatching(const QString& amount,
                                               const CompiledInstruction& forInstruction)
 {
     for (const CompiledAmount& variant : forInstruction.amounts) {
-        if (variant.amount == amount)
+        if (variant.amountText ? *variant.amountText == amount : amount.isEmpty())
             return &variant;
     }
     return nullptr;

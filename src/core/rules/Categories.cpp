@@ -65,7 +65,7 @@ qsizetype Categories::indexOfCategory(const QString& category) const
     static Positions positions;
     static storedlist::KeptList stored(listKey::categories);
     const QVariantList& entries = stored.current();
-    if (entries.constData() != positions.list.constData() || entries.size() != positions.list.size()) {
+    if (!storedlist::sameList(positions.list, entries)) {
         positions.list = entries;
         positions.first.clear();
         positions.first.reserve(entries.size());

@@ -36,7 +36,6 @@ CompiledInstruction::CompiledInstruction(const InstructionRecord& from)
         compiled.record = variant.toMap();
         const AmountInstruction& entry = compiled.record;
         compiled.amountText = optionalTextOf(entry, amt::amount);
-        compiled.amount = compiled.amountText.value_or(QString());
         compiled.description = optionalTextOf(entry, amt::amountDescription);
         compiled.memo = optionalTextOf(entry, amt::amountMemo);
         compiled.category = optionalTextOf(entry, amt::amountCategory);

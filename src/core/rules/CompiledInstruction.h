@@ -14,9 +14,8 @@ namespace tallyfox {
 // One amount instruction as the walk reads it: its keys looked up once. A text is present
 // exactly when the variant has its key, with the text the key holds.
 struct CompiledAmount {
-    QString amount; // what amount matching compares (empty without "amount")
     AmountInstruction record;
-    std::optional<QString> amountText; // "amount"
+    std::optional<QString> amountText; // "amount"; amount matching compares a missing one as empty
     std::optional<QString> description;
     std::optional<QString> memo;
     std::optional<QString> category;

@@ -80,7 +80,7 @@ void Descriptions::addDescription(const QString& description)
     static Found found;
     static storedlist::KeptList stored(listKey::descriptions);
     QVariantList entries = stored.current();
-    if (entries.constData() != found.list.constData() || entries.size() != found.list.size()) {
+    if (!storedlist::sameList(found.list, entries)) {
         found.list = entries;
         found.texts.clear();
     } else if (found.texts.contains(description)) {

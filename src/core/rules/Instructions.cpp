@@ -158,7 +158,7 @@ public:
 
     bool isFor(const QVariantList& list) const
     {
-        return m_built && m_list.constData() == list.constData() && m_list.size() == list.size();
+        return m_built && storedlist::sameList(m_list, list);
     }
 
     void build(const QVariantList& list, const QString& with)
@@ -612,7 +612,7 @@ class CompiledInstructions {
 public:
     std::shared_ptr<const CompiledInstruction> at(const QVariantList& list, qsizetype index)
     {
-        if (m_list.constData() != list.constData() || m_list.size() != list.size()) {
+        if (!storedlist::sameList(m_list, list)) {
             m_list = list;
             m_compiled.assign(std::size_t(list.size()), nullptr);
         }

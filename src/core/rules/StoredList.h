@@ -34,6 +34,14 @@ private:
     quint64 m_changeCount = 0; // no store has this
 };
 
+// Whether `kept` is still `list`: a copy taken of a list KeptList holds shares its data until
+// the stored list changes, so the same data and size mean the same list. For what a caller makes
+// from a kept list once and keeps beside a copy of it.
+inline bool sameList(const QVariantList& kept, const QVariantList& list)
+{
+    return kept.constData() == list.constData() && kept.size() == list.size();
+}
+
 // Index of the first entry whose text is exactly `text`; -1 when none is.
 qsizetype indexOfString(const QVariantList& list, const QString& text);
 
