@@ -69,7 +69,7 @@ Preview Preview::of(const Input& input, const intake::Classification& classifica
     } else if (input.holdsOFXHeader()) {
         if (classification.accountType == InvestmentType)
             return preview;
-        reader.fromOFX(input.text(), from, to);
+        reader.fromOFX(input.view(), input.encoding, from, to);
     } else if (reader.fromQIFLines(input.lines, from, to, input.skippedLines) != 0) {
         return preview; // damaged: the run says where
     }
